@@ -1,0 +1,200 @@
+// Actions: time-based changes run on a node with Node::runAction.
+//
+// Rules:
+//  - An action runs on one target; a running action retains its target and
+//    is retained by the action manager until it is done. Create a new action
+//    for every runAction (actions are not shared between targets).
+//  - Actions step after timers in each frame. The first step happens in the
+//    frame after runAction, with that frame's dt. An action of duration d
+//    reaches its end exactly at elapsed >= d (the end value is set exactly).
+//  - Node cleanup (removal with cleanup) stops its actions at once; a
+//    CallFunc that removes its own target is safe.
+//  - Finite interval actions of duration 0 finish in their first step.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    // dt in seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    // A new action that undoes this one (where it makes sense; null otherwise).
+    virtual Action* reverse() const { return nullptr; }
+    virtual Action* clone() const = 0;
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+protected:
+    Node* target_ = nullptr;
+    int tag_ = INVALID_TAG;
+};
+
+// An action with a duration; update(t) receives progress 0..1.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    virtual void update(float t) = 0;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    explicit FiniteTimeAction(float d);
+    float duration_;
+    float elapsed_ = 0.f;
+    bool firstTick_ = true;
+};
+
+class MoveBy : public FiniteTimeAction {
+public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    Action* reverse() const override;
+    Action* clone() const override;
+
+protected:
+    MoveBy(float d, const Vec2& delta) : FiniteTimeAction(d), delta_(delta) {}
+    Vec2 delta_;
+    Vec2 start_;
+    Vec2 previous_;
+};
+
+class MoveTo : public FiniteTimeAction {
+public:
+    static MoveTo* create(float duration, const Vec2& position);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    Action* clone() const override;
+
+protected:
+    MoveTo(float d, const Vec2& p) : FiniteTimeAction(d), end_(p) {}
+    Vec2 end_;
+    Vec2 start_;
+};
+
+// Multiplies the target's scale by s over the duration.
+class ScaleBy : public FiniteTimeAction {
+public:
+    static ScaleBy* create(float duration, float s);
+    static ScaleBy* create(float duration, float sx, float sy);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    // Divides by the same factor over the same duration.
+    Action* reverse() const override;
+    Action* clone() const override;
+
+protected:
+    ScaleBy(float d, float sx, float sy) : FiniteTimeAction(d), deltaX_(sx), deltaY_(sy) {}
+    float deltaX_, deltaY_;
+    float startX_ = 1.f, startY_ = 1.f;
+};
+
+// Rotates to an absolute angle in degrees. Like the common 2-D engines it
+// takes the short way round: the start angle is reduced modulo 360 and the
+// difference is brought into [-180, 180). RotateTo(3, 1000) from 0 therefore
+// turns to 1000 mod 360 = 280, i.e. by -80 degrees.
+class RotateTo : public FiniteTimeAction {
+public:
+    static RotateTo* create(float duration, float degrees);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    Action* clone() const override;
+
+protected:
+    RotateTo(float d, float a) : FiniteTimeAction(d), end_(a) {}
+    float end_;
+    float start_ = 0.f;
+    float diff_ = 0.f;
+};
+
+// Runs its actions one after another; the leftover time of one step is
+// carried into the next action.
+class Sequence : public FiniteTimeAction {
+public:
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    void update(float t) override;
+    Action* reverse() const override;
+    Action* clone() const override;
+    ~Sequence() override;
+
+protected:
+    Sequence();
+    std::vector<FiniteTimeAction*> actions_;
+    size_t current_ = 0;
+    bool done_ = false;
+};
+
+// Calls a function once, as an instant action.
+class CallFunc : public FiniteTimeAction {
+public:
+    static CallFunc* create(const std::function<void()>& fn);
+    void update(float t) override;
+    Action* clone() const override;
+
+protected:
+    explicit CallFunc(std::function<void()> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
+    std::function<void()> fn_;
+    bool called_ = false;
+};
+
+// Restarts its inner action every time it ends, for ever.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(FiniteTimeAction* action);
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    void stop() override;
+    Action* clone() const override;
+    FiniteTimeAction* getInnerAction() const { return inner_; }
+    ~RepeatForever() override;
+
+protected:
+    RepeatForever() = default;
+    FiniteTimeAction* inner_ = nullptr;
+};
+
+// Owns running actions; the Director steps it every frame after timers.
+class ActionManager {
+public:
+    void addAction(Action* action, Node* target);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void update(float dt);
+    size_t size() const { return actions_.size(); }
+
+private:
+    struct Entry {
+        Action* action;
+        Node* target;
+        bool started;
+        bool removed;
+    };
+    std::vector<Entry> actions_;
+    bool updating_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+// Touch and keyboard input with scene-graph priority.
+//
+// Listeners are registered for a node. For every event the dispatcher asks
+// the listeners of nodes in the running scene from the node drawn on top
+// down to the node drawn first (reverse visit order: a node's own slot lies
+// between its z < 0 children and the others). Listeners of nodes outside the
+// running scene, and disabled listeners, are skipped. Two listeners on one
+// node are asked in registration order, latest first.
+//
+// Touch (one finger at a time; the desktop and scripts only ever have one):
+//  - onTouchBegan returns true to claim the touch: the claimer then receives
+//    its moves, its end or its cancellation. Listeners that do not claim
+//    receive nothing more of it.
+//  - A claiming listener with swallow on stops lower listeners from seeing
+//    the touch at all (they are not asked to begin).
+//  - Handlers may add or remove listeners and nodes; a listener removed
+//    during dispatch is not called again, and a listener added during
+//    dispatch takes part from the next touch.
+//  - A listener goes away with its node (node cleanup or destruction).
+// Keyboard: onKeyReleased goes to every keyboard listener in priority order
+// (keys are never swallowed).
+// All locations are in design points, origin at the bottom left.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Node;
+
+class Touch : public Ref {
+public:
+    Touch() = default;
+    int getId() const { return id_; }
+    Vec2 getLocation() const { return location_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+    void setTouchInfo(int id, const Vec2& location, bool isStart);
+
+private:
+    int id_ = 0;
+    Vec2 location_, start_, previous_;
+};
+
+class Event {
+public:
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
+
+// Key codes. BACK is the device's back key (Escape and Backspace on the
+// desktop); the numeric values are part of the log lines the app writes.
+enum class KeyCode : int {
+    NONE = 0,
+    BACK = 6,
+    MENU = 15,
+    VOLUME_UP = 24,
+    VOLUME_DOWN = 25,
+    ENTER = 35,
+    SPACE = 59,
+    HOME = 3,
+    LEFT = 26,
+    RIGHT = 27,
+    UP = 28,
+    DOWN = 29,
+    A = 124,
+};
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+protected:
+    friend class EventDispatcher;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool removed_ = false;
+    unsigned long order_ = 0;
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+    void setSwallowTouches(bool s) { swallow_ = s; }
+    bool isSwallowTouches() const { return swallow_; }
+
+private:
+    bool swallow_ = false;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    // Retains the listener; it is removed with the node.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    size_t listenerCount() const;
+
+    // Input entry points (the Director queues host input and calls these at
+    // the input stage of a frame). Locations in design points.
+    void dispatchTouchBegan(int id, const Vec2& location);
+    void dispatchTouchMoved(int id, const Vec2& location);
+    void dispatchTouchEnded(int id, const Vec2& location);
+    void dispatchTouchCancelled(int id, const Vec2& location);
+    void dispatchKeyPressed(KeyCode code);
+    void dispatchKeyReleased(KeyCode code);
+
+    // Listeners in the order they would be asked now (tests).
+    std::vector<EventListener*> listenersInPriorityOrder(bool touch) const;
+
+private:
+    struct Claim {
+        EventListenerTouchOneByOne* listener;
+    };
+    void collect(Node* node, bool touch, std::vector<EventListener*>& out) const;
+    std::vector<EventListener*> listeners_;
+    std::vector<EventListenerTouchOneByOne*> claimers_;
+    Touch* touch_ = nullptr;
+    unsigned long nextOrder_ = 1;
+};
+
+}  // namespace engine

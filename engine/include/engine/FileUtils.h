@@ -1,0 +1,63 @@
+// File utilities: the asset root, the writable folder and file access.
+//
+// Relative paths name packaged resources under the asset root; a path that
+// starts with "/" is an absolute file path (the writable folder's paths are).
+// Nothing here throws: failures return false / empty and, where a caller
+// would want to know, write one "FILEIO: " console line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Folder of the packaged data (default: the source tree's assets/ as
+    // configured at build time). Stored with a trailing "/".
+    void setAssetRoot(const std::string& dir);
+    const std::string& getAssetRoot() const { return assetRoot_; }
+
+    // The per-app writable folder, with a trailing "/"; created (with its
+    // parents) on first use. Default: $XDG_DATA_HOME/storyhub/, else
+    // ~/.local/share/storyhub/.
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath();
+
+    // Absolute paths unchanged; relative ones resolved against the asset root.
+    std::string fullPathForFilename(const std::string& path) const;
+    bool isFileExist(const std::string& path) const;
+    bool isDirectoryExist(const std::string& path) const;
+    bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+    // The path to pass to fopen (unchanged on this platform).
+    std::string getSuitableFOpen(const std::string& path) const { return path; }
+
+    // Whole file; empty when missing or unreadable.
+    std::vector<uint8_t> getDataFromFile(const std::string& path) const;
+    std::string getStringFromFile(const std::string& path) const;
+    // Creates the directory and its missing parents. An existing directory is
+    // success.
+    bool createDirectory(const std::string& path) const;
+    bool removeFile(const std::string& path) const;
+
+    // Reads an XML property list (dict, array, string, integer, real, true,
+    // false, data, date) whose root is a dict. A missing or malformed file
+    // gives an empty map and one "PLIST: " console line naming file and fault.
+    // data becomes a Value string of the decoded bytes; date its text.
+    ValueMap getValueMapFromFile(const std::string& path) const;
+    // The same for a root array.
+    ValueVector getValueVectorFromFile(const std::string& path) const;
+
+private:
+    FileUtils();
+    std::string assetRoot_;
+    std::string writable_;
+    bool writableReady_ = false;
+};
+
+}  // namespace engine

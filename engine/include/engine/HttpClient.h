@@ -1,0 +1,113 @@
+// HTTP client on libcurl: GET requests on one worker thread of its own,
+// completions delivered on the main thread through the scheduler's queue.
+//
+// Defaults: connect time-out 10 s, total time-out 30 s, body cap 4 MiB
+// (a larger body fails the request with an error text, status as received).
+// TLS is verified against the system's certificates. A request is retained by
+// the client from send() until its callback has run; callers release their
+// own reference right after send().
+//
+// Lifetime: destroyInstance() (the host at exit, tests) stops the worker,
+// joins it, and drops pending completions: no callback runs after it.
+// Virtual clock: waitForIdle() lets a host that steps virtual time make
+// completions deterministic: it blocks until no request is in flight (each is
+// bounded by its time-outs) so the completion runs in the next frame.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class HttpClient;
+class HttpResponse;
+
+class HttpRequest : public Ref {
+public:
+    enum class Type { GET };
+    using Callback = std::function<void(HttpClient*, HttpResponse*)>;
+
+    HttpRequest() = default;
+    void setRequestType(Type t) { type_ = t; }
+    Type getRequestType() const { return type_; }
+    void setUrl(const std::string& url) { url_ = url; }
+    const std::string& getUrl() const { return url_; }
+    void setTag(const std::string& tag) { tag_ = tag; }
+    const std::string& getTag() const { return tag_; }
+    void setResponseCallback(const Callback& cb) { callback_ = cb; }
+    const Callback& getCallback() const { return callback_; }
+
+private:
+    Type type_ = Type::GET;
+    std::string url_;
+    std::string tag_;
+    Callback callback_;
+};
+
+class HttpResponse : public Ref {
+public:
+    explicit HttpResponse(HttpRequest* request);
+    ~HttpResponse() override;
+    HttpRequest* getHttpRequest() const { return request_; }
+    // True when the transfer completed and the status is 2xx.
+    bool isSucceed() const { return succeed_; }
+    // HTTP status, or 0 / a negative curl code when no response arrived.
+    long getResponseCode() const { return code_; }
+    const char* getErrorBuffer() const { return error_.c_str(); }
+    std::vector<char>* getResponseData() { return &data_; }
+
+private:
+    friend class HttpClient;
+    HttpRequest* request_;
+    bool succeed_ = false;
+    long code_ = 0;
+    std::string error_;
+    std::vector<char> data_;
+};
+
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    static void destroyInstance();
+
+    void send(HttpRequest* request);
+    void setTimeoutForConnect(int seconds) { connectTimeout_ = seconds; }
+    int getTimeoutForConnect() const { return connectTimeout_; }
+    void setTimeoutForRead(int seconds) { totalTimeout_ = seconds; }
+    int getTimeoutForRead() const { return totalTimeout_; }
+    void setMaxBodyBytes(size_t n) { maxBody_ = n; }
+    size_t getMaxBodyBytes() const { return maxBody_; }
+
+    // Requests sent and not yet completed on the worker.
+    size_t inFlight() const;
+    // Blocks until inFlight() is 0 or `seconds` of real time pass.
+    bool waitForIdle(double seconds);
+
+private:
+    HttpClient();
+    ~HttpClient();
+    void workerLoop();
+    void perform(HttpRequest* request, HttpResponse* response);
+
+    int connectTimeout_ = 10;
+    int totalTimeout_ = 30;
+    size_t maxBody_ = 4u << 20;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::condition_variable idleCv_;
+    std::deque<HttpRequest*> queue_;
+    size_t busy_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+    unsigned long generation_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// Label: text rendered with FreeType from a TTF font file.
+//
+// The content size is the real size of the laid-out text measured with
+// FreeType: width = widest line (or the maximum line width's box when
+// dimensions are set), height = number of lines x line height. Word wrap
+// breaks at spaces when a line would pass the maximum line width (a single
+// word wider than it is broken by characters). "\n" forces a line break.
+// A missing font falls back to the engine's default font with one
+// "FONT: " console line per missing file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Font;
+
+class Label : public Node {
+public:
+    // fontFile is resolved by FileUtils; size in points. maxLineWidth 0 means
+    // no wrapping.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                float maxLineWidth = 0, TextHAlignment h = TextHAlignment::LEFT,
+                                TextVAlignment v = TextVAlignment::TOP);
+    // Uses the engine's default font when fontName is empty or unknown.
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize);
+
+    // The default font used by system-font labels and as the fallback
+    // (a TTF path, absolute or relative to the asset root).
+    static void setDefaultFontFile(const std::string& path);
+    static const std::string& getDefaultFontFile();
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(const Color4B& c);
+    void setColor(const Color3B& c);
+    const Color4B& getTextColor() const { return color_; }
+    void setMaxLineWidth(float w);
+    float getMaxLineWidth() const { return maxLineWidth_; }
+    // Distance between baselines; 0 means the font's own line height.
+    void setLineHeight(float h);
+    float getLineHeight() const;
+    void setAlignment(TextHAlignment h);
+    TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    float getFontSize() const { return fontSize_; }
+    const std::string& getFontFile() const { return fontFile_; }
+    // Font actually used (the default font after a fallback).
+    const std::string& getResolvedFontFile() const { return resolvedFont_; }
+
+    // Laid-out lines (after wrapping).
+    const std::vector<std::string>& getLines() const { return lines_; }
+    // 8-bit coverage bitmap of the whole label, width x height = content
+    // size rounded up, rows top-down; rebuilt lazily when text or style
+    // changes. `generation` changes whenever the bitmap does.
+    const std::vector<uint8_t>& getBitmap(int& width, int& height) const;
+    uint32_t getBitmapGeneration() const { return bitmapGeneration_; }
+    uint32_t backendHandle = 0;
+
+    bool getDescriptionText(std::string& out) const override {
+        out = text_;
+        return true;
+    }
+    ~Label() override;
+
+protected:
+    Label();
+
+private:
+    void relayout();
+    std::string text_;
+    std::string fontFile_;
+    std::string resolvedFont_;
+    std::shared_ptr<Font> font_;
+    float fontSize_ = 12.f;
+    float maxLineWidth_ = 0.f;
+    float lineHeight_ = 0.f;
+    TextHAlignment hAlign_ = TextHAlignment::LEFT;
+    TextVAlignment vAlign_ = TextVAlignment::TOP;
+    Color4B color_{255, 255, 255, 255};
+    std::vector<std::string> lines_;
+    mutable std::vector<uint8_t> bitmap_;
+    mutable int bitmapW_ = 0, bitmapH_ = 0;
+    mutable bool bitmapDirty_ = true;
+    mutable uint32_t bitmapGeneration_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// ScrollView: shows a container through a view rectangle and scrolls it.
+//
+// The container is placed by its bottom-left corner at the content offset,
+// in the scroll view's own coordinates (whatever anchor and position the
+// container had before). Limits: horizontal offset x from (view width -
+// container width) up to 0; vertical offset y from (view height - container
+// height) up to 0.
+//  - bounce off: every offset, set or dragged, is clamped to the limits.
+//  - bounce on: a set offset is taken as given; a drag may pass the limits and
+//    the view settles back inside them after release.
+// Touch: when the touch switch is on, a touch that begins inside the view
+// rectangle is claimed (never swallowed). isDragging() is true while a
+// claimed touch lasts. Moves drag the container along the scroll direction.
+// After release the content decelerates (see ScrollView.cpp for constants).
+// Turning the touch switch off drops the claimed touch at once (dragging
+// ends, no deceleration). Children are clipped to the view rectangle when
+// drawn.
+#pragma once
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class ScrollView;
+class EventListenerTouchOneByOne;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView* view) { (void)view; }
+    virtual void scrollViewDidZoom(ScrollView* view) { (void)view; }
+};
+
+class ScrollView : public Node {
+public:
+    enum class Direction { HORIZONTAL, VERTICAL, BOTH };
+
+    // The container is retained and added as the only scrolling child; a null
+    // container creates an empty Layer.
+    static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+    bool initWithViewSize(const Size& viewSize, Node* container);
+
+    void setViewSize(const Size& s);
+    const Size& getViewSize() const { return viewSize_; }
+    void setContainer(Node* container);
+    Node* getContainer() const { return container_; }
+    void setDirection(Direction d) { direction_ = d; }
+    Direction getDirection() const { return direction_; }
+    void setBounceable(bool b) { bounceable_ = b; }
+    bool isBounceable() const { return bounceable_; }
+    void setDelegate(ScrollViewDelegate* d) { delegate_ = d; }
+    ScrollViewDelegate* getDelegate() const { return delegate_; }
+
+    // Sets the offset at once (clamped when bounce is off); stops a running
+    // deceleration and offset animation.
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    // Animates the offset linearly over `duration` s (an action on the
+    // container; a later set or animation replaces it).
+    void setContentOffsetInDuration(const Vec2& offset, float duration);
+    Vec2 getContentOffset() const;
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+    bool isDragging() const { return dragging_; }
+    // True while decelerating or animating the offset.
+    bool isScrolling() const;
+
+    // View rectangle in world coordinates.
+    Rect getViewRect() const;
+
+    void onEnter() override;
+    void onExit() override;
+    ~ScrollView() override;
+
+protected:
+    ScrollView();
+
+private:
+    bool onTouchBegan(class Touch* t);
+    void onTouchMoved(class Touch* t);
+    void onTouchEnded(class Touch* t);
+    void onTouchCancelled(class Touch* t);
+    void decelerate(float dt);
+    void relocateContainer(bool animated);
+    Vec2 clampOffset(const Vec2& o) const;
+    void notifyScroll();
+
+    Size viewSize_;
+    Node* container_ = nullptr;
+    Direction direction_ = Direction::BOTH;
+    bool bounceable_ = true;
+    ScrollViewDelegate* delegate_ = nullptr;
+    bool touchEnabled_ = true;
+    bool dragging_ = false;
+    bool touchMoved_ = false;
+    int touchId_ = -1;
+    Vec2 touchPoint_;
+    Vec2 scrollDistance_;
+    bool decelerating_ = false;
+    EventListenerTouchOneByOne* listener_ = nullptr;
+};
+
+}  // namespace engine

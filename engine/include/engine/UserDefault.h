@@ -1,0 +1,53 @@
+// The settings store: integer and string values by key, persisted as JSON.
+//
+// File: <writable folder>/settings.json, human-readable:
+//   {
+//     "storage_get_it": 100,
+//     "storage_like": "001"
+//   }
+// Integers are JSON numbers, strings JSON strings; keys sorted. People and
+// tests may write the file before a launch. Values are kept in memory; a
+// set* changes memory only and flush() writes the file crash-safely (a
+// temporary file in the same folder, fsync, rename over the old file, fsync
+// of the folder), so a process killed at any moment leaves the old or the new
+// content. A failed flush (full disk, read-only folder) keeps the old file
+// and the values in memory and writes one "SETTINGS: " line. A corrupt file
+// found at load is renamed to settings.json.corrupt-<n> with one line, and
+// the store starts empty.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    // Forgets the loaded values so the next getInstance() reloads from the
+    // current writable folder (tests, and the host after --writable).
+    static void destroyInstance();
+
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    void setIntegerForKey(const std::string& key, int value);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    void setStringForKey(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key) const;
+    void deleteValueForKey(const std::string& key);
+    // Returns false when the file could not be written.
+    bool flush();
+    const std::string& getFilePath() const { return path_; }
+
+private:
+    UserDefault();
+    void load();
+    struct Entry {
+        bool isInt = false;
+        long long i = 0;
+        std::string s;
+    };
+    std::map<std::string, Entry> values_;
+    std::string path_;
+};
+
+}  // namespace engine
