@@ -33,6 +33,8 @@ public:
     void setFlippedX(bool f) { flippedX_ = f; }
     bool isFlippedX() const { return flippedX_; }
 
+    // The picture's path as it was passed in (the texture's full path for a
+    // sprite made from a texture); "" without a picture.
     std::string getDescriptionPicture() const override;
 
 protected:
@@ -40,6 +42,7 @@ protected:
 
 private:
     RefPtr<Texture2D> texture_;
+    std::string picture_;
     Color3B color_;
     bool flippedX_ = false;
 };

@@ -1,0 +1,152 @@
+// File utilities: asset root, writable folder, whole-file reads, mkdir -p.
+//
+// Plain POSIX calls (stat, mkdir, fopen) so that nothing here can throw.
+// Property-list reading lives in services/FileUtilsPlist.cpp.
+#include "engine/FileUtils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Log.h"
+
+#ifndef STORYHUB_DEFAULT_ASSETS
+#define STORYHUB_DEFAULT_ASSETS "assets"
+#endif
+
+namespace engine {
+
+namespace {
+
+std::string withTrailingSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + "/";
+}
+
+// Default writable folder: $XDG_DATA_HOME/storyhub/, else
+// ~/.local/share/storyhub/ (an XDG_DATA_HOME that is not absolute is ignored,
+// as the XDG rules ask).
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "storyhub/";
+    const char* home = std::getenv("HOME");
+    std::string base = (home && home[0]) ? home : "/tmp";
+    return withTrailingSlash(base) + ".local/share/storyhub/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+FileUtils::FileUtils() : assetRoot_(withTrailingSlash(STORYHUB_DEFAULT_ASSETS)) {}
+
+void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withTrailingSlash(dir); }
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = withTrailingSlash(dir);
+    writableReady_ = false;
+}
+
+std::string FileUtils::getWritablePath() {
+    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (!writableReady_) {
+        // Retried on the next call when it fails, so a folder that appears
+        // later (a mounted home) is still picked up.
+        writableReady_ = createDirectory(writable_);
+    }
+    return writable_;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& path) const {
+    if (path.empty() || isAbsolutePath(path)) return path;
+    return assetRoot_ + path;
+}
+
+bool FileUtils::isFileExist(const std::string& path) const {
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& path) const {
+    std::vector<uint8_t> data;
+    if (path.empty()) return data;
+    const std::string full = fullPathForFilename(path);
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return data;
+    FILE* f = std::fopen(full.c_str(), "rb");
+    if (!f) {
+        log("FILEIO: cannot open %s: %s", full.c_str(), std::strerror(errno));
+        return data;
+    }
+    // Read in chunks rather than trusting st_size: the file may change while
+    // it is read.
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        log("FILEIO: read error in %s", full.c_str());
+        data.clear();
+    }
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& path) const {
+    std::vector<uint8_t> data = getDataFromFile(path);
+    return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    const std::string full = fullPathForFilename(path);
+    // Walk the path and create each missing component (mkdir -p).
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = full.find('/', pos + 1);
+        const std::string part = full.substr(0, pos);
+        if (part.empty()) continue;
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            log("FILEIO: cannot create directory %s: %s is not a directory", full.c_str(), part.c_str());
+            return false;
+        }
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            log("FILEIO: cannot create directory %s: %s", part.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return isDirectoryExist(full);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    if (path.empty()) return false;
+    const std::string full = fullPathForFilename(path);
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        log("FILEIO: cannot remove %s: it is a directory", full.c_str());
+        return false;
+    }
+    if (::unlink(full.c_str()) != 0) {
+        if (errno != ENOENT) log("FILEIO: cannot remove %s: %s", full.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
