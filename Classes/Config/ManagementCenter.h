@@ -1,0 +1,52 @@
+// Configuration values from "kiv/AppConfigs.plist", the language folder and
+// the UI folder.
+#pragma once
+
+#include <string>
+
+class ManagementCenter {
+public:
+    static ManagementCenter* GetInstance();
+    // Drops the singleton so the next GetInstance() reads the property list again (tests only).
+    static void resetForTests();
+
+    void setUiPath(std::string path);
+    std::string getUiPath();
+    // Always the English folder; also refreshes the cached copy.
+    std::string getResPath();
+    std::string getLanguage();
+    // Value under key in the "Android" dictionary, read from the file on every call.
+    std::string getValueForConfig(std::string key);
+
+    std::string getAppId();
+    std::string getAppName();
+    std::string getEmailAddress();
+    std::string getBundleId();
+    std::string getVersion();
+    std::string getFlurryID();
+    // True only for the one-character value "1".
+    bool getIsDebug();
+    std::string getDeviceType();
+    std::string getOSVersion();
+    // Nothing to mark on this platform.
+    void addSkipBackupAttributeToItemAtPath(std::string path);
+
+    // Publisher addresses; a missing or empty key gives the built-in default.
+    std::string getFacebookPage();
+    std::string getPrivacyPolicy();
+    std::string getStoreHost();
+
+private:
+    ManagementCenter();
+    std::string configOrDefault(const std::string& key, const std::string& fallback);
+
+    std::string resPath;
+    std::string uiPath;
+    std::string appId;
+    std::string appName;
+    std::string emailAddress;
+    std::string bundleId;
+    std::string version;
+    std::string isDebug;
+    std::string flurryID;
+};
