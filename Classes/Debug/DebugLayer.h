@@ -1,0 +1,38 @@
+// Full-screen overlay showing this run's analytics log ("DebugInfoFire") on
+// white in a vertical scroll view. The home scene's debug button opens and
+// closes it; the text is a snapshot taken when it is built.
+#pragma once
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+
+// The overlay's scrolling container (the last one built).
+extern engine::Layer* f_scrollLayer;
+
+class DebugLayer : public engine::Layer, public engine::ScrollViewDelegate {
+public:
+    // Two-phase creation; null when the build fails. createLayer() is the same.
+    static DebugLayer* create();
+    static DebugLayer* createLayer();
+
+    ~DebugLayer() override;
+    bool init() override;
+    void scrollViewDidScroll(engine::ScrollView* view) override;
+
+    std::string FielManagementPath(std::string name);
+
+    engine::Label* getTextLabel() const { return textLabel; }
+    engine::ScrollView* getScrollView() const { return scrollView; }
+
+protected:
+    DebugLayer() = default;
+
+private:
+    engine::Label* textLabel = nullptr;
+    engine::Sprite* background = nullptr;
+    engine::ScrollView* scrollView = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "Debug/TestLayer.h"
+
+#include <new>
+
+#include "Config/ResourcePath.h"
+#include "Platform/PicTool.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+
+TestLayer* TestLayer::create() {
+    TestLayer* layer = new (std::nothrow) TestLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+TestLayer* TestLayer::createLayer() { return create(); }
+
+std::string TestLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+
+bool TestLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    const engine::Size winSize = engine::Director::getInstance()->getWinSize();
+    engine::Sprite* picture = engine::Sprite::create(FielManagementPath("vorl11_cover.jpg"));
+    if (!picture) {
+        return true;  // the sprite's own console line names the missing file
+    }
+    const float w = picture->getContentSize().width;
+    const float h = picture->getContentSize().height;
+    engine::ClippingNode* clipped = PicTool::GetInstance()->ccDrawRoundRect(
+        picture, engine::Vec2(-w / 2, -h / 2), engine::Vec2(w / 2, h / 2), 20, 4);
+    if (clipped) {
+        clipped->setPosition(winSize.width / 2, winSize.height / 2);
+        addChild(clipped);
+    }
+    return true;
+}

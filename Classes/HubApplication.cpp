@@ -1,0 +1,126 @@
+#include "HubApplication.h"
+
+#include "Config/FileManagement.h"
+#include "Config/ManagementCenter.h"
+#include "Debug/DebugMessage.h"
+// TEMP-GUARD: until the prompts land.
+#if __has_include("Dialogs/PopupLayer.h")
+#include "Dialogs/PopupLayer.h"
+#define HAVE_POPUP 1
+#endif
+#include "Main.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+
+namespace {
+
+const engine::Size kPhoneDesignSize(750, 1334);
+const engine::Size kTabletDesignSize(1536, 2048);
+
+// Start-up value; a tablet-shaped window overwrites it at launch.
+engine::Size designResolutionSize = kPhoneDesignSize;
+
+}  // namespace
+
+HubApplication::HubApplication() {}
+
+HubApplication::~HubApplication() {}
+
+engine::Size HubApplication::getDesignResolutionSize() { return designResolutionSize; }
+
+void HubApplication::resetForTests() { designResolutionSize = kPhoneDesignSize; }
+
+void HubApplication::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    engine::GLView::setGLContextAttrs(attrs);
+}
+
+bool HubApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* glview = director->getOpenGLView();
+    // No design size is set yet, so this is the surface size.
+    engine::Size winSize = director->getWinSize();
+
+    // The quotient is taken in single precision and compared in double: a
+    // 1000 x 1400 window (1.39999998f) is therefore a tablet. A zero-sized
+    // surface gives NaN and falls through to the phone layout.
+    float ratio = winSize.height / winSize.width;
+    if (static_cast<double>(ratio) < 1.4) {
+        designResolutionSize = kTabletDesignSize;
+        ManagementCenter::GetInstance()->setUiPath("ui_pad/");
+        engine::log("ipad+++++++++++++++++++++++++++++++++++++");
+    } else if (static_cast<double>(ratio) < 1.8) {
+        designResolutionSize = kPhoneDesignSize;
+        ManagementCenter::GetInstance()->setUiPath("ui/");
+        engine::log("iphone+++++++++++++++++++++++++++++++++++");
+    }
+    // Taller windows keep the start-up design size and the default "ui/".
+
+    // Reads and orders the content file before any screen is built.
+    FileManagement::GetInstance()->getAppSource();
+
+    // Once "later" was chosen (100), every launch counts towards the second
+    // rate prompt; the value is written back even when unchanged.
+    StorageCenter* storage = StorageCenter::GetInstance();
+    int laterTimes = storage->getIntoAppAfaterChooseLater();
+    if (laterTimes > 99) {
+        laterTimes += 1;
+    }
+    storage->setIntoAppAfaterChooseLater(laterTimes);
+
+    if (!glview) {
+        glview = engine::GLView::create("fern");
+        director->setOpenGLView(glview);
+    }
+
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    glview->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
+                                    engine::ResolutionPolicy::EXACT_FIT);
+
+    DebugMessage* debugMessage = DebugMessage::GetInstance();
+    debugMessage->createFolder("kiv");
+    debugMessage->createFile("DebugInfoFire");
+    debugMessage->createFile("DebugInfoAd");
+
+    engine::Scene* scene = Main::createScene();
+    director->runWithScene(scene);
+    return true;
+}
+
+void HubApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void HubApplication::applicationWillEnterForeground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+
+    StorageCenter* storage = StorageCenter::GetInstance();
+    // Back from the store after a get-it: the first rate prompt is owed.
+    if (storage->getGitItStatus() == 100) {
+        storage->setGitItStatus(50);
+        storage->setPopupType("rate_us1");
+        storage->setPopupInHomeStatus(100);
+        engine::Scene* running = director->getRunningScene();
+#ifdef HAVE_POPUP
+        PopupLayer* popup = PopupLayer::createLayer();
+        if (running && popup) {
+            running->addChild(popup, 30);
+        }
+#else
+        (void)running;
+#endif
+    }
+    // Releases the story page that waits for the return from the store.
+    if (storage->getGotoStoreAndBackHomeStatus() == 100) {
+        storage->setGotoStoreAndBackHomeStatus(50);
+    }
+}

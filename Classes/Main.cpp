@@ -1,0 +1,332 @@
+#include "Main.h"
+
+#include <new>
+
+#include "Config/ManagementCenter.h"
+#include "Config/PlayBackgurounMusic.h"
+#include "Config/ResourcePath.h"
+#include "Debug/DebugLayer.h"
+// TEMP-GUARD: until the other screens land.
+#if __has_include("Dialogs/PopupLayer.h")
+#include "Dialogs/PopupLayer.h"
+#define HAVE_POPUP 1
+#endif
+#if __has_include("Dialogs/SidePulllLayer.h")
+#include "Dialogs/SidePulllLayer.h"
+#define HAVE_SIDE 1
+#endif
+#if __has_include("Home/DisplayAreaLayer.h")
+#include "Home/DisplayAreaLayer.h"
+#define HAVE_GRID 1
+#endif
+#include "Platform/AndroidThirdPartyManager.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+
+engine::Scene* Main::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    Main* layer = Main::create();
+    if (scene && layer) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+Main* Main::create() {
+    Main* layer = new (std::nothrow) Main();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+std::string Main::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+
+bool Main::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    fadeOpacity = 0;
+    debugLayerOpen = false;
+
+    StorageCenter::GetInstance()->clearStorage();
+
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size winSize = director->getWinSize();
+    const float W = winSize.width;
+    const float H = winSize.height;
+    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+
+    engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    if (background) {
+        background->setPosition(W / 2, H / 2);
+        addChild(background, 0);
+    }
+
+    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    if (toumingSprite) {
+        toumingSprite->setPosition(W / 2, H / 2);
+        addChild(toumingSprite, 12);
+        toumingSprite->setVisible(false);
+    }
+
+    // The side-menu panel is as wide as its entry picture; only measured.
+    engine::Sprite* menuBg = engine::Sprite::create(FielManagementPath("menu_bg.png"));
+    menuWidth = menuBg ? static_cast<int>(menuBg->getContentSize().width) : 0;
+
+    // One Java call decides the bar picture and its offsets.
+    const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
+    engine::Sprite* navBar =
+        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    if (navBar) {
+        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        navBar->setPosition(W / 2, H);
+        addChild(navBar, 10);
+
+        const double navW = navBar->getContentSize().width;
+        const double navH = navBar->getContentSize().height;
+        const double k = androidVesion ? 3.5 : 5.0;
+
+        engine::Label* title =
+            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
+                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
+        if (title) {
+            title->setTextColor(engine::Color4B(255, 255, 255, 255));
+            title->setPosition(static_cast<float>(navW * 0.5),
+                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
+            navBar->addChild(title, 3);
+        }
+
+        engine::MenuItemImage* menuItem =
+            engine::MenuItemImage::create(FielManagementPath("menu.png"), FielManagementPath("menu.png"),
+                                          [this](engine::Ref* sender) { navBntCallback(sender); });
+        if (menuItem) {
+            menuItem->setPosition(static_cast<float>(navW * (isPad ? 0.055 : 0.07)),
+                                  static_cast<float>(navH * k / 10));
+            engine::Menu* navMenu = engine::Menu::create({menuItem});
+            navMenu->setPosition(0, 0);
+            navBar->addChild(navMenu, 3);
+        }
+    }
+
+    // SLOT: the story grid (it holds the featured carousel).
+#ifdef HAVE_GRID
+    DisplayAreaLayer* displayAreaLayer = DisplayAreaLayer::createLayer();
+    if (displayAreaLayer) {
+        addChild(displayAreaLayer, 3);
+    }
+#endif
+
+    // SLOT: the side menu, parked just off the left edge.
+#ifdef HAVE_SIDE
+    sidePulllLayer = SidePulllLayer::createLayer();
+    if (sidePulllLayer) {
+        sidePulllLayer->setPosition(-W, 0);
+        addChild(sidePulllLayer, 15);
+    }
+#endif
+
+    scheduleOnce([this](float dt) { disPlayRateUsPopup(dt); }, "disPlayRateUsPopup", 1.0f);
+
+    engine::EventDispatcher* dispatcher = director->getEventDispatcher();
+    // Not swallowed: the grid and the carousel see the same touch.
+    engine::EventListenerTouchOneByOne* touchListener = engine::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(false);
+    touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
+
+    engine::EventListenerKeyboard* keyListener = engine::EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](engine::KeyCode keyCode, engine::Event* event) {
+        onKeyReleased(keyCode, event);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keyListener, this);
+
+    schedule([this](float dt) { backFromProvicyPolicy(dt); }, "backFromProvicyPolicy", 0.1f,
+             engine::Node::REPEAT_FOREVER, 0.1f);
+
+    engine::MenuItemImage* debugItem = engine::MenuItemImage::create(
+        FielManagementPath("story_debug.png"), FielManagementPath("story_debug.png"),
+        [this](engine::Ref* sender) { debugCallback(sender); });
+    engine::Menu* debugMenu = engine::Menu::create();
+    if (debugItem) {
+        debugItem->setScale(0.8f);
+        debugItem->setPosition(W * 0.88f, H * 0.95f);
+        debugMenu->addChild(debugItem);
+    }
+    debugMenu->setPosition(0, 0);
+    addChild(debugMenu, 100);
+    debugMenu->setVisible(ManagementCenter::GetInstance()->getIsDebug());
+
+    return true;
+}
+
+void Main::showPopupInRunningScene() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+#ifdef HAVE_POPUP
+    PopupLayer* popup = PopupLayer::createLayer();
+    if (running && popup) {
+        running->addChild(popup, 30);
+    }
+#else
+    (void)running;
+#endif
+}
+
+void Main::disPlayRateUsPopup(float /*dt*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    const int gitItStatus = storage->getGitItStatus();
+    const int laterTimes = storage->getIntoAppAfaterChooseLater();
+
+    // Owed after a store visit that ended with the process, not in the
+    // foreground handler.
+    if (gitItStatus == 100) {
+        storage->setGitItStatus(50);
+        storage->setPopupType("rate_us1");
+        storage->setPopupInHomeStatus(100);
+        showPopupInRunningScene();
+        return;
+    }
+    // The fifth launch after "later" on the first prompt.
+    if (laterTimes > 104) {
+        storage->setDispalyRatepopupInHome2(100);
+        storage->setPopupType("rate_us2");
+        storage->setPopupInHomeStatus(100);
+        showPopupInRunningScene();
+        storage->setIntoAppAfaterChooseLater(0);
+    }
+}
+
+void Main::navBntCallback(engine::Ref* /*sender*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerOpenStatus() || storage->getWebStatus() ||
+        storage->getSidePullOpenStatus() || storage->getPopupInHomeStatus() == 100) {
+        return;
+    }
+    engine::log("navBntCallback");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    AndroidThirdPartyManager::GetInstance()->view_menu();
+
+    storage->setSidePullOpenStatus(true);
+#ifdef HAVE_SIDE
+    if (sidePulllLayer) {
+        sidePulllLayer->runAction(
+            engine::MoveBy::create(0.2f, engine::Vec2(static_cast<float>(menuWidth), 0)));
+    }
+#endif
+    if (toumingSprite) {
+        toumingSprite->setVisible(true);
+        toumingSprite->setOpacity(0);
+    }
+    // Every opening fades in from the start, even when the last fade was cut
+    // short by a quick close.
+    fadeOpacity = 0;
+    schedule([this](float dt) { sidePulllLayerOut(dt); }, "sidePulllLayerOut", 0.04f, 4, 0.0f);
+}
+
+void Main::sidePulllLayerOut(float /*dt*/) {
+    fadeOpacity += 51;
+    if (toumingSprite) {
+        toumingSprite->setOpacity(static_cast<uint8_t>(fadeOpacity > 255 ? 255 : fadeOpacity));
+    }
+    if (fadeOpacity >= 255) {
+        fadeOpacity = 0;
+    }
+}
+
+void Main::closeSidePulllLayer() {
+    StorageCenter::GetInstance()->setSidePullOpenStatus(false);
+#ifdef HAVE_SIDE
+    if (sidePulllLayer) {
+        sidePulllLayer->runAction(
+            engine::MoveBy::create(0.1f, engine::Vec2(-static_cast<float>(menuWidth), 0)));
+    }
+#endif
+    if (toumingSprite) {
+        toumingSprite->setVisible(false);
+    }
+}
+
+bool Main::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getWebStatus()) {
+        return true;
+    }
+    const float x = touch->getLocation().x;
+    if (x > static_cast<float>(menuWidth) && storage->getSidePullOpenStatus() &&
+        !storage->getSidePullBntStatus()) {
+        closeSidePulllLayer();
+    }
+    // Claimed but not swallowed: the grid and the carousel ignore it while the
+    // side menu is open.
+    return true;
+}
+
+void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
+    engine::log("KeyCode%d", static_cast<int>(keyCode));
+    // Only the back key closes or exits; a menu or volume key does nothing.
+    if (keyCode != engine::KeyCode::BACK) {
+        return;
+    }
+    StorageCenter* storage = StorageCenter::GetInstance();
+    const bool introduceOpen = storage->getIntroduceLayerOpenStatus();
+    const int popupInHome = storage->getPopupInHomeStatus();
+    const bool sidePullOpen = storage->getSidePullOpenStatus();
+    const bool sidePullBnt = storage->getSidePullBntStatus();
+    const bool webOpen = storage->getWebStatus();
+
+    if (introduceOpen || popupInHome == 100 || sidePullOpen || sidePullBnt || webOpen) {
+        // An open story page handles the key itself; an open prompt takes none.
+        if (sidePullOpen && !sidePullBnt && !webOpen) {
+            engine::log("====KeyCode2222");
+            closeSidePulllLayer();
+        }
+        return;
+    }
+    engine::log("====KeyCode1111");
+    storage->setPopupType("exit_for_android");
+    storage->setPopupInHomeStatus(100);
+    showPopupInRunningScene();
+}
+
+void Main::debugCallback(engine::Ref* /*sender*/) {
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (!debugLayerOpen) {
+        debugLayerOpen = true;
+        // The grid, the carousel, the menu button and the back key treat the
+        // home as covered while the overlay shows.
+        storage->setIntroduceLayerOpenStatus(true);
+        debugLayer = DebugLayer::create();
+        if (debugLayer) {
+            addChild(debugLayer, 80);
+        }
+    } else {
+        debugLayerOpen = false;
+        storage->setIntroduceLayerOpenStatus(false);
+        // The whole overlay goes, so nothing piles up however often it opens.
+        if (debugLayer) {
+            debugLayer->removeFromParentAndCleanup(true);
+            debugLayer = nullptr;
+        }
+    }
+}
+
+void Main::backFromProvicyPolicy(float /*dt*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getProvicyPolicyCloseStatus()) {
+        storage->setProvicyPolicyCloseStatus(false);
+        if (toumingSprite) {
+            toumingSprite->setVisible(false);
+        }
+    }
+}
