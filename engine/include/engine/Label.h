@@ -74,6 +74,8 @@ protected:
 
 private:
     void relayout();
+    // Appends the lines of one paragraph (text without "\n").
+    void wrapParagraph(const std::u32string& para);
     std::string text_;
     std::string fontFile_;
     std::string resolvedFont_;
@@ -85,6 +87,8 @@ private:
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Color4B color_{255, 255, 255, 255};
     std::vector<std::string> lines_;
+    std::vector<std::u32string> glyphLines_;  // lines_ as code points
+    std::vector<float> lineWidths_;
     mutable std::vector<uint8_t> bitmap_;
     mutable int bitmapW_ = 0, bitmapH_ = 0;
     mutable bool bitmapDirty_ = true;
