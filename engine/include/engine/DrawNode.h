@@ -48,6 +48,8 @@ public:
     float getAlphaThreshold() const { return alphaThreshold_; }
     void onEnter() override;
     void onExit() override;
+    // Also stops the stencil's actions and timers.
+    void cleanup() override;
 
 protected:
     ClippingNode() = default;
