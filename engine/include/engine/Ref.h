@@ -11,6 +11,7 @@
 //  - Deleting through `delete` is never done by users; only release() frees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
