@@ -16,4 +16,8 @@ std::string commonUI(const std::string& name);
 // "kiv/res/language/english/" + UI folder + name (enFielManagementPath).
 std::string english(const std::string& name);
 
+// Writable folder + path when that is a readable regular file, else path
+// unchanged (any failure to open means no override).
+std::string writableOverride(const std::string& path);
+
 }  // namespace ResourcePath

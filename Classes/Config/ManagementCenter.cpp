@@ -1,0 +1,88 @@
+#include "Config/ManagementCenter.h"
+
+#include <new>
+
+#include "Platform/AndroidDeviceTool.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Value.h"
+
+namespace {
+ManagementCenter* s_instance = nullptr;
+const char* const kConfigFile = "kiv/AppConfigs.plist";
+}  // namespace
+
+ManagementCenter* ManagementCenter::GetInstance() {
+    if (!s_instance) s_instance = new (std::nothrow) ManagementCenter();
+    return s_instance;
+}
+
+void ManagementCenter::resetForTests() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+ManagementCenter::ManagementCenter() {
+    resPath = getResPath();
+    uiPath = "ui/";
+    appId = getValueForConfig("AppId");
+    appName = getValueForConfig("AppName");
+    emailAddress = getValueForConfig("EmailAddress");
+    bundleId = getValueForConfig("BundleId");
+    version = getValueForConfig("Version");
+    flurryID = getValueForConfig("flurryID");
+    isDebug = getValueForConfig("isDebug");
+}
+
+void ManagementCenter::setUiPath(std::string path) { uiPath = path; }
+std::string ManagementCenter::getUiPath() { return uiPath; }
+
+std::string ManagementCenter::getResPath() {
+    // One language ships; the folder is keyed by getLanguage() all the same.
+    if (getLanguage() == "en") resPath = "kiv/res/language/english/";
+    return resPath;
+}
+
+std::string ManagementCenter::getLanguage() { return "en"; }
+
+std::string ManagementCenter::getValueForConfig(std::string key) {
+    std::string result;
+    // A missing or malformed file is reported by the reader itself.
+    const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(kConfigFile);
+    if (root.empty()) return result;
+    auto android = root.find("Android");
+    if (android == root.end() || android->second.getType() != engine::Value::Type::MAP) {
+        engine::log("CONFIG: %s has no \"Android\" dictionary", kConfigFile);
+        return result;
+    }
+    const engine::ValueMap& values = android->second.asValueMap();
+    auto it = values.find(key);
+    if (it != values.end()) result = it->second.asString();
+    return result;
+}
+
+std::string ManagementCenter::getAppId() { return appId; }
+std::string ManagementCenter::getAppName() { return appName; }
+std::string ManagementCenter::getEmailAddress() { return emailAddress; }
+std::string ManagementCenter::getBundleId() { return bundleId; }
+std::string ManagementCenter::getVersion() { return version; }
+std::string ManagementCenter::getFlurryID() { return flurryID; }
+bool ManagementCenter::getIsDebug() { return isDebug == "1"; }
+
+std::string ManagementCenter::getDeviceType() { return AndroidDeviceTool::GetInstance()->getDeviceType(); }
+std::string ManagementCenter::getOSVersion() { return AndroidDeviceTool::GetInstance()->getOSVersion(); }
+
+void ManagementCenter::addSkipBackupAttributeToItemAtPath(std::string) {}
+
+std::string ManagementCenter::configOrDefault(const std::string& key, const std::string& fallback) {
+    std::string value = getValueForConfig(key);
+    return value.empty() ? fallback : value;
+}
+
+std::string ManagementCenter::getFacebookPage() {
+    return configOrDefault("FacebookPage", "https://www.facebook.com/morvelstories");
+}
+std::string ManagementCenter::getPrivacyPolicy() {
+    return configOrDefault("PrivacyPolicy", "https://www.morvelstories.com/privacy");
+}
+std::string ManagementCenter::getStoreHost() { return configOrDefault("StoreHost", "play.google.com"); }
