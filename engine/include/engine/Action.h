@@ -108,7 +108,7 @@ protected:
 // Rotates to an absolute angle in degrees. Like the common 2-D engines it
 // takes the short way round: the start angle is reduced modulo 360 and the
 // difference is brought into [-180, 180). RotateTo(3, 1000) from 0 therefore
-// turns to 1000 mod 360 = 280, i.e. by -80 degrees.
+// turns by -80 degrees and ends at -80 (the same angle as 280).
 class RotateTo : public FiniteTimeAction {
 public:
     static RotateTo* create(float duration, float degrees);
@@ -124,7 +124,8 @@ protected:
 };
 
 // Runs its actions one after another; the leftover time of one step is
-// carried into the next action.
+// carried into the next action, so a CallFunc after a move runs in the frame
+// the move ends. It is driven by step(); update(t) does nothing.
 class Sequence : public FiniteTimeAction {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
@@ -143,12 +144,14 @@ protected:
     std::vector<FiniteTimeAction*> actions_;
     size_t current_ = 0;
     bool done_ = false;
+    bool currentStarted_ = false;
 };
 
 // Calls a function once, as an instant action.
 class CallFunc : public FiniteTimeAction {
 public:
     static CallFunc* create(const std::function<void()>& fn);
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     Action* clone() const override;
 
@@ -184,15 +187,22 @@ public:
     void removeActionByTag(int tag, Node* target);
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void update(float dt);
-    size_t size() const { return actions_.size(); }
+    // Actions added from now on take their first step in the next frame
+    // (Director calls it first in a frame).
+    void beginFrame();
+    // Stops and drops every action (Director::reset).
+    void removeAllActions();
+    // Running actions (not counting those already stopped this frame).
+    size_t size() const;
 
 private:
     struct Entry {
         Action* action;
         Node* target;
-        bool started;
+        bool fresh;  // added during the current frame
         bool removed;
     };
+    void sweep();
     std::vector<Entry> actions_;
     bool updating_ = false;
 };

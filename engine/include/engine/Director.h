@@ -63,6 +63,11 @@ public:
     // to black and the new one in, over fadeSeconds in all.
     void replaceScene(Scene* scene, float fadeSeconds = 0.f);
     Scene* getRunningScene() const { return running_; }
+    // True while a fading replace is under way.
+    bool isTransitioning() const { return fadeTotal_ > 0.f; }
+    // Opacity (0..255) of the black overlay a renderer draws over the scene
+    // during a fading replace; 0 otherwise.
+    uint8_t getFadeOverlayOpacity() const;
 
     // --- view and size --------------------------------------------------
     void setOpenGLView(GLView* view);

@@ -128,12 +128,17 @@ public:
 
     // Listeners in the order they would be asked now (tests).
     std::vector<EventListener*> listenersInPriorityOrder(bool touch) const;
+    // Drops every listener and the touch in progress (Director::reset).
+    void removeAllEventListeners();
+    // True while some listener holds a claimed touch.
+    bool hasClaimedTouch() const { return !claimers_.empty(); }
 
 private:
-    struct Claim {
-        EventListenerTouchOneByOne* listener;
-    };
     void collect(Node* node, bool touch, std::vector<EventListener*>& out) const;
+    void forget(EventListener* listener);
+    void endTouch(int id, const Vec2& location, bool cancelled);
+    // All retained by the dispatcher; dispatch works on retained snapshots, so
+    // handlers may add and remove listeners freely.
     std::vector<EventListener*> listeners_;
     std::vector<EventListenerTouchOneByOne*> claimers_;
     Touch* touch_ = nullptr;

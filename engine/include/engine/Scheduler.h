@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,7 +48,13 @@ public:
     void runQueuedFunctions();
     size_t queuedFunctionCount() const;
 
+    // Advances every timer by dt (Director calls it once per frame).
     void update(float dt);
+    // Marks the start of a frame: timers scheduled from now on wait for the
+    // next frame (Director calls it first in a frame).
+    void beginFrame();
+    // Drops every timer and queued function (Director::reset).
+    void reset();
 
 private:
     struct Timer {
@@ -61,10 +68,11 @@ private:
         bool firstDone = false;
         bool fresh = true;  // scheduled during the current frame
         bool cancelled = false;
-        unsigned long id = 0;
     };
-    std::vector<Timer> timers_;
-    unsigned long nextId_ = 1;
+    void sweep();
+    // Shared so that a timer cancelled or replaced from inside its own
+    // callback stays alive until the call returns.
+    std::vector<std::shared_ptr<Timer>> timers_;
     bool updating_ = false;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

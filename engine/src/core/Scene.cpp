@@ -1,0 +1,46 @@
+// Scene and Layer: window-sized containers placed by their origin.
+#include "engine/Scene.h"
+
+#include <new>
+
+#include "engine/Director.h"
+
+namespace engine {
+
+Scene* Scene::create() {
+    Scene* s = new (std::nothrow) Scene();
+    if (s && s->init()) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+Layer* Layer::create() {
+    Layer* l = new (std::nothrow) Layer();
+    if (l && l->init()) {
+        l->autorelease();
+        return l;
+    }
+    delete l;
+    return nullptr;
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace engine
