@@ -1,0 +1,440 @@
+// GL program, batching, lazy texture uploads, stencil and scissor stacks.
+#include "GLDrawState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "GLCheck.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine::detail {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_scale;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos * u_scale - 1.0, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+uniform float u_alphaMin;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    vec4 c = texture2D(u_tex, v_uv) * v_color;
+    if (c.a <= u_alphaMin) discard;
+    gl_FragColor = c;
+}
+)";
+
+// Uploads unused for this many frames are freed (5 s at 60 frames a second).
+constexpr unsigned long kUnusedFrames = 300;
+// A batch is drawn before its 16-bit indices would run out.
+constexpr size_t kMaxBatchVertices = 65000;
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {0};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        engine::log("GL: shader does not compile: %s", info);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+uint8_t unit(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+}  // namespace
+
+bool checkGLError(const char* call, const char* file, int line) {
+    GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return true;
+    engine::log("GL: error 0x%04x after %s (%s:%d)", unsigned(e), call, file, line);
+    return false;
+}
+
+Color4B premultiplied(float r, float g, float b, float a) {
+    a = std::clamp(a, 0.f, 1.f);
+    return Color4B(unit(r * a), unit(g * a), unit(b * a), unit(a));
+}
+
+GLDrawState::~GLDrawState() {
+    for (auto& kv : uploads_) {
+        GLuint t = kv.first;
+        glDeleteTextures(1, &t);
+    }
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+bool GLDrawState::init() {
+    if (ready_) return true;
+    if (failed_) return false;
+    failed_ = true;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {0};
+        glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+        engine::log("GL: program does not link: %s", info);
+        return false;
+    }
+    aPos_ = glGetAttribLocation(program_, "a_pos");
+    aUv_ = glGetAttribLocation(program_, "a_uv");
+    aColor_ = glGetAttribLocation(program_, "a_color");
+    uScale_ = glGetUniformLocation(program_, "u_scale");
+    uTex_ = glGetUniformLocation(program_, "u_tex");
+    uAlphaMin_ = glGetUniformLocation(program_, "u_alphaMin");
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    if (!checkGLError("renderer set-up", __FILE__, __LINE__)) return false;
+    failed_ = false;
+    ready_ = true;
+    return true;
+}
+
+void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear) {
+    ++frame_;
+    drawCalls = quads = triangleCount = uploads = 0;
+    vpW_ = viewportW;
+    vpH_ = viewportH;
+    design_ = design;
+    clips_.clear();
+    scissors_.clear();
+    stencilDepth_ = 0;
+    alphaMin_ = -1.f;
+    currentTex_ = 0;
+    vertices_.clear();
+    indices_.clear();
+
+    glViewport(0, 0, vpW_, vpH_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    // Colours are premultiplied (textures at upload, vertex colours here).
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    glUseProgram(program_);
+    glUniform2f(uScale_, design_.width > 0 ? 2.f / design_.width : 0.f,
+                design_.height > 0 ? 2.f / design_.height : 0.f);
+    glUniform1i(uTex_, 0);
+    glUniform1f(uAlphaMin_, alphaMin_);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLDrawState::endFrame() {
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    if (frame_ % 60 == 0) collectUnused();
+    checkGLError("frame", __FILE__, __LINE__);
+}
+
+void GLDrawState::collectUnused() {
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (it->second.lastUsed + kUnusedFrames < frame_) {
+            GLuint t = it->first;
+            glDeleteTextures(1, &t);
+            it = uploads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GLuint GLDrawState::lookup(const void* owner, uint32_t handle, uint32_t generation) {
+    auto it = uploads_.find(handle);
+    // The owner check guards against a handle freed and given to another
+    // object since this one last drew.
+    if (it == uploads_.end() || it->second.owner != owner || it->second.generation != generation) return 0;
+    it->second.lastUsed = frame_;
+    return handle;
+}
+
+GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w,
+                           int h, const uint8_t* data) {
+    flush();
+    GLuint tex = 0;
+    auto it = uploads_.find(existing);
+    if (existing && it != uploads_.end() && it->second.owner == owner) {
+        tex = existing;
+    } else {
+        glGenTextures(1, &tex);
+    }
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    currentTex_ = 0;
+    if (glGetError() != GL_NO_ERROR) {
+        engine::log("GL: cannot upload a %dx%d texture", w, h);
+        glDeleteTextures(1, &tex);
+        uploads_.erase(tex);
+        return 0;
+    }
+    uploads_[tex] = Upload{owner, generation, frame_};
+    ++uploads;
+    return tex;
+}
+
+GLuint GLDrawState::textureFor(Texture2D* t) {
+    if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
+    if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
+    const std::vector<uint8_t>& px = t->getPixels();
+    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
+    if (px.size() < n * 4) return 0;
+    scratch_.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* s = &px[i * 4];
+        uint8_t* d = &scratch_[i * 4];
+        unsigned a = s[3];
+        d[0] = uint8_t((s[0] * a + 127) / 255);
+        d[1] = uint8_t((s[1] * a + 127) / 255);
+        d[2] = uint8_t((s[2] * a + 127) / 255);
+        d[3] = uint8_t(a);
+    }
+    GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
+                        scratch_.data());
+    t->backendHandle = tex;
+    return tex;
+}
+
+GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
+    const std::vector<uint8_t>& bitmap = label->getBitmap(width, height);
+    if (width <= 0 || height <= 0 || bitmap.size() < size_t(width) * size_t(height)) return 0;
+    if (GLuint tex = lookup(label, label->backendHandle, label->getBitmapGeneration())) return tex;
+    // White at the glyph coverage, premultiplied: (c, c, c, c).
+    const size_t n = size_t(width) * size_t(height);
+    scratch_.resize(n * 2);
+    for (size_t i = 0; i < n; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = bitmap[i];
+    GLuint tex = upload(label, label->getBitmapGeneration(), label->backendHandle, GL_LUMINANCE_ALPHA, width,
+                        height, scratch_.data());
+    label->backendHandle = tex;
+    return tex;
+}
+
+void GLDrawState::setTexture(GLuint tex) {
+    if (tex != currentTex_) {
+        flush();
+        currentTex_ = tex;
+    }
+}
+
+void GLDrawState::reserve(size_t count) {
+    if (vertices_.size() + count > kMaxBatchVertices) flush();
+}
+
+void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1, float v1, Color4B col) {
+    setTexture(tex);
+    reserve(4);
+    const uint16_t base = uint16_t(vertices_.size());
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back(Vertex{c[i].x, c[i].y, us[i], vs[i], col.r, col.g, col.b, col.a});
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    for (uint16_t i : idx) indices_.push_back(uint16_t(base + i));
+    ++quads;
+}
+
+void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices,
+                            Color4B c) {
+    if (points.empty() || indices.size() < 3) return;
+    setTexture(white_);
+    if (points.size() > kMaxBatchVertices) {
+        // Too big for one batch: draw it triangle by triangle.
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            triangles({points[indices[i]], points[indices[i + 1]], points[indices[i + 2]]}, {0, 1, 2}, c);
+        }
+        return;
+    }
+    reserve(points.size());
+    const size_t base = vertices_.size();
+    for (const Vec2& p : points) vertices_.push_back(Vertex{p.x, p.y, 0.5f, 0.5f, c.r, c.g, c.b, c.a});
+    for (uint32_t i : indices) indices_.push_back(uint16_t(base + i));
+    triangleCount += unsigned(indices.size() / 3);
+}
+
+void GLDrawState::fullScreen(Color4B c) {
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
+                             Vec2(0, design_.height)};
+    quad(white_, corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+}
+
+void GLDrawState::setAlphaDiscard(float threshold) {
+    if (threshold == alphaMin_) return;
+    flush();
+    alphaMin_ = threshold;
+    glUniform1f(uAlphaMin_, alphaMin_);
+}
+
+void GLDrawState::flush() {
+    if (indices_.empty()) {
+        vertices_.clear();
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, currentTex_ ? currentTex_ : white_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                 GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(GLuint(aPos_));
+    glVertexAttribPointer(GLuint(aPos_), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(GLuint(aUv_));
+    glVertexAttribPointer(GLuint(aUv_), 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(GLuint(aColor_));
+    glVertexAttribPointer(GLuint(aColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glCheck(glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr));
+    ++drawCalls;
+    vertices_.clear();
+    indices_.clear();
+}
+
+// Stencil levels: inside a clip nested n deep the stencil holds n. A clip
+// marks its area at n + 1 (only where the enclosing clip's n is), draws its
+// children where the stencil is n + 1, then takes the mark back off.
+void GLDrawState::beginStencil(bool inverted) {
+    flush();
+    const GLint d = stencilDepth_;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_EQUAL, d, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    if (inverted) {
+        // Everything inside the enclosing clip goes to n + 1, and the shape
+        // drawn next takes its own area back down to n.
+        fullScreen(Color4B(255, 255, 255, 255));
+        flush();
+        glStencilFunc(GL_EQUAL, d + 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    }
+    clips_.push_back(Clip{inverted});
+}
+
+void GLDrawState::beginClipped() {
+    flush();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, stencilDepth_ + 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    ++stencilDepth_;
+}
+
+bool GLDrawState::endClip() {
+    flush();
+    --stencilDepth_;
+    const GLint d = stencilDepth_;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_EQUAL, d + 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    if (!clips_.empty() && clips_.back().inverted) {
+        // The shape's own area is already back at n.
+        fullScreen(Color4B(255, 255, 255, 255));
+        return false;
+    }
+    return true;
+}
+
+void GLDrawState::finishClip() {
+    flush();
+    if (!clips_.empty()) clips_.pop_back();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (stencilDepth_ == 0) {
+        glDisable(GL_STENCIL_TEST);
+    } else {
+        glStencilFunc(GL_EQUAL, stencilDepth_, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+}
+
+void GLDrawState::pushScissor(const Rect& r) {
+    flush();
+    const float sx = design_.width > 0 ? float(vpW_) / design_.width : 1.f;
+    const float sy = design_.height > 0 ? float(vpH_) / design_.height : 1.f;
+    int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
+    int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+    if (!scissors_.empty()) {
+        const PixelRect& o = scissors_.back();
+        x0 = std::max(x0, o.x);
+        y0 = std::max(y0, o.y);
+        x1 = std::min(x1, o.x + o.w);
+        y1 = std::min(y1, o.y + o.h);
+    }
+    scissors_.push_back(PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    applyScissor();
+}
+
+void GLDrawState::popScissor() {
+    flush();
+    if (!scissors_.empty()) scissors_.pop_back();
+    applyScissor();
+}
+
+void GLDrawState::applyScissor() {
+    if (scissors_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const PixelRect& r = scissors_.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.w, r.h);
+}
+
+}  // namespace engine::detail

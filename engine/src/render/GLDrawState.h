@@ -1,0 +1,119 @@
+// GLDrawState: the GL side of the renderer — program, batch, textures,
+// stencil and scissor stacks. GLRenderer walks the scene and feeds it.
+//
+// Geometry arrives in world design points with premultiplied colours; it is
+// batched until the texture or a GL state changes (alpha test, stencil,
+// scissor), then drawn with one glDrawElements.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Texture2D;
+class Label;
+}  // namespace engine
+
+namespace engine::detail {
+
+struct Vertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+};
+
+// Premultiplied colour of (r, g, b) in 0..1 at alpha 0..1.
+Color4B premultiplied(float r, float g, float b, float a);
+
+class GLDrawState {
+public:
+    GLDrawState() = default;
+    ~GLDrawState();
+    GLDrawState(const GLDrawState&) = delete;
+    GLDrawState& operator=(const GLDrawState&) = delete;
+
+    // Compiles the program and creates buffers; false (logged once) when the
+    // context cannot.
+    bool init();
+
+    void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear);
+    void endFrame();
+
+    // GL texture for the picture / label bitmap, uploaded when new or changed;
+    // 0 when there is nothing to draw.
+    GLuint textureFor(Texture2D* texture);
+    GLuint textureFor(Label* label, int& width, int& height);
+    GLuint whiteTexture() const { return white_; }
+
+    // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
+    // the bottom-left and top-right corners.
+    void quad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
+    // Untextured triangles (index triples into `points`).
+    void triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c);
+    // The whole design rectangle.
+    void fullScreen(Color4B c);
+
+    // Texels with alpha at or below this are discarded (stencil drawing of
+    // pictures); negative turns the test off.
+    void setAlphaDiscard(float threshold);
+
+    // Stencil clipping, nestable. Between beginStencil and the matching
+    // beginClipped, geometry only marks the stencil; after beginClipped it is
+    // drawn inside the clip. endClip starts the undo pass: when it returns
+    // true, draw the same stencil geometry again; then call finishClip.
+    void beginStencil(bool inverted);
+    void beginClipped();
+    bool endClip();
+    void finishClip();
+
+    // Scissor for a world design rectangle, intersected with the current one.
+    void pushScissor(const Rect& designRect);
+    void popScissor();
+
+    void flush();
+
+    unsigned drawCalls = 0, quads = 0, triangleCount = 0, uploads = 0;
+
+private:
+    struct Upload {
+        const void* owner;
+        uint32_t generation;
+        unsigned long lastUsed;
+    };
+    struct Clip {
+        bool inverted;
+    };
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    GLuint upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w, int h,
+                  const uint8_t* data);
+    GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
+    void setTexture(GLuint tex);
+    void reserve(size_t vertices);
+    void collectUnused();
+    void applyScissor();
+
+    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLint aPos_ = -1, aUv_ = -1, aColor_ = -1, uScale_ = -1, uTex_ = -1, uAlphaMin_ = -1;
+    bool ready_ = false;
+    bool failed_ = false;
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    GLuint currentTex_ = 0;
+    float alphaMin_ = -1.f;
+    Size design_;
+    int vpW_ = 0, vpH_ = 0;
+    std::vector<Clip> clips_;
+    int stencilDepth_ = 0;
+    std::vector<PixelRect> scissors_;
+    std::unordered_map<GLuint, Upload> uploads_;
+    unsigned long frame_ = 0;
+    std::vector<uint8_t> scratch_;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,224 @@
+// Window surface: an SDL2 window with a GLES2 context.
+//
+// The frame keeps the size the host asked for (the device size the app sees);
+// when the display is smaller the window shows it scaled down, and mouse
+// positions are mapped back to frame pixels.
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/render/Surface.h"
+
+namespace engine {
+
+namespace {
+
+// Share of the display's usable area a window may take.
+constexpr float kMaxDisplayShare = 0.9f;
+
+KeyCode keyFor(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK:
+            return KeyCode::BACK;
+        case SDLK_MENU:
+        case SDLK_F1:
+            return KeyCode::MENU;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::ENTER;
+        case SDLK_SPACE:
+            return KeyCode::SPACE;
+        case SDLK_HOME:
+            return KeyCode::HOME;
+        case SDLK_LEFT:
+            return KeyCode::LEFT;
+        case SDLK_RIGHT:
+            return KeyCode::RIGHT;
+        case SDLK_UP:
+            return KeyCode::UP;
+        case SDLK_DOWN:
+            return KeyCode::DOWN;
+        case SDLK_VOLUMEUP:
+            return KeyCode::VOLUME_UP;
+        case SDLK_VOLUMEDOWN:
+            return KeyCode::VOLUME_DOWN;
+        case SDLK_a:
+            return KeyCode::A;
+        default:
+            return KeyCode::NONE;
+    }
+}
+
+class WindowSurface : public Surface {
+public:
+    WindowSurface(int w, int h) : frameW_(w), frameH_(h) {}
+    ~WindowSurface() override {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(const std::string& title, const GLContextAttrs& a) {
+        // GLES through EGL on X11 as well, like the off-screen surface.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            engine::log("SDL: no display: %s", SDL_GetError());
+            return false;
+        }
+        videoUp_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+        int w = frameW_, h = frameH_;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const float fit = std::min(
+                {1.f, usable.w * kMaxDisplayShare / float(w), usable.h * kMaxDisplayShare / float(h)});
+            w = std::max(1, int(std::lround(w * fit)));
+            h = std::max(1, int(std::lround(h * fit)));
+        }
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!window_) {
+            engine::log("SDL: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            engine::log("SDL: no GLES2 context: %s", SDL_GetError());
+            return false;
+        }
+        GLint stencil = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        if (stencil < a.stencilBits)
+            engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
+        SDL_GL_SetSwapInterval(1);
+        return makeCurrent();
+    }
+
+    int getWidth() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return w;
+    }
+    int getHeight() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return h;
+    }
+    bool hasGL() const override { return true; }
+    const char* kind() const override { return "window"; }
+    void present() override { SDL_GL_SwapWindow(window_); }
+
+    bool makeCurrent() override {
+        if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+            engine::log("SDL: cannot make the window's context current: %s", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    bool pollEvent(SurfaceEvent& out) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (translate(e, out)) return true;
+        }
+        return false;
+    }
+
+private:
+    Vec2 toFrame(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const float sx = w > 0 ? float(frameW_) / float(w) : 1.f;
+        const float sy = h > 0 ? float(frameH_) / float(h) : 1.f;
+        return Vec2(float(x) * sx, float(y) * sy);
+    }
+
+    bool translate(const SDL_Event& e, SurfaceEvent& out) {
+        using T = SurfaceEvent::Type;
+        switch (e.type) {
+            case SDL_QUIT:
+                out.type = T::QUIT;
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) return false;
+                pressed_ = true;
+                out.type = T::TOUCH_BEGAN;
+                out.pixel = toFrame(e.button.x, e.button.y);
+                return true;
+            case SDL_MOUSEMOTION:
+                if (!pressed_) return false;
+                out.type = T::TOUCH_MOVED;
+                out.pixel = toFrame(e.motion.x, e.motion.y);
+                return true;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !pressed_) return false;
+                pressed_ = false;
+                out.type = T::TOUCH_ENDED;
+                out.pixel = toFrame(e.button.x, e.button.y);
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) return false;
+                KeyCode k = keyFor(e.key.keysym.sym);
+                if (k == KeyCode::NONE) return false;
+                out.type = e.type == SDL_KEYDOWN ? T::KEY_PRESSED : T::KEY_RELEASED;
+                out.key = k;
+                return true;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.type = T::FOCUS_LOST;
+                    return true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    out.type = T::FOCUS_GAINED;
+                    return true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    out.type = T::QUIT;
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    int frameW_, frameH_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoUp_ = false;
+    bool pressed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Surface> createWindowSurface(const std::string& title, int width, int height,
+                                             const GLContextAttrs& attrs) {
+    if (width <= 0 || height <= 0) {
+        engine::log("SDL: bad window size %dx%d", width, height);
+        return nullptr;
+    }
+    auto s = std::make_unique<WindowSurface>(width, height);
+    if (!s->open(title, attrs)) return nullptr;
+    return s;
+}
+
+}  // namespace engine
