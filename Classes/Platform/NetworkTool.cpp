@@ -40,7 +40,10 @@ void NetworkTool::resetForTests() {
     tool->rateAppid.clear();
     tool->rateValue.clear();
     tool->rateCount.clear();
+    tool->scheme = "https";
 }
+
+void NetworkTool::setSchemeForTests(const std::string& scheme) { GetInstance()->scheme = scheme; }
 
 void NetworkTool::getRate(std::string id) {
     rateAppid = id;

@@ -12,8 +12,10 @@ class HttpResponse;
 class NetworkTool {
 public:
     static NetworkTool* GetInstance();
-    // Clears the three texts (tests only).
+    // Clears the three texts and restores the "https" scheme (tests only).
     static void resetForTests();
+    // Lets tests fetch from a plain-HTTP server on 127.0.0.1 (tests only).
+    static void setSchemeForTests(const std::string& scheme);
 
     // Requests "https://" + store host + "/store/apps/details?id=" + id.
     void getRate(std::string id);
@@ -41,4 +43,5 @@ private:
     std::string rateAppid;
     std::string rateValue;
     std::string rateCount;
+    std::string scheme = "https";
 };
