@@ -25,7 +25,7 @@ public:
 
     // The per-app writable folder, with a trailing "/"; created (with its
     // parents) on first use. Default: $XDG_DATA_HOME/storyhub/, else
-    // ~/.local/share/storyhub/.
+    // ~/.local/share/storyhub/. setWritablePath("") goes back to the default.
     void setWritablePath(const std::string& dir);
     std::string getWritablePath();
 

@@ -1,0 +1,155 @@
+// FileUtils: folders, path resolution, reading and directory creation.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class MediaFileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRoot_ = fu()->getAssetRoot();
+        fu()->setAssetRoot(dir_.path());
+        fu()->setWritablePath(dir_.file("writable"));
+    }
+    void TearDown() override {
+        fu()->setAssetRoot(savedRoot_);
+        fu()->setWritablePath("");
+    }
+    static FileUtils* fu() { return FileUtils::getInstance(); }
+
+    TempDir dir_;
+    std::string savedRoot_;
+};
+
+TEST_F(MediaFileUtilsTest, FoldersAreStoredWithOneTrailingSlash) {
+    fu()->setAssetRoot(dir_.file("assets"));
+    EXPECT_EQ(fu()->getAssetRoot(), dir_.file("assets/"));
+    fu()->setAssetRoot(dir_.file("assets/"));
+    EXPECT_EQ(fu()->getAssetRoot(), dir_.file("assets/"));
+
+    fu()->setWritablePath(dir_.file("w"));
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("w/"));
+    fu()->setWritablePath(dir_.file("w2/"));
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("w2/"));
+}
+
+TEST_F(MediaFileUtilsTest, WritableFolderIsCreatedWithItsParentsOnFirstUse) {
+    fu()->setWritablePath(dir_.file("deep/er/storyhub"));
+    EXPECT_FALSE(fu()->isDirectoryExist(dir_.file("deep")));
+    const std::string w = fu()->getWritablePath();
+    EXPECT_EQ(w, dir_.file("deep/er/storyhub/"));
+    EXPECT_TRUE(fu()->isDirectoryExist(w));
+}
+
+TEST_F(MediaFileUtilsTest, DefaultWritableFolderFollowsXdgThenHome) {
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", dir_.file("xdg").c_str());
+        fu()->setWritablePath("");
+        EXPECT_EQ(fu()->getWritablePath(), dir_.file("xdg/storyhub/"));
+        EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("xdg/storyhub")));
+    }
+    // Without XDG_DATA_HOME, or with a relative one (which XDG says to
+    // ignore), the folder is under ~/.local/share.
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "relative/dir"}) {
+        SCOPED_TRACE(xdgValue ? xdgValue : "(unset)");
+        ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
+        ScopedEnv home("HOME", dir_.file("home").c_str());
+        fu()->setWritablePath("");
+        EXPECT_EQ(fu()->getWritablePath(), dir_.file("home/.local/share/storyhub/"));
+        EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("home/.local/share/storyhub")));
+    }
+}
+
+TEST_F(MediaFileUtilsTest, RelativePathsResolveAgainstTheAssetRoot) {
+    EXPECT_EQ(fu()->fullPathForFilename("kiv/Source.json"), dir_.file("kiv/Source.json"));
+    EXPECT_EQ(fu()->fullPathForFilename("/abs/olute.png"), "/abs/olute.png");
+    EXPECT_EQ(fu()->fullPathForFilename(""), "");
+    EXPECT_TRUE(fu()->isAbsolutePath("/x"));
+    EXPECT_FALSE(fu()->isAbsolutePath("x/y"));
+
+    dir_.writeText("kiv/Source.json", "{}");
+    EXPECT_TRUE(fu()->isFileExist("kiv/Source.json"));
+    EXPECT_TRUE(fu()->isFileExist(dir_.file("kiv/Source.json")));
+    EXPECT_FALSE(fu()->isFileExist("kiv"));  // a directory is not a file
+    EXPECT_FALSE(fu()->isFileExist("kiv/none.json"));
+    EXPECT_FALSE(fu()->isFileExist(""));
+    EXPECT_TRUE(fu()->isDirectoryExist("kiv"));
+    EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("kiv/")));
+    EXPECT_FALSE(fu()->isDirectoryExist("kiv/Source.json"));
+}
+
+TEST_F(MediaFileUtilsTest, ReadsWholeFilesByteForByte) {
+    const std::vector<uint8_t> bytes = {0, 1, 2, 0xff, 0, '\n', 'x'};
+    dir_.writeBytes("data.bin", bytes);
+    EXPECT_EQ(fu()->getDataFromFile("data.bin"), bytes);
+    EXPECT_EQ(fu()->getStringFromFile(dir_.file("data.bin")), std::string(bytes.begin(), bytes.end()));
+
+    std::string big(300000, 'a');
+    big[123456] = 'b';
+    dir_.writeText("big.txt", big);
+    EXPECT_EQ(fu()->getStringFromFile("big.txt"), big);
+
+    dir_.writeText("empty.txt", "");
+    EXPECT_TRUE(fu()->getDataFromFile("empty.txt").empty());
+    EXPECT_TRUE(fu()->getDataFromFile("missing.txt").empty());
+    EXPECT_EQ(fu()->getStringFromFile(dir_.path()), "");  // a directory reads as nothing
+}
+
+TEST_F(MediaFileUtilsTest, CreateDirectoryMakesParentsAndAcceptsExisting) {
+    EXPECT_TRUE(fu()->createDirectory(dir_.file("a/b/c")));
+    EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("a/b/c")));
+    EXPECT_TRUE(fu()->createDirectory(dir_.file("a/b/c/")));  // already there
+    EXPECT_TRUE(fu()->createDirectory("rel/dir"));            // under the asset root
+    EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("rel/dir")));
+
+    // A file in the way fails with one line.
+    dir_.writeText("blocker", "x");
+    LogCapture logs;
+    EXPECT_FALSE(fu()->createDirectory(dir_.file("blocker/sub")));
+    EXPECT_EQ(logs.countContaining("FILEIO: "), 1u);
+    EXPECT_FALSE(fu()->createDirectory(""));
+}
+
+TEST_F(MediaFileUtilsTest, RemoveFileRemovesOnlyFiles) {
+    const std::string f = dir_.writeText("log/DebugInfoFire", "x");
+    EXPECT_TRUE(fu()->removeFile(f));
+    EXPECT_FALSE(fu()->isFileExist(f));
+    EXPECT_FALSE(fu()->removeFile(f));  // already gone, quietly
+    LogCapture logs;
+    EXPECT_FALSE(fu()->removeFile(dir_.file("log")));
+    EXPECT_EQ(logs.countContaining("FILEIO: "), 1u);
+    EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("log")));
+}
+
+}  // namespace
