@@ -81,15 +81,22 @@ public:
     bool isEnabled() const { return enabled_; }
     void onEnter() override;
     void onExit() override;
+    ~Menu() override;
 
 protected:
     Menu();
 
 private:
     MenuItem* itemForTouch(const Vec2& worldPoint) const;
+    bool onTouchBegan(const Vec2& location);
+    void onTouchMoved(const Vec2& location);
+    void onTouchEnded(const Vec2& location, bool cancelled);
+    void releaseSelection();
     bool enabled_ = true;
+    // Retained while pressed, so that the item outlives its own removal.
     MenuItem* selectedItem_ = nullptr;
     bool tracking_ = false;
+    // Retained by the menu; registered while the menu is running.
     class EventListenerTouchOneByOne* listener_ = nullptr;
 };
 

@@ -4,18 +4,29 @@
 // in the scroll view's own coordinates (whatever anchor and position the
 // container had before). Limits: horizontal offset x from (view width -
 // container width) up to 0; vertical offset y from (view height - container
-// height) up to 0.
+// height) up to 0. A container smaller than the view gets its minimum
+// (vertical content then sits at the top of the view).
 //  - bounce off: every offset, set or dragged, is clamped to the limits.
 //  - bounce on: a set offset is taken as given; a drag may pass the limits and
 //    the view settles back inside them after release.
 // Touch: when the touch switch is on, a touch that begins inside the view
 // rectangle is claimed (never swallowed). isDragging() is true while a
 // claimed touch lasts. Moves drag the container along the scroll direction.
-// After release the content decelerates (see ScrollView.cpp for constants).
+// A touch must move 8 points along the scroll direction before it drags; the
+// content then follows the finger exactly. After release the content keeps
+// the finger's speed (measured over the last 0.1 s of the drag) and slows by
+// a factor 0.95 per 1/60 s (frame-rate independent) until it is under 60
+// points/s. With bounce on, content past a limit slows much faster and then
+// settles back inside the limits over 0.2 s (also after a release without
+// speed). A touch on the view stops a deceleration. setContentOffset(o, true)
+// animates over 0.15 s.
 // Turning the touch switch off drops the claimed touch at once (dragging
 // ends, no deceleration). Children are clipped to the view rectangle when
 // drawn.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include "engine/Node.h"
 
@@ -86,6 +97,10 @@ private:
     void relocateContainer(bool animated);
     Vec2 clampOffset(const Vec2& o) const;
     void notifyScroll();
+    void stopDeceleration();
+    void stopAnimatedOffset();
+    void recordSample(const Vec2& offset);
+    Vec2 releaseVelocity() const;
 
     Size viewSize_;
     Node* container_ = nullptr;
@@ -97,8 +112,13 @@ private:
     bool touchMoved_ = false;
     int touchId_ = -1;
     Vec2 touchPoint_;
+    // Deceleration velocity, points per second.
     Vec2 scrollDistance_;
     bool decelerating_ = false;
+    bool animating_ = false;
+    // Recent (time, offset) pairs of the drag, for the release velocity.
+    std::vector<std::pair<double, Vec2>> samples_;
+    // Retained by the scroll view; registered while it is running.
     EventListenerTouchOneByOne* listener_ = nullptr;
 };
 
