@@ -6,7 +6,9 @@
 // breaks at spaces when a line would pass the maximum line width (a single
 // word wider than it is broken by characters). "\n" forces a line break.
 // A missing font falls back to the engine's default font with one
-// "FONT: " console line per missing file.
+// "FONT: " console line per missing file. Text is UTF-8; bytes that are not
+// valid UTF-8 are skipped and characters the font lacks draw as nothing.
+// Sizes are in points, measured as pixels.
 #pragma once
 
 #include <memory>
@@ -44,7 +46,9 @@ public:
     const Color4B& getTextColor() const { return color_; }
     void setMaxLineWidth(float w);
     float getMaxLineWidth() const { return maxLineWidth_; }
-    // Distance between baselines; 0 means the font's own line height.
+    // Distance between baselines; 0 means the font's own line height:
+    // (ascender - descender) scaled to the size, or size x 1.2 for a font
+    // without those metrics.
     void setLineHeight(float h);
     float getLineHeight() const;
     void setAlignment(TextHAlignment h);
