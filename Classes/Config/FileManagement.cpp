@@ -67,7 +67,7 @@ FileManagement::FileManagement() {
     appidSource.reserve(appSource.size());
     for (const AppRecord& r : appSource) appidSource.push_back(r.at("appid"));
     displayAreaPicSource.reserve(displayAreaSource.size());
-    for (const AppRecord& r : displayAreaSource) displayAreaPicSource.push_back(r.at("cover_pic"));
+    for (size_t i : displayAreaSource) displayAreaPicSource.push_back(appSource[i].at("cover_pic"));
     buildFeaturedPicSource();
 }
 
@@ -142,7 +142,7 @@ void FileManagement::loadAppSource() {
 // Position j (1..m) takes the first record, in file order, whose value is
 // exactly the decimal text of j; m counts the records whose value is not "null".
 // One pass indexes the first record per value, one pass walks the positions.
-AppList FileManagement::orderBy(const std::string& key) const {
+std::vector<size_t> FileManagement::orderBy(const std::string& key) const {
     std::unordered_map<std::string, size_t> firstWithValue;
     firstWithValue.reserve(appSource.size());
     size_t m = 0;
@@ -152,10 +152,10 @@ AppList FileManagement::orderBy(const std::string& key) const {
         ++m;
         firstWithValue.emplace(value, i);
     }
-    AppList result;
+    std::vector<size_t> result;
     for (size_t j = 1; j <= m; ++j) {
         auto it = firstWithValue.find(std::to_string(j));
-        if (it != firstWithValue.end()) result.push_back(appSource[it->second]);
+        if (it != firstWithValue.end()) result.push_back(it->second);
     }
     return result;
 }
@@ -167,21 +167,28 @@ void FileManagement::buildFeaturedPicSource() {
     if (n == 0) return;
     featuredPicSource.reserve(n + 4);
     for (long k = -2; k < n + 2; ++k)
-        featuredPicSource.push_back(featuredSource[((k % n) + n) % n].at("feature_pic"));
+        featuredPicSource.push_back(appSource[featuredSource[((k % n) + n) % n]].at("feature_pic"));
 }
 
 AppList FileManagement::getAppSource() { return appSource; }
-AppList FileManagement::getDisplayAreaSource() { return displayAreaSource; }
-AppList FileManagement::getFeaturedSource() { return featuredSource; }
+AppList FileManagement::getDisplayAreaSource() { return recordsAt(displayAreaSource); }
+AppList FileManagement::getFeaturedSource() { return recordsAt(featuredSource); }
+
+AppList FileManagement::recordsAt(const std::vector<size_t>& positions) const {
+    AppList list;
+    list.reserve(positions.size());
+    for (size_t i : positions) list.push_back(appSource[i]);
+    return list;
+}
 std::vector<std::string> FileManagement::getappidSource() { return appidSource; }
 std::vector<std::string> FileManagement::getDisplayAreaPicSource() { return displayAreaPicSource; }
 std::vector<std::string> FileManagement::getFeaturedPicSource() { return featuredPicSource; }
 
 AppRecord FileManagement::getCurrentAppDataByFileManagement(int code) {
-    const AppList& list = code > 199 ? displayAreaSource : featuredSource;
+    const std::vector<size_t>& list = code > 199 ? displayAreaSource : featuredSource;
     const long index = static_cast<long>(code) - (code > 199 ? 201 : 101);
     if (index < 0 || index >= static_cast<long>(list.size())) return AppRecord();
-    return list[index];
+    return appSource[list[index]];
 }
 
 std::string FileManagement::deCodeJsonValueToString(const rapidjson::Value& value) {

@@ -39,12 +39,15 @@ public:
 private:
     FileManagement();
     void loadAppSource();
-    AppList orderBy(const std::string& key) const;
+    std::vector<size_t> orderBy(const std::string& key) const;
+    AppList recordsAt(const std::vector<size_t>& positions) const;
     void buildFeaturedPicSource();
 
     AppList appSource;
-    AppList displayAreaSource;
-    AppList featuredSource;
+    // Grid and carousel lists as positions in appSource: the records are
+    // copied when handed out anyway, so they are not stored twice.
+    std::vector<size_t> displayAreaSource;
+    std::vector<size_t> featuredSource;
     std::vector<std::string> appidSource;
     std::vector<std::string> displayAreaPicSource;
     std::vector<std::string> featuredPicSource;
