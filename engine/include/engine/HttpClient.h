@@ -14,10 +14,13 @@
 // bounded by its time-outs) so the completion runs in the next frame.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +81,10 @@ public:
     static HttpClient* getInstance();
     static void destroyInstance();
 
+    // Main thread only, like the setters below. The time-outs and the cap in
+    // force at send() apply to that request; a time-out of 0 or less means
+    // the default. Only http and https URLs are fetched (redirects too, at
+    // most 5); any other URL completes as a failure.
     void send(HttpRequest* request);
     void setTimeoutForConnect(int seconds) { connectTimeout_ = seconds; }
     int getTimeoutForConnect() const { return connectTimeout_; }
@@ -92,10 +99,12 @@ public:
     bool waitForIdle(double seconds);
 
 private:
+    struct Job;
     HttpClient();
     ~HttpClient();
     void workerLoop();
-    void perform(HttpRequest* request, HttpResponse* response);
+    void perform(Job& job);
+    void deliver(unsigned long id);
 
     int connectTimeout_ = 10;
     int totalTimeout_ = 30;
@@ -103,11 +112,14 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::condition_variable idleCv_;
-    std::deque<HttpRequest*> queue_;
+    std::deque<std::unique_ptr<Job>> queue_;              // sent, not yet started
+    std::map<unsigned long, std::unique_ptr<Job>> done_;  // finished, callback not yet run
     size_t busy_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::thread worker_;
     unsigned long generation_ = 0;
+    unsigned long nextId_ = 1;
+    void* multi_ = nullptr;  // the worker's CURLM, woken to abort at shutdown
 };
 
 }  // namespace engine

@@ -42,7 +42,9 @@ public:
     // Checks and clears a pending exception; true when there was one.
     static bool checkException(JNIEnv* env, const char* context);
 
-    // Look up, call, check, release. Return false when the method is missing.
+    // Look up, call, check, release. Return false when the method is missing;
+    // the int and string calls also return false (result untouched) when the
+    // Java method threw, so callers fall back to their defaults.
     template <class... Args>
     static bool callStaticVoidMethod(const char* className, const char* method, const char* descriptor,
                                      const Args&... args);

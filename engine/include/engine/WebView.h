@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Node.h"
@@ -22,9 +23,12 @@ public:
     static WebView* create();
     bool init() override;
 
-    // Asks should-start-loading first; a false answer cancels the load.
+    // Starts in the next frame, as a platform view would: should-start-loading
+    // is asked then (so callbacks set right after loadURL see it), and a false
+    // answer cancels the load. A newer load or stopLoading() supersedes a
+    // pending one: only the latest load reports.
     void loadURL(const std::string& url);
-    // Loads the last URL again.
+    // Loads the last URL again (asking should-start-loading again).
     void reload();
     void stopLoading();
     const std::string& getURL() const { return url_; }

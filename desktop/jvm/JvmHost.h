@@ -1,0 +1,46 @@
+// JvmHost: the desktop's Java VM, started inside this process through the
+// JDK's invocation API and handed to engine::JniHelper, so the app's JNI
+// calls reach the desktop Java side (java/) exactly as they would reach the
+// app's own classes on a phone.
+//
+// Rules:
+//  - A process can hold one JVM, ever (a JNI limitation): start() is
+//    idempotent, and a JVM that ends is not started again. Tests call start()
+//    in each fixture and change the Java side's answers between tests with
+//    setSystemProperty() (the property names are listed in java/README.md).
+//  - start() with another class path than the running JVM's fails with one
+//    "JVM: " line; a program that needs the minimal Java side starts with it.
+//  - Everything here runs on any thread; the thread is attached on demand.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace desktop {
+
+class JvmHost {
+public:
+    // The jars built from java/ (paths fixed at build time).
+    static std::string defaultClassPath();
+    // The Java side whose AppActivity lacks the screen-metric methods.
+    static std::string minimalClassPath();
+
+    // Starts the JVM with the class path (':'-separated) and then sets the
+    // given system properties. Returns true when the JVM runs with that class
+    // path (also when it already did); false, with one "JVM: " line, when it
+    // cannot be started or runs with a different class path.
+    static bool start(const std::string& classPath = defaultClassPath(),
+                      const std::map<std::string, std::string>& properties = {});
+    static bool isStarted();
+    // Class path of the running JVM ("" before start).
+    static std::string classPath();
+
+    // java.lang.System properties, as UTF-8. False (one "JVM: " line) when no
+    // JVM runs or the call fails.
+    static bool setSystemProperty(const std::string& name, const std::string& value);
+    static bool clearSystemProperty(const std::string& name);
+    // "" when unset; found tells unset from empty.
+    static std::string getSystemProperty(const std::string& name, bool* found = nullptr);
+};
+
+}  // namespace desktop

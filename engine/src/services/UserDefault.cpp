@@ -1,0 +1,255 @@
+// The settings store: a JSON file in the writable folder, replaced
+// atomically on every flush so that a crash never leaves it torn or empty.
+#include "engine/UserDefault.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "services/Utf8.h"
+
+namespace engine {
+
+namespace {
+
+UserDefault* s_instance = nullptr;
+
+constexpr const char* kFileName = "settings.json";
+
+bool readWholeFile(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool isValidUtf8(const std::string& s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t start = pos;
+        if (detail::decodeUtf8(s, pos) == detail::kReplacementChar &&
+            s.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
+            return false;
+    }
+    return true;
+}
+
+// Renames path to the first free path.corrupt-<n>, never replacing an older
+// moved-aside file. Returns the new name, or "" (errno set) on failure.
+std::string moveAside(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string target = path + ".corrupt-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::string();
+        // The file system cannot refuse to replace: check first instead.
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    if (!s_instance) s_instance = new UserDefault();
+    return s_instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+UserDefault::UserDefault() { load(); }
+
+void UserDefault::load() {
+    path_ = FileUtils::getInstance()->getWritablePath() + kFileName;
+    values_.clear();
+
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return;  // first launch
+    std::string text;
+    std::string fault;
+    if (fd < 0) {
+        fault = std::string("cannot open: ") + std::strerror(errno);
+    } else {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            fault = "not a regular file";
+        else if (!readWholeFile(fd, text))
+            fault = std::string("cannot read: ") + std::strerror(errno);
+        ::close(fd);
+    }
+
+    if (fault.empty()) {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+        if (doc.HasParseError()) {
+            fault = "JSON error at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
+                    rapidjson::GetParseError_En(doc.GetParseError());
+        } else if (!doc.IsObject()) {
+            fault = "the top level is not an object";
+        } else {
+            for (auto it = doc.MemberBegin(); it != doc.MemberEnd() && fault.empty(); ++it) {
+                std::string key(it->name.GetString(), it->name.GetStringLength());
+                Entry e;
+                if (it->value.IsString()) {
+                    e.s.assign(it->value.GetString(), it->value.GetStringLength());
+                } else if (it->value.IsInt64()) {
+                    e.isInt = true;
+                    e.i = it->value.GetInt64();
+                } else {
+                    fault = "the value of \"" + key + "\" is neither an integer nor a string";
+                }
+                values_[key] = e;
+            }
+        }
+    }
+    if (fault.empty()) return;
+
+    // Keep the bad file for people to look at, and start afresh.
+    values_.clear();
+    std::string aside = moveAside(path_);
+    if (!aside.empty())
+        log("SETTINGS: %s is unusable (%s); moved aside to %s, starting empty", path_.c_str(), fault.c_str(),
+            aside.c_str());
+    else
+        log("SETTINGS: %s is unusable (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
+            fault.c_str(), std::strerror(errno));
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    long long v = it->second.i;
+    if (!it->second.isInt) {
+        // A hand-written "100" still reads as the number.
+        const std::string& s = it->second.s;
+        char* end = nullptr;
+        errno = 0;
+        v = std::strtoll(s.c_str(), &end, 10);
+        if (s.empty() || *end != '\0' || errno == ERANGE) return defaultValue;
+    }
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    Entry e;
+    e.isInt = true;
+    e.i = value;
+    values_[key] = e;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    return it->second.isInt ? std::to_string(it->second.i) : it->second.s;
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    Entry e;
+    e.s = value;
+    values_[key] = e;
+}
+
+bool UserDefault::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void UserDefault::deleteValueForKey(const std::string& key) { values_.erase(key); }
+
+bool UserDefault::flush() {
+    std::string text = "{";
+    bool invalidText = false;
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        text += it == values_.begin() ? "\n  " : ",\n  ";
+        detail::appendJsonString(text, it->first);
+        text += ": ";
+        if (it->second.isInt) {
+            text += std::to_string(it->second.i);
+        } else {
+            detail::appendJsonString(text, it->second.s);
+            invalidText = invalidText || !isValidUtf8(it->second.s);
+        }
+        invalidText = invalidText || !isValidUtf8(it->first);
+    }
+    text += values_.empty() ? "}\n" : "\n}\n";
+    if (invalidText) log("SETTINGS: text that is not UTF-8 is saved with U+FFFD in place of the bad bytes");
+
+    // Write a temporary file beside the real one, make it durable, then
+    // rename it over the old file: readers only ever see a whole file.
+    const std::string tmp = path_ + ".tmp";
+    const size_t slash = path_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path_.substr(0, slash + 1);
+    const char* step = nullptr;
+    int err = 0;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        step = "create";
+        err = errno;
+    } else {
+        if (!writeAll(fd, text)) {
+            step = "write";
+            err = errno;
+        } else if (::fsync(fd) != 0) {
+            step = "sync";
+            err = errno;
+        }
+        if (::close(fd) != 0 && !step) {
+            step = "close";
+            err = errno;
+        }
+        if (!step && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+            step = "rename";
+            err = errno;
+        }
+        if (step) ::unlink(tmp.c_str());
+    }
+    if (!step) {
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0 || ::fsync(dfd) != 0) {
+            step = "sync the folder";
+            err = errno;
+        }
+        if (dfd >= 0) ::close(dfd);
+    }
+    if (step) {
+        log("SETTINGS: cannot save %s (%s: %s); the values stay in memory", path_.c_str(), step,
+            std::strerror(err));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
