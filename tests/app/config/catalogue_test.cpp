@@ -246,3 +246,20 @@ TEST_F(CatalogueTest, NumbersBeyondThirtyTwoBitsAreKeptAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packaged sample catalogue and configuration load without a complaint.
+TEST_F(CatalogueTest, PackagedSampleLoadsCleanly) {
+    engine::FileUtils::getInstance()->setAssetRoot(STORYHUB_ASSETS_DIR);
+    engine::LogCapture log;
+    FileManagement* fm = FileManagement::GetInstance();
+    EXPECT_FALSE(fm->getAppSource().empty());
+    EXPECT_FALSE(fm->getDisplayAreaSource().empty());
+    EXPECT_EQ(fm->getFeaturedPicSource().size(), fm->getFeaturedSource().size() + 4);
+    EXPECT_FALSE(ManagementCenter::GetInstance()->getBundleId().empty());
+    EXPECT_EQ(ManagementCenter::GetInstance()->getStoreHost(), "play.google.com");
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+}  // namespace
