@@ -1,0 +1,319 @@
+// Screen test fixture: the app fixture's temporary folders with the sample
+// pack's pictures and fonts behind them, the real JVM with a call log per
+// test, the console log captured, and the director driven on the virtual
+// clock.
+//
+//   launch(Size(1080, 1920));        // the real HubApplication, home scene
+//   Main* home = findFirst<Main>();
+//   tap(Vec2(52, 1290)); step(0.2);
+//   EXPECT_TRUE(logs().contains("navBntCallback"));
+//
+// A single screen without the launch: showInNewScene(layer) after
+// useDesignSize(Size(750, 1334), "ui/").
+//
+// Other screen tasks: add helpers in a clearly marked block at the end of the
+// class, or keep them in your own test files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HubApplication.h"
+#include "JvmHost.h"
+#include "app/support/AppFixture.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+namespace screentest {
+
+const engine::Size kPhoneWindow(1080, 1920);
+const engine::Size kTabletWindow(1536, 2048);
+const engine::Size kPhoneDesign(750, 1334);
+const engine::Size kTabletDesign(1536, 2048);
+
+struct JavaCall {
+    std::string cls;
+    std::string method;
+    std::string descriptor;
+    std::vector<std::string> args;  // numbers as text, Java null as "(null)"
+};
+
+inline std::ostream& operator<<(std::ostream& os, const JavaCall& c) {
+    os << c.cls << "." << c.method << c.descriptor << "(";
+    for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << '"' << c.args[i] << '"';
+    return os << ")";
+}
+
+// Every node of the subtree, the root first, children in draw order.
+inline void collectNodes(engine::Node* node, std::vector<engine::Node*>& out) {
+    if (!node) return;
+    out.push_back(node);
+    for (engine::Node* child : node->getChildren()) collectNodes(child, out);
+}
+
+inline std::vector<engine::Node*> allNodes(engine::Node* root) {
+    std::vector<engine::Node*> out;
+    collectNodes(root, out);
+    return out;
+}
+
+// The world position of a node's anchor point.
+inline engine::Vec2 worldAnchor(const engine::Node* node) {
+    const engine::Size& s = node->getContentSize();
+    const engine::Vec2& a = node->getAnchorPoint();
+    return node->convertToWorldSpace(engine::Vec2(s.width * a.x, s.height * a.y));
+}
+
+// Java side answers the tests change (java/README.md names them all).
+inline const std::vector<const char*>& javaAnswerProperties() {
+    static const std::vector<const char*> names = {"androidVersion",     "statusBarHeightInHome",
+                                                   "bottomStatusHeight", "deviceType",
+                                                   "deviceOn",           "osVersion",
+                                                   "throwFrom"};
+    return names;
+}
+
+class ScreenFixture : public apptest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        useSamplePack();
+        if (HasFatalFailure()) return;
+        engine::Director::reset();
+        HubApplication::resetForTests();
+        engine::Log::setQuiet(true);
+        logs_ = std::make_unique<engine::LogCapture>();
+
+        ASSERT_TRUE(desktop::JvmHost::start()) << "the JVM does not start";
+        for (const char* name : javaAnswerProperties()) desktop::JvmHost::clearSystemProperty(name);
+        callLog_ = writableDir() + "calls.jsonl";
+        ASSERT_TRUE(desktop::JvmHost::setSystemProperty("callLog", callLog_));
+    }
+
+    void TearDown() override {
+        app_.reset();
+        engine::Director::reset();
+        engine::HttpClient::destroyInstance();
+        desktop::JvmHost::clearSystemProperty("callLog");
+        for (const char* name : javaAnswerProperties()) desktop::JvmHost::clearSystemProperty(name);
+        logs_.reset();
+        engine::Log::setQuiet(false);
+        HubApplication::resetForTests();
+        AppFixture::TearDown();
+    }
+
+    // --- folders and configuration --------------------------------------
+
+    // The sample pack's pictures, sounds and fonts (linked, not copied) and
+    // its content file, with the app fixture's property list (isDebug "1").
+    void useSamplePack() {
+        namespace fs = std::filesystem;
+        const fs::path pack(STORYHUB_ASSETS_DIR);
+        ASSERT_TRUE(fs::exists(pack / "kiv/res")) << "no sample pack at " << pack;
+        const fs::path root(assetDir());
+        std::error_code ec;
+        fs::remove_all(root / "kiv/res", ec);
+        fs::create_directory_symlink(pack / "kiv/res", root / "kiv/res", ec);
+        ASSERT_FALSE(ec) << "cannot link the sample pack: " << ec.message();
+        fs::create_directory_symlink(pack / "fonts", root / "fonts", ec);
+        ASSERT_FALSE(ec) << "cannot link the sample fonts: " << ec.message();
+        writeContentFile(apptest::readFile((pack / "kiv/Source.json").string()));
+        FileManagement::resetForTests();
+    }
+
+    // Rewrites the property list (the fixture's defaults plus these values)
+    // and makes the configuration read it again.
+    void configure(const std::map<std::string, std::string>& values) {
+        auto config = apptest::defaultConfig();
+        for (const auto& kv : values) config[kv.first] = kv.second;
+        writeConfig(config);
+        ManagementCenter::resetForTests();
+    }
+
+    // A value of the desktop Java side (e.g. "androidVersion" "0").
+    void answer(const std::string& property, const std::string& value) {
+        ASSERT_TRUE(desktop::JvmHost::setSystemProperty(property, value));
+    }
+
+    // --- launching ------------------------------------------------------
+
+    // Launches the real app the way hub does: the host's view of the window
+    // size first, then the application's launch. Returns its result.
+    bool launch(const engine::Size& window = kPhoneWindow) {
+        app_ = std::make_unique<HubApplication>();
+        const int status = app_->run([&](const engine::GLContextAttrs&) {
+            engine::Director::getInstance()->setOpenGLView(engine::GLView::create("test", window));
+            return true;
+        });
+        return status == 0;
+    }
+    HubApplication* app() const { return app_.get(); }
+
+    // For single-screen tests: a view with this design size and the UI folder
+    // of that layout, without launching the app.
+    void useDesignSize(const engine::Size& design, const std::string& uiFolder) {
+        engine::GLView* view = engine::GLView::create("test", design);
+        view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::EXACT_FIT);
+        engine::Director::getInstance()->setOpenGLView(view);
+        ManagementCenter::GetInstance()->setUiPath(uiFolder);
+    }
+
+    // Runs a new scene holding node (a layer built by the test).
+    engine::Scene* showInNewScene(engine::Node* node, int z = 0) {
+        engine::Scene* scene = engine::Scene::create();
+        if (node) scene->addChild(node, z);
+        engine::Director::getInstance()->runWithScene(scene);
+        return scene;
+    }
+
+    engine::Scene* scene() const { return engine::Director::getInstance()->getRunningScene(); }
+    engine::Size winSize() const { return engine::Director::getInstance()->getWinSize(); }
+
+    // --- time and input (virtual clock, 1/60 s frames) --------------------
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::getInstance()->step(1.0 / 60.0);
+    }
+    // Whole frames covering the time (rounded to the nearest frame).
+    void step(double seconds) { frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+
+    void press(const engine::Vec2& p) {
+        engine::Director::getInstance()->queueTouchBegan(p);
+        frames(1);
+    }
+    void move(const engine::Vec2& p) {
+        engine::Director::getInstance()->queueTouchMoved(p);
+        frames(1);
+    }
+    void release(const engine::Vec2& p) {
+        engine::Director::getInstance()->queueTouchEnded(p);
+        frames(1);
+    }
+    // Press and release at one point, one frame apart.
+    void tap(const engine::Vec2& p) {
+        press(p);
+        release(p);
+    }
+    // Taps the middle of a node (a menu item, a sprite) in world points.
+    void tapNode(const engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Rect box = node->getWorldBoundingBox();
+        tap(engine::Vec2(box.getMidX(), box.getMidY()));
+    }
+    void key(engine::KeyCode code) {
+        engine::Director::getInstance()->queueKeyPressed(code);
+        engine::Director::getInstance()->queueKeyReleased(code);
+        frames(1);
+    }
+
+    // --- finding nodes in the running scene -------------------------------
+
+    std::vector<engine::Node*> nodesWhere(const std::function<bool(engine::Node*)>& pred,
+                                          engine::Node* root = nullptr) const {
+        std::vector<engine::Node*> out;
+        for (engine::Node* n : allNodes(root ? root : scene()))
+            if (pred(n)) out.push_back(n);
+        return out;
+    }
+    std::vector<engine::Node*> byClass(const std::string& cls, engine::Node* root = nullptr) const {
+        return nodesWhere([&](engine::Node* n) { return n->getClassName() == cls; }, root);
+    }
+    // Nodes showing a picture whose path ends with "/" + file (or is file).
+    std::vector<engine::Node*> byPicture(const std::string& file, engine::Node* root = nullptr) const {
+        return nodesWhere(
+            [&](engine::Node* n) {
+                const std::string pic = n->getDescriptionPicture();
+                return pic == file ||
+                       (pic.size() > file.size() &&
+                        pic.compare(pic.size() - file.size() - 1, std::string::npos, "/" + file) == 0);
+            },
+            root);
+    }
+    std::vector<engine::Node*> byText(const std::string& text, engine::Node* root = nullptr) const {
+        return nodesWhere(
+            [&](engine::Node* n) {
+                std::string t;
+                return n->getDescriptionText(t) && t == text;
+            },
+            root);
+    }
+    // The only node of class T (by class name) in the running scene, or null.
+    template <class T>
+    T* findFirst(const std::string& cls, engine::Node* root = nullptr) const {
+        std::vector<engine::Node*> found = byClass(cls, root);
+        return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
+    }
+
+    // --- what the app did -----------------------------------------------
+
+    engine::LogCapture& logs() { return *logs_; }
+    // Sound effects requested since the test began (file names, in order).
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> out;
+        for (const auto& r : engine::AudioEngine::requests()) {
+            const size_t slash = r.path.rfind('/');
+            out.push_back(slash == std::string::npos ? r.path : r.path.substr(slash + 1));
+        }
+        return out;
+    }
+
+    // Every Java call since the test began, in order.
+    std::vector<JavaCall> calls() const {
+        std::vector<JavaCall> out;
+        std::istringstream in(apptest::readFile(callLog_));
+        std::string line;
+        while (std::getline(in, line)) {
+            rapidjson::Document doc;
+            doc.Parse(line.c_str(), line.size());
+            if (doc.HasParseError() || !doc.IsObject()) {
+                ADD_FAILURE() << "call log line is not a JSON object: " << line;
+                continue;
+            }
+            JavaCall call;
+            call.cls = doc["class"].GetString();
+            call.method = doc["method"].GetString();
+            call.descriptor = doc["descriptor"].GetString();
+            for (const auto& arg : doc["args"].GetArray()) {
+                if (arg.IsString())
+                    call.args.emplace_back(arg.GetString(), arg.GetStringLength());
+                else if (arg.IsNull())
+                    call.args.emplace_back("(null)");
+                else if (arg.IsInt64())
+                    call.args.push_back(std::to_string(arg.GetInt64()));
+            }
+            out.push_back(call);
+        }
+        return out;
+    }
+    // Names of the methods called on one Java class, in order.
+    std::vector<std::string> methodsCalled(const std::string& cls) const {
+        std::vector<std::string> out;
+        for (const JavaCall& c : calls())
+            if (c.cls == cls) out.push_back(c.method);
+        return out;
+    }
+
+    std::string debugFireLog() const { return readWritable("kiv/DebugInfoFire"); }
+
+private:
+    std::unique_ptr<HubApplication> app_;
+    std::unique_ptr<engine::LogCapture> logs_;
+    std::string callLog_;
+};
+
+}  // namespace screentest
