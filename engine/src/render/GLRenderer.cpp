@@ -210,6 +210,10 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
         SceneWalker walker(*state_);
         walker.visit(scene, AffineTransform::identity(), 1.f);
     }
+    // The black veil of a fading scene replace lies over everything.
+    if (uint8_t fade = Director::getInstance()->getFadeOverlayOpacity()) {
+        state_->fullScreen(premultiplied(0.f, 0.f, 0.f, fade / 255.f));
+    }
     state_->endFrame();
     stats_.drawCalls = state_->drawCalls;
     stats_.quads = state_->quads;

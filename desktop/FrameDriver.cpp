@@ -1,0 +1,65 @@
+// FrameDriver: deterministic frames on the virtual clock.
+#include "FrameDriver.h"
+
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
+
+namespace desktop {
+
+FrameDriver::FrameDriver(engine::Surface* surface, engine::GLRenderer* renderer) {
+    attach(surface, renderer);
+}
+
+void FrameDriver::attach(engine::Surface* surface, engine::GLRenderer* renderer) {
+    surface_ = surface;
+    renderer_ = surface && surface->hasGL() ? renderer : nullptr;
+}
+
+void FrameDriver::step() {
+    engine::HttpClient* http = engine::HttpClient::getInstance();
+    if (http->inFlight() > 0) {
+        // Each request is bounded by its own time-outs; a little more here
+        // only guards against a stuck worker.
+        http->waitForIdle(double(http->getTimeoutForConnect() + http->getTimeoutForRead() + 5));
+    }
+    engine::Director::getInstance()->step(kFrameSeconds);
+    if (renderer_) surface_->present();
+}
+
+void FrameDriver::stepFrames(long frames) {
+    for (long i = 0; i < frames && !engine::Director::getInstance()->isEnded(); ++i) step();
+}
+
+bool FrameDriver::screenshot(const std::string& path, std::string& error) {
+    if (!renderer_) {
+        error = "screenshot needs rendering";
+        return false;
+    }
+    engine::Director* d = engine::Director::getInstance();
+    if (!d->getOpenGLView()) {
+        error = "screenshot before the app has a view";
+        return false;
+    }
+    if (!surface_->makeCurrent()) {
+        error = "screenshot: the GL context is lost";
+        return false;
+    }
+    renderer_->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer_->readPixels(rgba, w, h)) {
+        error = "screenshot: the frame cannot be read back";
+        return false;
+    }
+    if (!engine::writePng(path, rgba, w, h)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop

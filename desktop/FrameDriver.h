@@ -1,0 +1,38 @@
+// FrameDriver: steps the app in frames of virtual time (scripts, headless runs
+// and tests) and takes screenshots of what was drawn.
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Surface;
+class GLRenderer;
+}  // namespace engine
+
+namespace desktop {
+
+class FrameDriver {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    // Both may be null (no rendering); neither is owned. With a renderer, the
+    // host has already given it to the Director.
+    explicit FrameDriver(engine::Surface* surface = nullptr, engine::GLRenderer* renderer = nullptr);
+    // Changes the targets (the host attaches them once its surface exists).
+    void attach(engine::Surface* surface, engine::GLRenderer* renderer);
+
+    // One frame of 1/60 s. HTTP requests in flight are waited for first (up
+    // to their time-outs), so their completions run in this frame.
+    void step();
+    void stepFrames(long frames);
+    bool canRender() const { return renderer_ != nullptr; }
+    // Draws the current state again (time does not move) and writes it as a
+    // PNG. False with a one-line reason in `error`.
+    bool screenshot(const std::string& path, std::string& error);
+
+private:
+    engine::Surface* surface_ = nullptr;
+    engine::GLRenderer* renderer_ = nullptr;
+};
+
+}  // namespace desktop

@@ -1,0 +1,204 @@
+// Host: hub's start-up, loop and exit.
+#include "Host.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "AppFactory.h"
+#include "FrameDriver.h"
+#include "ScriptRunner.h"
+#include "WindowLoop.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
+
+#ifdef STORYHUB_HAVE_JVM
+#include "JvmHost.h"
+#endif
+
+namespace desktop {
+
+namespace {
+
+constexpr int kStartupFailed = 1;
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+bool startJava(const Options& o) {
+#ifdef STORYHUB_HAVE_JVM
+    std::map<std::string, std::string> props;
+    for (const auto& p : o.javaProps) props[p.first] = p.second;
+    // --java-log names the call log even when a --java-prop also does.
+    if (!o.javaLog.empty()) props["callLog"] = absolute(o.javaLog);
+    const std::string classPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    if (!JvmHost::start(classPath, props)) {
+        engine::log("HUB: the Java side cannot be started (class path %s)", classPath.c_str());
+        return false;
+    }
+    return true;
+#else
+    if (!o.javaLog.empty() || !o.javaProps.empty() || !o.javaClasspath.empty())
+        engine::log("HUB: this build has no Java side; the --java options are ignored");
+    return true;
+#endif
+}
+
+// Everything a run creates, torn down in a fixed order at exit.
+struct Run {
+    std::unique_ptr<engine::Surface> surface;
+    std::unique_ptr<engine::GLRenderer> renderer;
+    std::unique_ptr<engine::Application> app;
+    FrameDriver driver;
+
+    ~Run() {
+        engine::Director* d = engine::Director::getInstance();
+        d->setRenderer(nullptr);
+        engine::Director::reset();
+        // Joins the HTTP worker; no completion runs after this.
+        engine::HttpClient::destroyInstance();
+        engine::PoolManager::drain();
+        if (renderer && surface) surface->makeCurrent();
+        renderer.reset();
+        surface.reset();
+        app.reset();
+    }
+};
+
+enum class Mode { SCRIPT, WINDOW, HEADLESS };
+
+}  // namespace
+
+int runHub(const Options& o) {
+    if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return kStartupFailed;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!o.assets.empty()) {
+        if (!files->isDirectoryExist(o.assets)) {
+            engine::log("HUB: the assets folder %s does not exist", o.assets.c_str());
+            return kStartupFailed;
+        }
+        files->setAssetRoot(absolute(o.assets));
+    }
+    if (!o.writable.empty()) {
+        if (!files->createDirectory(o.writable)) {
+            engine::log("HUB: the writable folder %s cannot be created", o.writable.c_str());
+            return kStartupFailed;
+        }
+        files->setWritablePath(absolute(o.writable));
+        // The settings store reloads from the new folder.
+        engine::UserDefault::destroyInstance();
+    }
+
+    Run run;
+    ScriptRunner script(run.driver);
+    Mode mode = Mode::HEADLESS;
+    if (!o.script.empty()) {
+        mode = Mode::SCRIPT;
+        if (!script.load(o.script) || !script.checkRendering(!o.noRender)) return ScriptRunner::kFailed;
+    } else if (!o.headless && !o.noRender && hasDisplay()) {
+        mode = Mode::WINDOW;
+    }
+    if (!startJava(o)) return kStartupFailed;
+
+    engine::Director* d = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::create("hub", engine::Size(float(o.width), float(o.height)));
+    d->setOpenGLView(view);
+    if (mode == Mode::WINDOW) {
+        d->setClock(std::make_unique<engine::RealClock>());
+    } else {
+        d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
+    }
+
+    run.app = createApplication();
+    const int launched = run.app->run([&](const engine::GLContextAttrs& attrs) {
+        if (o.noRender) {
+            run.surface = engine::createNullSurface(o.width, o.height);
+        } else {
+            if (mode == Mode::WINDOW) {
+                run.surface = engine::createWindowSurface("Story hub", o.width, o.height, attrs);
+                if (!run.surface) {
+                    engine::log("HUB: no window; rendering off-screen instead");
+                    mode = Mode::HEADLESS;
+                    d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
+                }
+            }
+            if (!run.surface) run.surface = engine::createOffscreenSurface(o.width, o.height, attrs);
+            if (!run.surface) return false;
+            run.renderer = std::make_unique<engine::GLRenderer>();
+            run.renderer->setViewportSize(run.surface->getWidth(), run.surface->getHeight());
+            d->setRenderer(run.renderer.get());
+        }
+        run.driver.attach(run.surface.get(), run.renderer.get());
+        return true;
+    });
+    if (launched != 0) {
+        engine::log("HUB: start-up failed");
+        return kStartupFailed;
+    }
+
+    switch (mode) {
+        case Mode::SCRIPT:
+            return script.run();
+        case Mode::WINDOW: {
+            WindowLoop loop(*run.surface, *run.renderer, *run.app);
+            loop.run();
+            return 0;
+        }
+        case Mode::HEADLESS: {
+            run.driver.stepFrames(std::lround(kHeadlessSeconds / FrameDriver::kFrameSeconds));
+            if (!run.driver.canRender()) {
+                std::printf("hub: ran %g s without rendering\n", kHeadlessSeconds);
+                return 0;
+            }
+            std::string error;
+            const std::string path = absolute(kHeadlessScreenshot);
+            if (!run.driver.screenshot(path, error)) {
+                engine::log("HUB: %s", error.c_str());
+                return kStartupFailed;
+            }
+            std::printf("hub: no display; screenshot after %g s written to %s\n", kHeadlessSeconds,
+                        path.c_str());
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int hubMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    std::string error;
+    if (!parseOptions(args, o, error)) {
+        std::fprintf(stderr, "hub: %s\n", error.c_str());
+        return kStartupFailed;
+    }
+    if (o.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    const int status = runHub(o);
+    engine::Log::setFile("");
+    return status;
+}
+
+}  // namespace desktop

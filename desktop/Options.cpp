@@ -1,0 +1,145 @@
+// The hub command line: parsing and the --help text.
+#include "Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+
+// Larger frames than this are refused rather than failing deep in EGL.
+constexpr long kMaxSide = 16384;
+
+bool parseWindow(const std::string& v, int& w, int& h) {
+    size_t x = v.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
+    auto side = [](const std::string& s, int& out) {
+        for (char c : s)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        errno = 0;
+        long n = std::strtol(s.c_str(), nullptr, 10);
+        if (errno != 0 || n < 1 || n > kMaxSide) return false;
+        out = int(n);
+        return true;
+    };
+    return side(v.substr(0, x), w) && side(v.substr(x + 1), h);
+}
+
+bool validPropertyName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isspace(u) || std::iscntrl(u)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        } else {
+            error = "unexpected argument '" + arg + "' (see --help)";
+            return false;
+        }
+        auto flag = [&](bool& field) {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            field = true;
+            return true;
+        };
+        auto take = [&](std::string& field) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    error = arg + " needs a value";
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (value.empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            field = value;
+            return true;
+        };
+        std::string v;
+        if (arg == "--help") {
+            if (!flag(o.help)) return false;
+        } else if (arg == "--headless") {
+            if (!flag(o.headless)) return false;
+        } else if (arg == "--no-render") {
+            if (!flag(o.noRender)) return false;
+        } else if (arg == "--window") {
+            if (!take(v)) return false;
+            if (!parseWindow(v, o.width, o.height)) {
+                error = "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + v + "'";
+                return false;
+            }
+        } else if (arg == "--assets") {
+            if (!take(o.assets)) return false;
+        } else if (arg == "--writable") {
+            if (!take(o.writable)) return false;
+        } else if (arg == "--script") {
+            if (!take(o.script)) return false;
+        } else if (arg == "--log") {
+            if (!take(o.logFile)) return false;
+        } else if (arg == "--java-log") {
+            if (!take(o.javaLog)) return false;
+        } else if (arg == "--java-classpath") {
+            if (!take(o.javaClasspath)) return false;
+        } else if (arg == "--java-prop") {
+            if (!take(v)) return false;
+            size_t eq = v.find('=');
+            std::string name = v.substr(0, eq);
+            if (eq == std::string::npos || !validPropertyName(name)) {
+                error = "--java-prop wants NAME=VALUE, not '" + v + "'";
+                return false;
+            }
+            o.javaProps.emplace_back(name, v.substr(eq + 1));
+        } else {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    out = o;
+    return true;
+}
+
+std::string usageText() {
+    return "Usage: hub [options]\n"
+           "Runs the story hub on the desktop: in a window when there is a display,\n"
+           "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
+           "scenario on the virtual clock and exits.\n"
+           "\n"
+           "  --window WxH           window size in pixels (default 1080x1920)\n"
+           "  --assets DIR           packaged data folder (default: the source tree's assets/)\n"
+           "  --writable DIR         writable folder (default: the XDG data folder)\n"
+           "  --script FILE          play a scenario script and exit\n"
+           "  --headless             render off-screen even with a display\n"
+           "  --no-render            no GL at all: scene graph, layout, input and time only\n"
+           "  --log FILE             also write the console log to FILE\n"
+           "  --java-log FILE        the Java side's call log (one JSON line per call)\n"
+           "  --java-prop NAME=VALUE a Java system property (repeatable)\n"
+           "  --java-classpath PATH  class path replacing the desktop Java classes\n"
+           "  --help                 this text\n"
+           "\n"
+           "Exit status: 0 done, 1 start-up failed, 2 the script failed.\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,33 @@
+// The hub command line.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+    int width = 1080;
+    int height = 1920;
+    std::string assets;    // "" = the source tree's assets/
+    std::string writable;  // "" = the XDG data folder
+    std::string script;
+    bool headless = false;
+    bool noRender = false;
+    std::string logFile;
+    std::string javaLog;
+    std::vector<std::pair<std::string, std::string>> javaProps;  // in command-line order
+    std::string javaClasspath;                                   // "" = the built desktop Java classes
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Both "--opt VALUE" and
+// "--opt=VALUE" are accepted; a repeated option keeps its last value, except
+// --java-prop, which adds up. False with a one-line reason in `error`.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The --help text.
+std::string usageText();
+
+}  // namespace desktop

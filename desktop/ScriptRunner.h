@@ -1,0 +1,82 @@
+// ScriptRunner: plays a scenario script on the virtual clock.
+//
+// One command a line, '#' starts a comment, coordinates in design points with
+// the origin at the bottom left:
+//   wait S | tap X Y | press X Y | move X Y | release X Y | drag X1 Y1 X2 Y2 S
+//   key NAME | background | foreground | screenshot FILE | dump FILE | quit
+// Every input command queues its input and steps one frame so it is applied
+// (tap: press, a frame, release, a frame). The whole script is checked
+// before anything runs (syntax at load, screenshots against a run without
+// rendering with checkRendering()). A bad line stops the run with one line
+// "SCRIPT: <file>:<line>: <reason>" and status 2; a quit, the end of the
+// script or the app ending itself (Director::end) gives status 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Types.h"
+
+namespace desktop {
+
+class FrameDriver;
+
+class ScriptRunner {
+public:
+    static constexpr int kOk = 0;
+    static constexpr int kFailed = 2;
+    // Longest wait or drag one command may ask for, in seconds.
+    static constexpr double kMaxSeconds = 3600;
+
+    explicit ScriptRunner(FrameDriver& driver) : driver_(driver) {}
+
+    // Reads and checks a script; false (and the error line logged) when it
+    // cannot be read or a line is bad.
+    bool load(const std::string& path);
+    bool loadText(const std::string& text, const std::string& name);
+    // Fails on the first screenshot line when nothing is rendered, so that a
+    // run without GL stops before it starts rather than halfway.
+    bool checkRendering(bool rendering);
+    // Plays the loaded script: kOk or kFailed.
+    int run();
+    // "<file>:<line>: <reason>" of the failure, "" otherwise.
+    const std::string& error() const { return error_; }
+
+    // The key a script name stands for; NONE when unknown.
+    static engine::KeyCode keyForName(const std::string& name);
+
+private:
+    enum class Op {
+        WAIT,
+        TAP,
+        PRESS,
+        MOVE,
+        RELEASE,
+        DRAG,
+        KEY,
+        BACKGROUND,
+        FOREGROUND,
+        SCREENSHOT,
+        DUMP,
+        QUIT
+    };
+    struct Command {
+        Op op;
+        int line;
+        std::vector<double> numbers;
+        std::string file;
+        engine::KeyCode key = engine::KeyCode::NONE;
+    };
+    bool parseLine(const std::string& text, int line);
+    bool fail(int line, const std::string& reason);
+    bool execute(const Command& c);
+
+    FrameDriver& driver_;
+    std::string name_;
+    std::vector<Command> commands_;
+    std::string error_;
+    bool loaded_ = false;
+};
+
+}  // namespace desktop
