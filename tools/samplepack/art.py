@@ -87,7 +87,7 @@ def _hills(cv, x, w, top, amp, colour, rnd, count=3, bottom=None):
 
 def m_castle(cv, cx, gy, u, st, rnd):
     d, lit = st["ground"], st["accent"]
-    s = u * 0.5
+    s = u * 0.42
     base = gy + u * 0.02
     # Wall with battlements.
     cv.rect(cx - s * 0.8, base - s * 0.45, s * 1.6, s * 0.45, d)
@@ -158,24 +158,38 @@ def m_swords(cv, cx, gy, u, st, rnd):
         c.restore()
 
 
+def _bezier(p0, p1, p2, p3, t):
+    m = 1 - t
+    return (m ** 3 * p0[0] + 3 * m * m * t * p1[0] + 3 * m * t * t * p2[0] + t ** 3 * p3[0],
+            m ** 3 * p0[1] + 3 * m * m * t * p1[1] + 3 * m * t * t * p2[1] + t ** 3 * p3[1])
+
+
 def m_sakura(cv, cx, gy, u, st, rnd):
     c = cv.ctx
     bark = "#6b3b3b"
-    top = gy - u * 0.95
-    # Branches reaching in from the left.
-    for (x1, y1, x2, y2, x3, y3, wdt) in ((-1.3, -0.1, -0.5, 0.0, 0.1, -0.35, 0.05), (-0.6, 0.02, -0.3, 0.25, 0.4, 0.2, 0.03),
-                                          (-0.2, -0.15, 0.2, -0.5, 0.7, -0.45, 0.025)):
-        c.move_to(cx + x1 * u, top + 0.3 * u + y1 * u)
-        c.curve_to(cx + x2 * u, top + 0.3 * u + y2 * u, cx + x2 * u, top + 0.3 * u + y2 * u, cx + x3 * u,
-                   top + 0.3 * u + y3 * u)
+    top = gy - u * 0.7
+    # Branches reaching in from the top left, blossoms along them.
+    branches = (
+        ((-1.4, 0.05), (-0.7, 0.1), (-0.3, -0.05), (0.35, 0.22), 0.045),
+        ((-0.75, 0.08), (-0.5, 0.3), (-0.2, 0.38), (0.1, 0.42), 0.028),
+        ((-0.3, -0.02), (-0.05, -0.15), (0.3, -0.1), (0.75, 0.02), 0.025),
+    )
+    for p0, p1, p2, p3, wdt in branches:
+        pts = [(cx + px * u, top + py * u) for px, py in (p0, p1, p2, p3)]
+        c.move_to(*pts[0])
+        c.curve_to(pts[1][0], pts[1][1], pts[2][0], pts[2][1], pts[3][0], pts[3][1])
         cv.stroke(bark, u * wdt)
-    for _ in range(22):
-        bx = cx + (rnd.random() * 1.6 - 0.9) * u
-        by = top + (rnd.random() * 0.55 - 0.15) * u
-        _blossom(cv, bx, by, u * (0.035 + 0.03 * rnd.random()), mix("#ffffff", "#f48fb1", rnd.random()))
+    for p0, p1, p2, p3, wdt in branches:
+        pts = [(cx + px * u, top + py * u) for px, py in (p0, p1, p2, p3)]
+        for k in range(9):
+            t = 0.25 + 0.75 * k / 8.0
+            bx, by = _bezier(pts[0], pts[1], pts[2], pts[3], t)
+            bx += (rnd.random() - 0.5) * u * 0.06
+            by += (rnd.random() - 0.5) * u * 0.08
+            _blossom(cv, bx, by, u * (0.03 + 0.025 * rnd.random()), mix("#ffffff", "#f48fb1", 0.3 + 0.7 * rnd.random()))
     # A letter in the foreground.
     lw, lh = u * 0.46, u * 0.3
-    lx, ly = cx - lw / 2, gy - lh - u * 0.02
+    ly = gy - lh - u * 0.02
     c.save()
     c.translate(cx, ly + lh / 2)
     c.rotate(-0.12)
@@ -186,7 +200,7 @@ def m_sakura(cv, cx, gy, u, st, rnd):
     cv.stroke("#e6b3c3", max(1.0, u * 0.01))
     cv.circle(0, lh * 0.1, u * 0.035, "#e25b7d")
     c.restore()
-    for _ in range(10):
+    for _ in range(12):
         _petal(cv, cx + (rnd.random() * 2 - 1) * u, gy - rnd.random() * u * 0.9, u * 0.02, "#ffffff", rnd)
 
 
@@ -223,7 +237,7 @@ def m_crown(cv, cx, gy, u, st, rnd):
 
 
 def m_pagoda(cv, cx, gy, u, st, rnd):
-    s = u * 0.5
+    s = u * 0.44
     wall, roof = st["accent"], st["ground"]
     y = gy
     for level, (ww, wh) in enumerate(((0.7, 0.32), (0.55, 0.27), (0.42, 0.24))):
@@ -392,7 +406,7 @@ def m_diner(cv, cx, gy, u, st, rnd):
 
 
 def m_dragon(cv, cx, gy, u, st, rnd):
-    s = u * 0.5
+    s = u * 0.42
     teal, belly = st["accent"], "#f2d47b"
     c = cv.ctx
     # Clouds first.
@@ -403,8 +417,8 @@ def m_dragon(cv, cx, gy, u, st, rnd):
     pts = []
     for i in range(41):
         t = i / 40.0
-        px = cx + (t - 0.5) * s * 2.6
-        py = gy - s * 0.7 + math.sin(t * math.pi * 2.2 + 0.4) * s * 0.32
+        px = cx - s * 0.3 + (t - 0.5) * s * 2.2
+        py = gy - s * 0.8 + math.sin(t * math.pi * 2.2 + 0.4) * s * 0.32
         pts.append((px, py))
     c.move_to(*pts[0])
     for p in pts[1:]:
@@ -454,18 +468,21 @@ def cover(st, w=300, h=400):
     cv = Canvas(w, h)
     r = w * 0.045
     cv.clip_rrect(0, 0, w, h, r)
-    draw_scene(cv, 0, h * 0.12, w, h * 0.88, st, focus=0.5)
-    cv.rect(0, 0, w, h * 0.12 + 1, st["sky"])
-    fg, shade = title_colours(st)
-    size = w * 0.135
+    # The title sits low on the ground, clear of the corner badge at the top left.
+    cv.rect(0, 0, w, h, st["ground"])
+    draw_scene(cv, 0, 0, w, h * 0.8, st, focus=0.5)
+    size = w * 0.13
     lines = wrap(st["name"], "display", size, w * 0.86)
     while len(lines) > 2:
         size *= 0.9
         lines = wrap(st["name"], "display", size, w * 0.86)
+    line_h = size * 1.05
+    block_bottom = h * 0.955
+    top = block_bottom - line_h * len(lines)
     for i, line in enumerate(lines):
-        y = h * 0.1 + i * size * 1.08
-        cv.text(line, "display", size, w / 2 + w * 0.006, y + w * 0.008, shade, alpha=0.25, box="line", anchor=(0.5, 0))
-        cv.text(line, "display", size, w / 2, y, fg, box="line", anchor=(0.5, 0))
+        y = top + i * line_h
+        cv.text(line, "display", size, w / 2 + w * 0.008, y + w * 0.01, "#000000", alpha=0.3, box="line", anchor=(0.5, 0))
+        cv.text(line, "display", size, w / 2, y, "#ffffff", box="line", anchor=(0.5, 0))
     cv.unclip()
     return cv
 
@@ -484,19 +501,19 @@ def featured(st, w, h):
     cv.fill(st["sky"], 0.82)
     fg, shade = title_colours(st)
     size = h * 0.19
-    lines = wrap(st["name"], "display", size, w * 0.4)
+    lines = wrap(st["name"], "display", size, w * 0.36)
     line_h = size * 1.1
     tag_size = h * 0.075
-    tag_lines = wrap(st["tagline"], "regular", tag_size, w * 0.36)
+    tag_lines = wrap(st["tagline"], "regular", tag_size, w * 0.33)
     total = len(lines) * line_h + h * 0.04 + len(tag_lines) * tag_size * 1.3
     y = (h - total) / 2
     for line in lines:
-        cv.text(line, "display", size, w * 0.055 + h * 0.01, y + h * 0.012, shade, anchor=(0, 0), alpha=0.25, box="line")
-        cv.text(line, "display", size, w * 0.055, y, fg, anchor=(0, 0), box="line")
+        cv.text(line, "display", size, w * 0.08 + h * 0.01, y + h * 0.012, shade, anchor=(0, 0), alpha=0.25, box="line")
+        cv.text(line, "display", size, w * 0.08, y, fg, anchor=(0, 0), box="line")
         y += line_h
     y += h * 0.04
     for line in tag_lines:
-        cv.text(line, "regular", tag_size, w * 0.057, y, fg, anchor=(0, 0), alpha=0.9, box="line")
+        cv.text(line, "regular", tag_size, w * 0.082, y, fg, anchor=(0, 0), alpha=0.9, box="line")
         y += tag_size * 1.3
     cv.unclip()
     return cv
