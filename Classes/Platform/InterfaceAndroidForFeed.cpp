@@ -7,14 +7,10 @@
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
 
-InterfaceAndroidForFeed* InterfaceAndroidForFeed::GetInstance() {
-    static InterfaceAndroidForFeed* instance = new (std::nothrow) InterfaceAndroidForFeed();
-    return instance;
-}
+namespace {
 
-std::string InterfaceAndroidForFeed::composeBody(const std::string& appName, const std::string& version,
-                                                 const std::string& deviceType,
-                                                 const std::string& osVersion) {
+std::string composeBody(const std::string& appName, const std::string& version, const std::string& deviceType,
+                        const std::string& osVersion) {
     // The blank lines leave room above the details for the user's own text.
     std::string body(13, '\n');
     body += appName;
@@ -25,6 +21,13 @@ std::string InterfaceAndroidForFeed::composeBody(const std::string& appName, con
     body += "\n";
     body += "Android Version:" + osVersion;
     return body;
+}
+
+}  // namespace
+
+InterfaceAndroidForFeed* InterfaceAndroidForFeed::GetInstance() {
+    static InterfaceAndroidForFeed* instance = new (std::nothrow) InterfaceAndroidForFeed();
+    return instance;
 }
 
 void InterfaceAndroidForFeed::sendEmail() {

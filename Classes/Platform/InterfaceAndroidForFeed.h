@@ -9,10 +9,6 @@ public:
 
     void sendEmail();
 
-    // The mail body as sendEmail builds it (tests and the debug overlay).
-    static std::string composeBody(const std::string& appName, const std::string& version,
-                                   const std::string& deviceType, const std::string& osVersion);
-
 private:
     InterfaceAndroidForFeed() = default;
 };

@@ -47,7 +47,7 @@ void NetworkTool::setSchemeForTests(const std::string& scheme) { GetInstance()->
 
 void NetworkTool::getRate(std::string id) {
     rateAppid = id;
-    const std::string address = "https://" + ManagementCenter::GetInstance()->getStoreHost() +
+    const std::string address = scheme + "://" + ManagementCenter::GetInstance()->getStoreHost() +
                                 "/store/apps/details?id=" + percentEncode(id);
     requestData(address, id);
 }

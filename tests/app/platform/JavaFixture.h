@@ -1,0 +1,149 @@
+// App fixture with the real JVM: the desktop Java side on the class path, a
+// call log per test, the debug log files started as at launch, and a fixed
+// clock for their records so that a record can be compared to the byte.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JvmHost.h"
+#include "Platform/NetworkTool.h"
+#include "app/support/AppFixture.h"
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+
+namespace platformtest {
+
+struct JavaCall {
+    std::string cls;
+    std::string method;
+    std::string descriptor;
+    std::vector<std::string> args;  // numbers as text, Java null as "(null)"
+};
+
+inline std::ostream& operator<<(std::ostream& os, const JavaCall& c) {
+    os << c.cls << "." << c.method << c.descriptor << "(";
+    for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << '"' << c.args[i] << '"';
+    return os << ")";
+}
+
+// The record stamp every test sees: 2026/3/7/9:5:12:
+inline std::tm fixedTime() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 7;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 12;
+    return t;
+}
+inline const char* kStamp = "2026/3/7/9:5:12:";
+inline const char* kHeader = "Init Debug Info \n\n";
+
+// The answers of the desktop Java side that tests change.
+inline const std::vector<const char*>& answerProperties() {
+    static const std::vector<const char*> names = {"androidVersion",     "statusBarHeightInHome",
+                                                   "bottomStatusHeight", "deviceType",
+                                                   "deviceOn",           "osVersion",
+                                                   "throwFrom"};
+    return names;
+}
+
+// Registered once for every test binary that uses this header.
+inline apptest::AppResetRegistrar networkToolReset([] { NetworkTool::resetForTests(); });
+
+class JavaFixture : public apptest::AppFixture {
+protected:
+    explicit JavaFixture(std::string classPath = desktop::JvmHost::defaultClassPath())
+        : classPath_(std::move(classPath)) {}
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(desktop::JvmHost::start(classPath_)) << "the JVM does not start with " << classPath_;
+        for (const char* name : answerProperties()) desktop::JvmHost::clearSystemProperty(name);
+        callLog_ = writableDir() + "calls.jsonl";
+        ASSERT_TRUE(desktop::JvmHost::setSystemProperty("callLog", callLog_));
+
+        DebugMessage::setClockForTests(fixedTime);
+        DebugMessage::GetInstance()->createFolder("kiv");
+        DebugMessage::GetInstance()->createFile("DebugInfoFire");
+        DebugMessage::GetInstance()->createFile("DebugInfoAd");
+    }
+
+    void TearDown() override {
+        desktop::JvmHost::clearSystemProperty("callLog");
+        for (const char* name : answerProperties()) desktop::JvmHost::clearSystemProperty(name);
+        engine::HttpClient::destroyInstance();
+        engine::Director::reset();
+        AppFixture::TearDown();
+    }
+
+    // Rewrites the property list (defaults plus these values) and makes the
+    // configuration read it again.
+    void configure(const std::map<std::string, std::string>& values) {
+        auto config = apptest::defaultConfig();
+        for (const auto& kv : values) config[kv.first] = kv.second;
+        writeConfig(config);
+        ManagementCenter::resetForTests();
+    }
+
+    void answer(const std::string& property, const std::string& value) {
+        ASSERT_TRUE(desktop::JvmHost::setSystemProperty(property, value));
+    }
+
+    // Every Java call since the test began, in order.
+    std::vector<JavaCall> calls() const {
+        std::vector<JavaCall> out;
+        std::istringstream in(apptest::readFile(callLog_));
+        std::string line;
+        while (std::getline(in, line)) {
+            rapidjson::Document doc;
+            doc.Parse(line.c_str(), line.size());
+            if (doc.HasParseError() || !doc.IsObject()) {
+                ADD_FAILURE() << "call log line is not a JSON object: " << line;
+                continue;
+            }
+            JavaCall call;
+            call.cls = doc["class"].GetString();
+            call.method = doc["method"].GetString();
+            call.descriptor = doc["descriptor"].GetString();
+            for (const auto& arg : doc["args"].GetArray()) {
+                if (arg.IsString())
+                    call.args.emplace_back(arg.GetString(), arg.GetStringLength());
+                else if (arg.IsNull())
+                    call.args.emplace_back("(null)");
+                else if (arg.IsInt64())
+                    call.args.push_back(std::to_string(arg.GetInt64()));
+            }
+            out.push_back(call);
+        }
+        return out;
+    }
+
+    // The single call of the test; a failure when there is not exactly one.
+    JavaCall onlyCall() const {
+        std::vector<JavaCall> all = calls();
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? JavaCall{} : all.back();
+    }
+
+    // Content of "DebugInfoFire" after its header.
+    std::string fireRecords() {
+        const std::string text = readWritable("kiv/DebugInfoFire");
+        EXPECT_EQ(text.compare(0, std::string(kHeader).size(), kHeader), 0) << text;
+        return text.size() >= std::string(kHeader).size() ? text.substr(std::string(kHeader).size()) : "";
+    }
+
+private:
+    std::string classPath_;
+    std::string callLog_;
+};
+
+}  // namespace platformtest
