@@ -3,14 +3,16 @@
 // Timing rules (on any frame length):
 //  - A timer scheduled with first delay D runs its first time in the first
 //    frame at which at least D s have passed since it was scheduled; D = 0
-//    means the next frame, never the frame that scheduled it.
+//    means the next frame, never the frame that scheduled it; the interval
+//    is then counted from that first run.
 //  - After that it runs every `interval` s, `repeat` more times
 //    (REPEAT_FOREVER: for ever). Time is accumulated in double precision with
 //    a tolerance of 1e-6 s, so six 1/60 s frames make exactly 0.1 s.
 //  - Catch-up: when one frame is longer than the interval, the timer runs as
 //    many times in that frame as intervals have passed (each call receives
-//    the interval as its dt), so the number of runs always matches elapsed
-//    time; an interval of 0 runs once every frame. On 1/60 s frames a 0.01 s
+//    the interval as its dt; a first run receives its delay, or the frame's
+//    dt for a zero delay), so the number of runs always matches elapsed
+//    time; an interval of 0 runs once every frame with the frame's dt. On 1/60 s frames a 0.01 s
 //    poll therefore runs once or twice per frame, and "5 runs 0.04 s apart"
 //    take 0.16 s after the first.
 //  - Cancelling by key is safe at any time, also from inside the callback

@@ -91,7 +91,10 @@ void Scheduler::update(float dt) {
         bool ranThisFrame = false;
         if (!t->firstDone) {
             if (t->elapsed + kTolerance < t->delay) continue;
-            t->elapsed = std::max(0.0, t->elapsed - t->delay);
+            // A zero delay only postpones the first run to the next frame; the
+            // interval clock starts at that run, so "every 0.04 s" is measured
+            // from it. A real delay keeps its leftover (catch-up).
+            t->elapsed = t->delay > 0 ? std::max(0.0, t->elapsed - t->delay) : 0.0;
             t->firstDone = true;
             ranThisFrame = true;
             // Marked before the call so that the callback may schedule the same key anew.
