@@ -190,7 +190,8 @@ TEST_F(MenuTest, ACallbackMayRemoveItsMenuOrAnAncestor) {
     EXPECT_EQ(fired_, 1);
     frames(1);
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
-    EXPECT_EQ(Ref::liveCount(), start - 5);  // holder, menu, item and its two sprites
+    // holder, menu and its listener, item and its two sprites
+    EXPECT_EQ(Ref::liveCount(), start - 6);
     tap(Vec2(200, 300));
     EXPECT_EQ(below_, 1);
 }
