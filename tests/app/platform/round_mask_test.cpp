@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/PicTool.h"
+#include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 
@@ -125,4 +126,21 @@ TEST_F(RoundMaskTest, ClippingNodeHoldsStencilAndPicture) {
     EXPECT_EQ(polygon.fill, engine::Color4F(1, 0, 0, 1));
     EXPECT_EQ(polygon.border, engine::Color4F(1, 0, 0, 1));
     EXPECT_EQ(polygon.borderWidth, 0.f);
+}
+
+TEST_F(RoundMaskTest, ZeroSegmentsIsTakenAsOneInsteadOfNaN) {
+    engine::LogCapture log;
+    const std::vector<Vec2> outline = PicTool::roundRectOutline(Vec2(0, 0), Vec2(50, 40), 10, 0);
+    EXPECT_EQ(outline, PicTool::roundRectOutline(Vec2(0, 0), Vec2(50, 40), 10, 1));
+    EXPECT_TRUE(log.contains("PicTool: 0 segments per corner, using 1"));
+}
+
+TEST_F(RoundMaskTest, MissingPictureGivesAnEmptyMask) {
+    engine::LogCapture log;
+    engine::ClippingNode* clip =
+        PicTool::GetInstance()->ccDrawRoundRect(nullptr, Vec2(0, 0), Vec2(10, 10), 2, 2);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getChildrenCount(), 0u);
+    EXPECT_EQ(stencilOutline(clip).size(), 12u);
+    EXPECT_TRUE(log.contains("PicTool: no picture to clip"));
 }
