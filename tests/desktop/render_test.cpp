@@ -1,0 +1,415 @@
+// The GLES2 renderer drawn off-screen: pixels checked at chosen points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "RenderFixture.h"
+#include "engine/DrawNode.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/ScrollView.h"
+#include "engine/WebView.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+const std::string kFont = std::string(STORYHUB_SOURCE_DIR) + "/assets/fonts/Roboto-Light.ttf";
+
+// Rounded rectangle outline built the way the app's picture mask builds it:
+// whole-point corner offsets, corners clockwise from the top left.
+std::vector<Vec2> roundedOutline(Vec2 lo, Vec2 hi, float radius, unsigned segments) {
+    const float step = float(M_PI_2) / float(segments);
+    std::vector<Vec2> off;
+    for (unsigned i = 0; i <= segments; ++i) {
+        float a = float(segments - i) * step;
+        off.push_back(Vec2(float(int(std::sin(a) * radius)), float(int(std::cos(a) * radius))));
+    }
+    std::vector<Vec2> out;
+    for (unsigned i = 0; i <= segments; ++i)
+        out.push_back(Vec2(lo.x + radius - off[i].x, hi.y - radius + off[i].y));
+    for (int i = int(segments); i >= 0; --i)
+        out.push_back(Vec2(hi.x - radius + off[size_t(i)].x, hi.y - radius + off[size_t(i)].y));
+    for (unsigned i = 0; i <= segments; ++i)
+        out.push_back(Vec2(hi.x - radius + off[i].x, lo.y + radius - off[i].y));
+    for (int i = int(segments); i >= 0; --i)
+        out.push_back(Vec2(lo.x + radius - off[size_t(i)].x, lo.y + radius - off[size_t(i)].y));
+    return out;
+}
+
+DrawNode* polygonNode(const std::vector<Vec2>& points, Color4F fill = Color4F(1, 0, 0, 1)) {
+    DrawNode* d = DrawNode::create();
+    d->drawPolygon(points.data(), int(points.size()), fill, 0, fill);
+    return d;
+}
+
+DrawNode* squareNode(float x0, float y0, float x1, float y1) {
+    return polygonNode({Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)});
+}
+
+using RenderTest = RenderFixture;
+
+TEST_F(RenderTest, SpritesShowTheirColoursInDrawOrderStretchedToTheWindow) {
+    Sprite* red = solidSprite(20, 20, kRed);  // covers 10..30
+    red->setPosition(20, 20);
+    Sprite* green = solidSprite(20, 20, kGreen);  // 20..40, drawn over red
+    green->setPosition(30, 30);
+    Sprite* blue = solidSprite(20, 20, kBlue);  // 15..35, under both
+    blue->setPosition(25, 25);
+    scene()->addChild(red);
+    scene()->addChild(green, 1);
+    scene()->addChild(blue, -1);
+    draw();
+
+    EXPECT_COLOUR(pixel(12, 12), kRed);
+    EXPECT_COLOUR(pixel(25, 25), kGreen);
+    EXPECT_COLOUR(pixel(16, 34), kBlue);
+    EXPECT_COLOUR(pixel(60, 60), kBlack);
+    // Exact fit: 20 points are 40 pixels across and 20 pixels high.
+    EXPECT_COLOUR(pixel(10.3f, 20), kRed);
+    EXPECT_COLOUR(pixel(9.7f, 20), kBlack);
+    EXPECT_COLOUR(pixel(20, 10.5f), kRed);
+    EXPECT_COLOUR(pixel(20, 9.5f), kBlack);
+}
+
+TEST_F(RenderTest, OpacityCascadesTintMultipliesAndHiddenSubtreesAreSkipped) {
+    Node* half = Node::create();
+    half->setOpacity(128);
+    scene()->addChild(half);
+    Sprite* a = solidSprite(20, 20, kWhite);
+    a->setPosition(15, 50);
+    half->addChild(a);
+    Sprite* b = solidSprite(20, 20, kWhite);
+    b->setPosition(40, 50);
+    b->setOpacity(128);
+    half->addChild(b);
+    Sprite* tinted = solidSprite(20, 20, kWhite);
+    tinted->setColor(Color3B(255, 0, 0));
+    tinted->setPosition(65, 50);
+    scene()->addChild(tinted);
+    Node* hidden = Node::create();
+    hidden->setVisible(false);
+    scene()->addChild(hidden);
+    Sprite* c = solidSprite(20, 20, kWhite);
+    c->setPosition(90, 50);
+    hidden->addChild(c);
+    draw();
+
+    EXPECT_COLOUR_NEAR(pixel(15, 50), Color4B(128, 128, 128, 255), 2);
+    EXPECT_COLOUR_NEAR(pixel(40, 50), Color4B(64, 64, 64, 255), 2);
+    EXPECT_COLOUR(pixel(65, 50), kRed);
+    EXPECT_COLOUR(pixel(90, 50), kBlack);
+}
+
+TEST_F(RenderTest, RotationScaleAndFlipMoveThePicture) {
+    Sprite* bar = solidSprite(40, 10, kRed);
+    bar->setPosition(25, 50);
+    bar->setRotation(90);  // now 10 wide, 40 high: x 20..30, y 30..70
+    scene()->addChild(bar);
+    Sprite* small = solidSprite(10, 10, kGreen);
+    small->setPosition(60, 80);
+    small->setScale(2);  // 50..70 x 70..90
+    scene()->addChild(small);
+    Sprite* split = Sprite::createWithTexture(solidTexture(20, 10, kRed, kBlue, true));
+    split->setPosition(80, 20);
+    split->setFlippedX(true);
+    scene()->addChild(split);
+    draw();
+
+    EXPECT_COLOUR(pixel(25, 65), kRed);
+    EXPECT_COLOUR(pixel(40, 50), kBlack);
+    EXPECT_COLOUR(pixel(51, 71), kGreen);
+    EXPECT_COLOUR(pixel(69, 89), kGreen);
+    EXPECT_COLOUR(pixel(72, 80), kBlack);
+    // Flipped: the right half of the picture shows on the left.
+    EXPECT_COLOUR(pixel(73, 20), kBlue);
+    EXPECT_COLOUR(pixel(87, 20), kRed);
+}
+
+TEST_F(RenderTest, LabelInkStaysInsideItsBoxInItsColour) {
+    Label* label = Label::createWithTTF("Hello", kFont, 30);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setPosition(50, 50);
+    scene()->addChild(label);
+    draw();
+
+    const Rect box = label->getWorldBoundingBox();
+    EXPECT_GT(inkInside(box), 40);
+    EXPECT_EQ(inkOutside(box, 0.5f), 0);
+    // Antialiased red text: pure red at the strongest pixel, no green or blue.
+    int strongest = 0;
+    for (size_t i = 0; i < frame().size(); i += 4) {
+        strongest = std::max(strongest, int(frame()[i]));
+        EXPECT_LE(int(frame()[i + 1]), 2);
+        EXPECT_LE(int(frame()[i + 2]), 2);
+    }
+    EXPECT_GE(strongest, 250);
+
+    // New text is uploaded again; unchanged text is not.
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 0u);
+    label->setString("Hello again");
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 1u);
+    EXPECT_EQ(inkOutside(label->getWorldBoundingBox(), 0.5f), 0);
+}
+
+TEST_F(RenderTest, RoundedClipCutsTheCornersAway) {
+    // A 60 x 60 picture centred in a clip whose stencil rounds its corners
+    // with radius 12 (the way the app masks its pictures).
+    Sprite* picture = solidSprite(60, 60, kWhite);
+    picture->setPosition(0, 0);
+    ClippingNode* clip =
+        ClippingNode::create(polygonNode(roundedOutline(Vec2(-30, -30), Vec2(30, 30), 12, 4)));
+    clip->addChild(picture, 1);
+    clip->setPosition(50, 50);
+    scene()->addChild(clip);
+    Sprite* after = solidSprite(10, 10, kGreen);  // drawn after the clip: not clipped
+    after->setPosition(92, 92);
+    scene()->addChild(after, 2);
+    draw();
+
+    EXPECT_COLOUR(pixel(50, 50), kWhite);
+    EXPECT_COLOUR(pixel(21, 50), kWhite);  // left edge, mid-height
+    EXPECT_COLOUR(pixel(50, 79), kWhite);  // top edge
+    for (Vec2 corner : {Vec2(21, 21), Vec2(79, 21), Vec2(21, 79), Vec2(79, 79)})
+        EXPECT_COLOUR(pixel(corner.x, corner.y), kBlack) << corner.x << ", " << corner.y;
+    EXPECT_COLOUR(pixel(92, 92), kGreen);
+}
+
+TEST_F(RenderTest, InvertedAndNestedClipsAndPictureStencils) {
+    // Inverted: the child shows everywhere but the square.
+    ClippingNode* inverted = ClippingNode::create(squareNode(0, 0, 20, 20));
+    inverted->setInverted(true);
+    inverted->setPosition(10, 60);
+    Sprite* wide = solidSprite(40, 30, kRed);  // 0..40 x 0..30 in the clip
+    wide->setAnchorPoint(Vec2(0, 0));
+    inverted->addChild(wide);
+    scene()->addChild(inverted);
+
+    // Nested: 0..30 inside 20..50 leaves 20..30 (in x and y).
+    ClippingNode* outer = ClippingNode::create(squareNode(0, 0, 30, 30));
+    outer->setPosition(50, 5);
+    ClippingNode* inner = ClippingNode::create(squareNode(20, 20, 50, 50));
+    Sprite* fill = solidSprite(50, 50, kGreen);
+    fill->setAnchorPoint(Vec2(0, 0));
+    inner->addChild(fill);
+    outer->addChild(inner);
+    Sprite* outerOnly = solidSprite(30, 10, kBlue);  // in the outer clip only
+    outerOnly->setAnchorPoint(Vec2(0, 0));
+    outer->addChild(outerOnly, -1);
+    scene()->addChild(outer);
+
+    // A picture stencil: only its opaque left half lets the child through.
+    ClippingNode* byPicture = ClippingNode::create(
+        Sprite::createWithTexture(solidTexture(20, 10, kWhite, Color4B(0, 0, 0, 0), true)));
+    byPicture->setAlphaThreshold(0.5f);
+    byPicture->setPosition(20, 20);
+    Sprite* under = solidSprite(20, 10, kBlue);
+    byPicture->addChild(under);
+    scene()->addChild(byPicture);
+    draw();
+
+    EXPECT_COLOUR(pixel(20, 70), kBlack);  // inside the inverted square
+    EXPECT_COLOUR(pixel(40, 70), kRed);
+    EXPECT_COLOUR(pixel(20, 85), kRed);
+
+    EXPECT_COLOUR(pixel(75, 30), kGreen);  // 25, 25 in the outer clip
+    EXPECT_COLOUR(pixel(90, 40), kBlack);  // inner only
+    EXPECT_COLOUR(pixel(60, 30), kBlack);  // outer only, no child there
+    EXPECT_COLOUR(pixel(60, 10), kBlue);   // outer's own child
+
+    EXPECT_COLOUR(pixel(14, 20), kBlue);
+    EXPECT_COLOUR(pixel(26, 20), kBlack);
+}
+
+TEST_F(RenderTest, AClipWithoutStencilShowsNothingUnlessInverted) {
+    ClippingNode* plain = ClippingNode::create();
+    Sprite* a = solidSprite(20, 20, kRed);
+    a->setPosition(25, 50);
+    plain->addChild(a);
+    scene()->addChild(plain);
+    ClippingNode* inverted = ClippingNode::create();
+    inverted->setInverted(true);
+    Sprite* b = solidSprite(20, 20, kRed);
+    b->setPosition(75, 50);
+    inverted->addChild(b);
+    scene()->addChild(inverted);
+    draw();
+    EXPECT_COLOUR(pixel(25, 50), kBlack);
+    EXPECT_COLOUR(pixel(75, 50), kRed);
+}
+
+TEST_F(RenderTest, ScrollViewContentOutsideItsViewIsNotDrawn) {
+    Layer* strip = Layer::create();
+    strip->setContentSize(Size(200, 30));
+    Sprite* band = solidSprite(200, 30, kRed);
+    band->setAnchorPoint(Vec2(0, 0));
+    strip->addChild(band);
+    ScrollView* view = ScrollView::create(Size(40, 30), strip);
+    view->setPosition(10, 60);
+    scene()->addChild(view);
+
+    // A view inside a view: only where both views overlap.
+    Layer* content = Layer::create();
+    content->setContentSize(Size(100, 20));
+    Sprite* green = solidSprite(100, 20, kGreen);
+    green->setAnchorPoint(Vec2(0, 0));
+    content->addChild(green);
+    ScrollView* inner = ScrollView::create(Size(40, 20), content);
+    inner->setPosition(30, 0);  // 30..70 inside an outer view of 0..50
+    Layer* outerContent = Layer::create();
+    outerContent->setContentSize(Size(50, 20));
+    outerContent->addChild(inner);
+    ScrollView* outer = ScrollView::create(Size(50, 20), outerContent);
+    outer->setPosition(0, 10);
+    scene()->addChild(outer);
+    Sprite* after = solidSprite(10, 10, kBlue);  // after both views: unclipped
+    after->setPosition(90, 50);
+    scene()->addChild(after);
+    draw();
+
+    EXPECT_COLOUR(pixel(30, 75), kRed);
+    EXPECT_COLOUR(pixel(60, 75), kBlack);
+    EXPECT_COLOUR(pixel(30, 95), kBlack);
+    EXPECT_COLOUR(pixel(45, 20), kGreen);
+    EXPECT_COLOUR(pixel(55, 20), kBlack);
+    EXPECT_COLOUR(pixel(20, 20), kBlack);
+    EXPECT_COLOUR(pixel(90, 50), kBlue);
+
+    // Scrolled 100 points left, the band still shows only inside the view.
+    view->setContentOffset(Vec2(-100, 0));
+    draw();
+    EXPECT_COLOUR(pixel(30, 75), kRed);
+    EXPECT_COLOUR(pixel(60, 75), kBlack);
+}
+
+TEST_F(RenderTest, DrawNodePolygonsFillConcaveShapesAndBorders) {
+    // An L: the notch at the top right stays empty.
+    DrawNode* l =
+        polygonNode({Vec2(10, 10), Vec2(50, 10), Vec2(50, 20), Vec2(20, 20), Vec2(20, 50), Vec2(10, 50)},
+                    Color4F(0, 1, 0, 1));
+    scene()->addChild(l);
+    DrawNode* framed = DrawNode::create();
+    const Vec2 sq[4] = {Vec2(60, 60), Vec2(90, 60), Vec2(90, 90), Vec2(60, 90)};
+    framed->drawPolygon(sq, 4, Color4F(0, 0, 1, 1), 4, Color4F(1, 0, 0, 1));
+    scene()->addChild(framed);
+    DrawNode* seeThrough = DrawNode::create();
+    seeThrough->drawSolidRect(Vec2(60, 10), Vec2(90, 40), Color4F(1, 1, 1, 0.5f));
+    scene()->addChild(seeThrough);
+    draw();
+
+    EXPECT_COLOUR(pixel(15, 45), kGreen);
+    EXPECT_COLOUR(pixel(45, 15), kGreen);
+    EXPECT_COLOUR(pixel(35, 35), kBlack);
+    EXPECT_COLOUR(pixel(75, 75), kBlue);
+    EXPECT_COLOUR(pixel(75, 61), kRed);
+    EXPECT_COLOUR(pixel(75, 58.5f), kRed);  // half the border lies outside
+    EXPECT_COLOUR_NEAR(pixel(75, 25), Color4B(128, 128, 128, 255), 2);
+}
+
+TEST_F(RenderTest, WebViewIsALightPanelWithABorder) {
+    WebView* web = WebView::create();
+    web->setContentSize(Size(40, 40));
+    web->setPosition(30, 30);
+    scene()->addChild(web);
+    draw();
+    const Color4B inside = pixel(50, 50);
+    EXPECT_GT(inside.r, 200);
+    EXPECT_EQ(inside.r, inside.g);
+    EXPECT_EQ(inside.g, inside.b);
+    const Color4B edge = pixel(30.2f, 50);
+    EXPECT_LT(edge.r, inside.r);
+    EXPECT_GT(edge.r, 60);
+    EXPECT_COLOUR(pixel(20, 50), kBlack);
+
+    web->setVisible(false);
+    draw();
+    EXPECT_COLOUR(pixel(50, 50), kBlack);
+}
+
+TEST_F(RenderTest, FadingReplaceDrawsABlackVeil) {
+    Sprite* white = solidSprite(100, 100, kWhite);
+    white->setAnchorPoint(Vec2(0, 0));
+    scene()->addChild(white);
+    draw();
+    EXPECT_COLOUR(pixel(50, 50), kWhite);
+
+    Scene* next = Scene::create();
+    Sprite* red = solidSprite(100, 100, kRed);
+    red->setAnchorPoint(Vec2(0, 0));
+    next->addChild(red);
+    director()->replaceScene(next, 1.f);
+    for (int i = 0; i < 14; ++i) director()->step(1.0 / 60.0);
+    draw();  // 0.25 s in: the old scene, half veiled
+    const int veil = director()->getFadeOverlayOpacity();
+    EXPECT_GT(veil, 60);
+    EXPECT_COLOUR_NEAR(pixel(50, 50),
+                       Color4B(uint8_t(255 - veil), uint8_t(255 - veil), uint8_t(255 - veil), 255), 2)
+        << "veil " << veil;
+    for (int i = 0; i < 60; ++i) director()->step(1.0 / 60.0);
+    draw();
+    EXPECT_COLOUR(pixel(50, 50), kRed);
+}
+
+TEST_F(RenderTest, QuadsAreBatchedByTextureAndUploadedOnce) {
+    Texture2D* one = solidTexture(4, 4, kRed);
+    Texture2D* two = solidTexture(4, 4, kGreen);
+    for (int i = 0; i < 10; ++i) {
+        Sprite* s = Sprite::createWithTexture(one);
+        s->setPosition(float(5 + i * 9), 20);
+        scene()->addChild(s);
+    }
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().drawCalls, 1u);
+    EXPECT_EQ(renderer().getLastFrameStats().quads, 10u);
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 1u);
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 0u);
+
+    // Alternating pictures in draw order cannot share a batch.
+    for (int i = 0; i < 10; ++i) {
+        Sprite* s = Sprite::createWithTexture(i % 2 ? one : two);
+        s->setPosition(float(5 + i * 9), 60);
+        scene()->addChild(s);
+    }
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().drawCalls, 11u);
+    EXPECT_COLOUR(pixel(5, 60), kGreen);
+    EXPECT_COLOUR(pixel(14, 60), kRed);
+}
+
+TEST_F(RenderTest, FramesReadBackAsPngFiles) {
+    Sprite* red = solidSprite(50, 100, kRed);
+    red->setAnchorPoint(Vec2(0, 0));
+    scene()->addChild(red);
+    draw();
+    TempDir dir;
+    const std::string path = dir.file("frame.png");
+    ASSERT_TRUE(writePng(path, frame(), kFrameW, kFrameH));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    Texture2D* back = Texture2D::createWithData(bytes, path);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getPixelsWide(), kFrameW);
+    ASSERT_EQ(back->getPixelsHigh(), kFrameH);
+    EXPECT_EQ(back->getPixels(), frame());
+    EXPECT_EQ(frame()[0], 255);                         // top-left: red
+    EXPECT_EQ(frame()[(kFrameW - 1) * 4], 0);           // top-right: background
+    EXPECT_FALSE(std::ifstream(path + ".tmp").good());  // no temporary left behind
+
+    LogCapture log;
+    EXPECT_FALSE(writePng(dir.file("missing/folder/frame.png"), frame(), kFrameW, kFrameH));
+    EXPECT_EQ(log.countContaining("PNG: cannot write"), 1u);
+    EXPECT_FALSE(writePng(dir.file("short.png"), std::vector<uint8_t>(10), kFrameW, kFrameH));
+    EXPECT_EQ(log.countContaining("PNG: "), 2u);
+}
+
+}  // namespace
