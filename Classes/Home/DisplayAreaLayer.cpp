@@ -1,0 +1,448 @@
+#include "Home/DisplayAreaLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "Config/FileManagement.h"
+#include "Config/ManagementCenter.h"
+#include "Config/PlayBackgurounMusic.h"
+#include "Config/ResourcePath.h"
+#include "Home/FeaturedLayer.h"
+#include "Platform/AndroidThirdPartyManager.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+// TEMP-GUARD: the story page lands with its own task.
+#if __has_include("Dialogs/IntroduceLayer.h")
+#include "Dialogs/IntroduceLayer.h"
+#define HAVE_INTRODUCE_LAYER 1
+#endif
+
+engine::Layer* disScrollLayer = nullptr;
+
+namespace {
+
+const char* const kFont = "fonts/Roboto-Light.ttf";
+const engine::Color4B kBlack(0, 0, 0, 255);
+
+engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
+
+// "new" and "updata" carry a badge; every other value (even "update") none.
+std::string badgePicture(const AppRecord& record) {
+    auto it = record.find("type");
+    if (it == record.end()) return {};
+    if (it->second == "new") return "new.png";
+    if (it->second == "updata") return "update.png";
+    return {};
+}
+
+std::string fieldOf(const AppRecord& record, const char* name) {
+    auto it = record.find(name);
+    return it == record.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+DisplayAreaLayer* DisplayAreaLayer::createLayer() {
+    DisplayAreaLayer* layer = new (std::nothrow) DisplayAreaLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+std::string DisplayAreaLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string DisplayAreaLayer::FielManagementCommonPath(std::string name) {
+    return ResourcePath::common(name);
+}
+std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
+    return ResourcePath::commonUI(name);
+}
+
+bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+
+bool DisplayAreaLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    lastSampledOffset = 10000;
+    const bool pad = isPad();
+    columns = pad ? 4 : 3;
+    const double sx = pad ? 1.0 : 0.646;
+    const double sy = pad ? 1.0 : 0.66;
+
+    const engine::Size win = windowSize();
+    const double W = win.width;
+    const double H = win.height;
+
+    AndroidThirdPartyManager* bridge = AndroidThirdPartyManager::GetInstance();
+    headerMargin = static_cast<int>(H * 0.12);
+    bottomInset = static_cast<int>(H * bridge->getBottomStatusHeight());
+    const float S =
+        bridge->getAndroidVesion() ? 0.f : static_cast<float>(H * bridge->getstatusBarHeightInHome());
+    const double T = headerMargin;
+    const double B = bottomInset;
+
+    // Only measured: the grid leaves room for the home scene's bar.
+    engine::Sprite* nav = engine::Sprite::create(FielManagementPath("nav.png"));
+    if (nav) {
+        nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
+        navSize = nav->getContentSize();
+    }
+
+    coverPictures = FileManagement::GetInstance()->getDisplayAreaPicSource();
+    const int count = static_cast<int>(coverPictures.size());
+    rows = count / columns + (count % columns ? 1 : 0);
+
+    // Every cell takes the first cover's size; without covers there is no
+    // cell to measure, and the grid part stays empty.
+    if (count > 0) {
+        engine::Sprite* firstCover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[0]));
+        if (firstCover) {
+            coverSize = firstCover->getContentSize();
+        }
+    }
+    engine::Sprite* roll = engine::Sprite::create(FielManagementCommonPath("roll1.png"));
+    if (roll) {
+        rollSize = roll->getContentSize();
+    }
+    cellHeight = static_cast<int>(coverSize.height * sy);
+    cellWidth = static_cast<int>(coverSize.width * sx);
+    const int P = static_cast<int>(cellHeight * 1.33);
+    base = static_cast<int>(cellHeight * 0.4);
+    gap = static_cast<int>((W - columns * static_cast<double>(cellWidth)) / (columns + 1));
+    const double E = base;
+    const double R = static_cast<double>(rows) * P + E;
+    const double rollH = rollSize.height;
+
+    engine::Layer* container = engine::Layer::create();
+    if (!container) {
+        return false;
+    }
+    disScrollLayer = container;
+    const double containerH = rollH * 1.1 + R + 2 * T + B;
+    container->setContentSize(engine::Size(static_cast<float>(W), static_cast<float>(containerH)));
+    container->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    container->setPosition(static_cast<float>(W / 2), static_cast<float>(containerH));
+
+    scrollView = engine::ScrollView::create(
+        engine::Size(static_cast<float>(W), static_cast<float>(H - navSize.height * 0.98)), container);
+    if (!scrollView) {
+        return false;
+    }
+    scrollView->setDelegate(this);
+    scrollView->setDirection(engine::ScrollView::Direction::VERTICAL);
+    scrollView->setBounceable(false);
+    scrollView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    scrollView->setPosition(0, 0);
+    addChild(scrollView, 30);
+
+    const double restY = pad ? -(R - H * 0.58 + T + B) : -(R - H * 0.636 + rollH * 0.08 + T + B);
+    scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(restY)), false);
+    topOffset = static_cast<int>(restY);
+
+    featuredLayer = FeaturedLayer::createLayer();
+    if (featuredLayer) {
+        featuredLayer->setFeatureDelegare(this);
+        featuredLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        const double featuredY = pad ? R - H * 0.595 + T + B : R - H * 0.663 + rollH * 0.1 + T + B;
+        featuredLayer->setPosition(0, static_cast<float>(featuredY));
+        container->addChild(featuredLayer);
+    }
+
+    pageIndicator = engine::Sprite::create(FielManagementPath("point1.png"));
+    if (pageIndicator) {
+        pageIndicator->setPosition(static_cast<float>(W / 2),
+                                   static_cast<float>(R + H * 0.031 + T + S * 0.45 + B));
+        container->addChild(pageIndicator, 3);
+    }
+    shownIndicatorPage = 2;
+
+    engine::Sprite* line = engine::Sprite::create(FielManagementPath("home_line.png"));
+    if (line) {
+        line->setPosition(static_cast<float>(W / 2), static_cast<float>(R - H * 0.013 + T + B));
+        container->addChild(line, 10);
+        line->setVisible(false);
+    }
+
+    engine::Sprite* block = engine::Sprite::create(FielManagementPath("block.png"));
+    if (block) {
+        if (pad) {
+            block->setPosition(static_cast<float>(W * 0.038),
+                               static_cast<float>(R - H * 0.0345 + T + S * 0.65 + B));
+        } else {
+            block->setPosition(static_cast<float>(W * 0.05),
+                               static_cast<float>(R - H * 0.0415 + T + S * 0.65 + B));
+        }
+        container->addChild(block, 10);
+    }
+
+    engine::Label* title = engine::Label::createWithTTF(
+        "STORIES", kFont, pad ? 50 : 34, static_cast<int>(W * 0.5), engine::TextHAlignment::LEFT);
+    if (title) {
+        title->setTextColor(kBlack);
+        title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        if (pad) {
+            title->setPosition(static_cast<float>(W * 0.05),
+                               static_cast<float>(R - H * 0.035 + T + S * 0.75 + B));
+        } else {
+            title->setPosition(static_cast<float>(W * 0.07),
+                               static_cast<float>(R - H * 0.044 + T + S * 0.75 + B));
+        }
+        container->addChild(title, 30);
+    }
+
+    addGridCells(W, H, S);
+
+    // Not swallowed: the scroll view and the carousel see the same touches.
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  this);
+
+    schedule([this](float dt) { initPointsPic(dt); }, "initPointsPic", 0.04f, engine::Node::REPEAT_FOREVER,
+             0.01f);
+    return true;
+}
+
+void DisplayAreaLayer::addGridCells(double W, double H, double S) {
+    const bool pad = isPad();
+    const double sx = pad ? 1.0 : 0.646;
+    const double sy = pad ? 1.0 : 0.66;
+    const double T = headerMargin;
+    const double B = bottomInset;
+    const int P = static_cast<int>(cellHeight * 1.33);
+    const double E = base;
+    const AppList records = FileManagement::GetInstance()->getDisplayAreaSource();
+    const int count = static_cast<int>(coverPictures.size());
+    (void)W;
+
+    for (int i = 0; i < count; ++i) {
+        const int r = rows - 1 - i / columns;
+        const int c = i % columns + 1;
+        const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
+        const double rowY = static_cast<double>(r) * P + E;
+        const AppRecord record = i < static_cast<int>(records.size()) ? records[i] : AppRecord();
+
+        engine::Sprite* shadow = engine::Sprite::create(FielManagementCommonPath("img_shadow.png"));
+        if (shadow) {
+            shadow->setScale(static_cast<float>(sx), static_cast<float>(sy));
+            shadow->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+            shadow->setTag(101 + i);
+            const double y = rowY - H * (pad ? 0.009 : 0.0185) + T + S * 0.6 + B;
+            shadow->setPosition(static_cast<float>(x), static_cast<float>(y));
+            disScrollLayer->addChild(shadow, 10);
+        }
+
+        engine::Sprite* cover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[i]));
+        if (cover) {
+            cover->setScale(static_cast<float>(sx), static_cast<float>(sy));
+            cover->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+            cover->setTag(101 + i);
+            const double y = rowY + (pad ? H * 0.002 : -H * 0.007) + T + S * 0.6 + B;
+            cover->setPosition(static_cast<float>(x), static_cast<float>(y));
+            disScrollLayer->addChild(cover, 10);
+
+            const std::string badgeName = badgePicture(record);
+            engine::Sprite* badge =
+                badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
+            if (badge) {
+                // Undo the cover's scale so the badge shows at its own size.
+                badge->setScale(static_cast<float>(1 / sx), static_cast<float>(1 / sy));
+                badge->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+                const engine::Size& own = cover->getContentSize();
+                badge->setPosition(static_cast<float>(-0.02 * own.width),
+                                   static_cast<float>(0.96 * own.height));
+                cover->addChild(badge);
+            }
+        }
+
+        engine::Label* name =
+            engine::Label::createWithTTF(fieldOf(record, "name"), kFont, pad ? 36 : 22,
+                                         static_cast<float>(cellWidth), engine::TextHAlignment::LEFT);
+        if (name) {
+            name->setTextColor(kBlack);
+            name->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+            const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B;
+            name->setPosition(static_cast<float>(x), static_cast<float>(y));
+            disScrollLayer->addChild(name, 10);
+        }
+    }
+}
+
+void DisplayAreaLayer::setDisPlayHuaDongXukeFalse() {
+    if (scrollView) {
+        scrollView->setTouchEnabled(false);
+    }
+}
+
+void DisplayAreaLayer::setDisPlayHuaDongXukeTure() {
+    if (scrollView) {
+        scrollView->setTouchEnabled(true);
+    }
+}
+
+void DisplayAreaLayer::initPointsPic(float /*dt*/) {
+    static const char* const kPictures[] = {"point1.png", "point2.png", "point3.png", "point4.png"};
+    const int page = _sequenceNum;
+    // Pages 2..5 are the first four real carousel pages; others leave it be.
+    if (page < 2 || page > 5 || !pageIndicator || page == shownIndicatorPage) {
+        return;
+    }
+    if (pageIndicator->setTexture(FielManagementPath(kPictures[page - 2]))) {
+        shownIndicatorPage = page;
+    }
+}
+
+void DisplayAreaLayer::myGetContentOff(float /*dt*/) {
+    if (!scrollView) {
+        return;
+    }
+    const double H = windowSize().height;
+    const double off = scrollView->getContentOffset().y;
+    const double T = headerMargin;
+    const double B = bottomInset;
+    const double stored = isPad() ? off + H * 0.409 + T + B : off + H * 0.687 + T + B;
+    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(static_cast<int>(stored));
+}
+
+void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
+    if (!scrollView) {
+        unschedule("setSelfTanHuanXiaoguo");
+        return;
+    }
+    const float off = scrollView->getContentOffset().y;
+    if (static_cast<int>(off) != lastSampledOffset) {
+        lastSampledOffset = static_cast<int>(off);
+        return;
+    }
+    // At rest: pull back from the top margin, or up out of the bottom one.
+    unschedule("setSelfTanHuanXiaoguo");
+    const double T = headerMargin;
+    if (off < topOffset) {
+        const double duration = std::fabs(off - topOffset) / T * 0.4;
+        scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(topOffset)),
+                                               static_cast<float>(duration));
+    } else if (off > -T) {
+        const double duration = (1 - std::fabs(off) / T) * 0.4;
+        scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(-T)),
+                                               static_cast<float>(duration));
+    }
+}
+
+bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getSidePullOpenStatus() || storage->getIntroduceLayerOpenStatus() ||
+        storage->getWebStatus()) {
+        return false;
+    }
+    touchBeginX = static_cast<int>(touch->getLocation().x);
+    touchBeginY = static_cast<int>(touch->getLocation().y);
+    return true;
+}
+
+void DisplayAreaLayer::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
+
+int DisplayAreaLayer::coverAt(float x, float y) const {
+    if (!scrollView || coverPictures.empty()) {
+        return 0;
+    }
+    const int off = static_cast<int>(scrollView->getContentOffset().y);
+    const double G = gap;
+    const double cellW = cellWidth;
+    const double cellH = cellHeight;
+    const double E = base;
+    const double T = headerMargin;
+    const double B = bottomInset;
+
+    int column = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (G * (c + 1) + c * cellW <= x && x <= (c + 1) * (G + cellW)) {
+            column = c + 1;
+            break;
+        }
+    }
+    int row = 0;
+    for (int j = 0; j < rows; ++j) {
+        // The 0.08 shrinks each band towards the covers' real pitch.
+        const double shift = off - 0.08 * cellH * (j + 1) + T + B;
+        if (E * (j + 1) + j * cellH + shift <= y && y <= (E + cellH) * (j + 1) + shift) {
+            row = rows - j;
+            break;
+        }
+    }
+    if (column == 0 || row == 0) {
+        return 0;
+    }
+    const int n = (row - 1) * columns + column;
+    // An empty cell of the last row.
+    return n > static_cast<int>(coverPictures.size()) ? 0 : n;
+}
+
+void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+        return;
+    }
+    scheduleOnce([this](float dt) { myGetContentOff(dt); }, "myGetContentOff", 0.2f);
+    schedule([this](float dt) { setSelfTanHuanXiaoguo(dt); }, "setSelfTanHuanXiaoguo", 0.1f,
+             engine::Node::REPEAT_FOREVER, 0.1f);
+
+    const engine::Size win = windowSize();
+    const double W = win.width;
+    const double H = win.height;
+    const engine::Vec2 p = touch->getLocation();
+    const int ex = static_cast<int>(p.x);
+    const int ey = static_cast<int>(p.y);
+    if (ey > H - navSize.height) {
+        return;
+    }
+    if (std::abs(touchBeginX - ex) > W * 0.05 || std::abs(touchBeginY - ey) > H * 0.05) {
+        return;
+    }
+    if (storage->getPopupInHomeStatus() == 100) {
+        return;
+    }
+    const int n = coverAt(p.x, p.y);
+    if (n == 0) {
+        return;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "你选择了第%d张图片2\n跳转", n);
+    openStory(n + 200, line);
+}
+
+void DisplayAreaLayer::openStory(int code, const std::string& logLine) {
+    engine::log("%s", logLine.c_str());
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+
+    const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(code);
+    StorageCenter* storage = StorageCenter::GetInstance();
+    storage->setCurrentAppData(record);
+
+    AndroidThirdPartyManager::GetInstance()->select_content(AndroidThirdPartyManager::getContentType(record),
+                                                            AndroidThirdPartyManager::getStoryCode(record));
+    storage->setIntroduceLayerOpenStatus(true);
+
+#ifdef HAVE_INTRODUCE_LAYER
+    const float W = windowSize().width;
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    IntroduceLayer* page = IntroduceLayer::createLayer();
+    if (running && page) {
+        page->setPosition(W, 0);
+        running->addChild(page, 30);
+        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
+    }
+#endif
+}

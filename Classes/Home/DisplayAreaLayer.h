@@ -1,0 +1,102 @@
+// The scrolling body of the home scene: the featured carousel with its page
+// indicator, the "STORIES" title and the grid of covers, all in one vertical
+// scroll view. A tap on a cover opens the story page. The layer also reports
+// its scroll position for the carousel's touch band, springs the content back
+// from the top and bottom margins, and mirrors the carousel's page in the
+// indicator.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Home/FeatureDelegare.h"
+#include "engine/Event.h"
+#include "engine/Scene.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+
+class FeaturedLayer;
+
+// The container that scrolls in the grid's scroll view.
+extern engine::Layer* disScrollLayer;
+
+class DisplayAreaLayer : public engine::Layer, public engine::ScrollViewDelegate, public FeatureDelegare {
+public:
+    // Two-phase creation; null when the layer cannot be built.
+    static DisplayAreaLayer* createLayer();
+    bool init() override;
+
+    // Switch the grid's dragging off / on while the carousel is swiped.
+    void setDisPlayHuaDongXukeFalse();
+    void setDisPlayHuaDongXukeTure();
+
+    // Page-indicator poll, every 0.04 s.
+    void initPointsPic(float dt);
+    // Stores the grid offset for the carousel's touch band, 0.2 s after a touch end.
+    void myGetContentOff(float dt);
+    // Spring-back tick, every 0.1 s after a touch end until the content rests.
+    void setSelfTanHuanXiaoguo(float dt);
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+
+    std::string FielManagementPath(std::string name);
+    std::string FielManagementCommonPath(std::string name);
+    std::string FielManagementCommonUIPath(std::string name);
+
+    // Opens a tapped story: log line, click sound, current story, analytics,
+    // story-page flag, and the story page sliding in from the right. Shared
+    // by the grid (codes from 201) and the carousel (codes from 101).
+    static void openStory(int code, const std::string& logLine);
+
+    // For tests and tools that look at the grid.
+    engine::ScrollView* getScrollView() const { return scrollView; }
+    FeaturedLayer* getFeaturedLayer() const { return featuredLayer; }
+    engine::Sprite* getPageIndicator() const { return pageIndicator; }
+    int getRows() const { return rows; }
+    int getColumns() const { return columns; }
+    int getGap() const { return gap; }
+    int getBase() const { return base; }
+    int getCellWidth() const { return cellWidth; }
+    int getCellHeight() const { return cellHeight; }
+    int getHeaderMargin() const { return headerMargin; }
+    int getBottomInset() const { return bottomInset; }
+    int getTopOffset() const { return topOffset; }
+    int getLastSampledOffset() const { return lastSampledOffset; }
+    const engine::Size& getNavSize() const { return navSize; }
+    const engine::Size& getRollSize() const { return rollSize; }
+    // 1-based cover number under a window point for the current offset, 0
+    // for none (the mapping a tap uses).
+    int coverAt(float x, float y) const;
+
+protected:
+    DisplayAreaLayer() = default;
+
+private:
+    bool isPad() const;
+    void addGridCells(double W, double H, double S);
+
+    engine::ScrollView* scrollView = nullptr;
+    std::vector<std::string> coverPictures;
+    int rows = 0;
+    int gap = 0;
+    int base = 0;
+    engine::Size coverSize;
+    engine::Size navSize;
+    engine::Size rollSize;
+    int touchBeginX = 0;
+    int touchBeginY = 0;
+    engine::Sprite* pageIndicator = nullptr;
+    int columns = 0;
+    int cellHeight = 0;
+    int cellWidth = 0;
+    int lastSampledOffset = 0;
+    int headerMargin = 0;
+    int bottomInset = 0;
+    int topOffset = 0;
+    // Not a field of the layout: the carousel this layer built, and the page
+    // whose indicator picture is showing (the poll only swaps on a change).
+    FeaturedLayer* featuredLayer = nullptr;
+    int shownIndicatorPage = 0;
+};

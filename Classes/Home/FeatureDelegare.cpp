@@ -1,0 +1,5 @@
+#include "Home/FeatureDelegare.h"
+
+FeatureDelegare::~FeatureDelegare() = default;
+
+void FeatureDelegare::featureEnd() {}

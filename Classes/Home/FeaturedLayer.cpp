@@ -1,0 +1,358 @@
+#include "Home/FeaturedLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "Config/FileManagement.h"
+#include "Config/ManagementCenter.h"
+#include "Config/ResourcePath.h"
+#include "Home/DisplayAreaLayer.h"
+#include "Platform/AndroidThirdPartyManager.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+
+int _sequenceNum = 0;
+engine::Layer* scrollLayer = nullptr;
+
+namespace {
+
+engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
+
+std::string badgePicture(const AppRecord& record) {
+    auto it = record.find("type");
+    if (it == record.end()) return {};
+    if (it->second == "new") return "new.png";
+    if (it->second == "updata") return "update.png";
+    return {};
+}
+
+}  // namespace
+
+FeaturedLayer* FeaturedLayer::createLayer() {
+    FeaturedLayer* layer = new (std::nothrow) FeaturedLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+std::string FeaturedLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string FeaturedLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
+
+bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+
+void FeaturedLayer::featureEnd() {}
+
+void FeaturedLayer::setFeatureDelegare(DisplayAreaLayer* delegate) { featureDelegate = delegate; }
+
+bool FeaturedLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    heldTicks = 0;
+    currentPage = 2;
+    idleTime = 0.f;
+    sliding = false;
+    held = false;
+    touchOutside = false;
+
+    const engine::Size win = windowSize();
+    const double W = win.width;
+    const double H = win.height;
+    const bool pad = isPad();
+
+    // Only measured, for the carousel's place under the bar and its touch band.
+    const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
+    engine::Sprite* nav =
+        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    if (nav) {
+        nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
+        navSize = nav->getContentSize();
+    }
+
+    const std::vector<std::string> pictures = FileManagement::GetInstance()->getFeaturedPicSource();
+    const AppList featured = FileManagement::GetInstance()->getFeaturedSource();
+    pageCount = static_cast<int>(pictures.size());
+    // Without featured stories there is no page to measure.
+    if (pageCount > 0) {
+        engine::Sprite* first = engine::Sprite::create(FielManagementConmmonPath(pictures[0]));
+        if (first) {
+            pictureWidth = static_cast<int>(first->getContentSize().width);
+        }
+    }
+    engine::Sprite* shadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+    if (shadow) {
+        shadowHeight = static_cast<int>(shadow->getContentSize().height);
+    }
+    const int G = pictureWidth / 15;
+    pagePitch = pictureWidth + G;
+    const int M = static_cast<int>((W - pictureWidth - 2.0 * G) / 2);
+    const int CH = static_cast<int>(shadowHeight * 1.06);
+
+    engine::Layer* container = engine::Layer::create();
+    if (!container) {
+        return false;
+    }
+    scrollLayer = container;
+    container->setContentSize(
+        engine::Size(static_cast<float>(2.0 * M + static_cast<double>(pageCount) * pagePitch + G),
+                     static_cast<float>(CH)));
+    container->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    container->setPosition(static_cast<float>(W / 2), static_cast<float>(shadowHeight));
+
+    scrollView =
+        engine::ScrollView::create(engine::Size(static_cast<float>(W), static_cast<float>(CH)), container);
+    if (!scrollView) {
+        return false;
+    }
+    scrollView->setDelegate(this);
+    scrollView->setDirection(engine::ScrollView::Direction::HORIZONTAL);
+    scrollView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    scrollView->setPosition(0, static_cast<float>(H - CH - navSize.height));
+    addChild(scrollView, 30);
+    scrollView->setContentOffset(engine::Vec2(static_cast<float>(-2 * pagePitch), 0), false);
+
+    const int n = static_cast<int>(featured.size());
+    for (int i = 0; i < pageCount; ++i) {
+        const float x = static_cast<float>(W * 0.5 + static_cast<double>(i) * pagePitch);
+
+        engine::Sprite* pageShadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+        if (pageShadow) {
+            pageShadow->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+            pageShadow->setTag(101 + i);
+            pageShadow->setPosition(x, static_cast<float>(H * (pad ? 0.002 : 0.003) + shadowHeight));
+            container->addChild(pageShadow, 10);
+        }
+
+        engine::Sprite* picture = engine::Sprite::create(FielManagementConmmonPath(pictures[i]));
+        if (!picture) {
+            continue;
+        }
+        picture->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        picture->setTag(101 + i);
+        picture->setPosition(x, static_cast<float>(H * (pad ? 0.003 : 0.004) + shadowHeight));
+        container->addChild(picture, 10);
+
+        // Page i shows featured record i - 2, the wrap-around copies taken
+        // modulo the list so a single story never reads past it.
+        if (n == 0) {
+            continue;
+        }
+        const AppRecord& record = featured[static_cast<size_t>(((i - 2) % n + n) % n)];
+        const std::string badgeName = badgePicture(record);
+        engine::Sprite* badge =
+            badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
+        if (badge) {
+            const engine::Size& own = picture->getContentSize();
+            badge->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+            badge->setPosition(static_cast<float>(-0.01 * own.width), static_cast<float>(0.96 * own.height));
+            picture->addChild(badge);
+        }
+    }
+
+    // Not swallowed: the grid sees the same touches.
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  this);
+
+    schedule([this](float dt) { slideBySelf(dt); }, "slideBySelf", 1.0f, engine::Node::REPEAT_FOREVER, 1.0f);
+    return true;
+}
+
+void FeaturedLayer::setFeatureHuaDongXukeFalse() {
+    if (scrollView) {
+        scrollView->setTouchEnabled(false);
+    }
+}
+
+void FeaturedLayer::setFeatureHuaDongXukeTure() {
+    if (scrollView) {
+        scrollView->setTouchEnabled(true);
+    }
+}
+
+double FeaturedLayer::bandBottom() const {
+    const double H = windowSize().height;
+    const int m = static_cast<int>(H * 0.03);
+    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
+    return H - navSize.height - shadowHeight - m + g;
+}
+
+double FeaturedLayer::bandTop() const {
+    const double H = windowSize().height;
+    const int m = static_cast<int>(H * 0.03);
+    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
+    return H - navSize.height - m + g;
+}
+
+void FeaturedLayer::slideBySelf(float /*dt*/) {
+    // Nothing to page without featured stories.
+    if (pageCount == 0 || !scrollView) {
+        return;
+    }
+    idleTime += 1;
+    if (held) {
+        heldTicks += 1;
+        if (heldTicks > 2) {
+            heldTicks = 0;
+            held = false;
+        }
+        return;
+    }
+    if (idleTime < 3) {
+        return;
+    }
+    idleTime = 0;
+    if (sliding) {
+        return;
+    }
+    sliding = true;
+    currentPage += 1;
+    if (currentPage == pageCount - 2) {
+        // Past the last real page: stand on the identical copy before the
+        // first one, then slide on to the first.
+        scrollView->setContentOffset(engine::Vec2(static_cast<float>(-pagePitch), 0), false);
+        currentPage = 2;
+    }
+    scrollView->setContentOffsetInDuration(engine::Vec2(static_cast<float>(-currentPage * pagePitch), 0),
+                                           0.8f);
+    _sequenceNum = currentPage;
+    scheduleOnce([this](float dt) { setSlideStatusFalse(dt); }, "setSlideStatusFalse", 0.8f);
+}
+
+void FeaturedLayer::correctPicPostion(float /*dt*/) {
+    idleTime = 0;
+    if (!scrollView) {
+        return;
+    }
+    scrollView->setContentOffsetInDuration(engine::Vec2(static_cast<float>(-currentPage * pagePitch), 0),
+                                           0.3f);
+    if (currentPage == 1) {
+        currentPage = pageCount - 3;
+        _sequenceNum = pageCount - 3;
+    } else if (currentPage == pageCount - 2) {
+        currentPage = 2;
+        _sequenceNum = 2;
+    } else {
+        _sequenceNum = currentPage;
+    }
+    scheduleOnce([this](float dt) { setSlideStatusFalse(dt); }, "setSlideStatusFalse", 0.3f);
+}
+
+void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
+    // After a wrap the copy on screen is swapped for its identical real page.
+    if (scrollView && pageCount > 0) {
+        if (currentPage == pageCount - 3) {
+            scrollView->setContentOffset(engine::Vec2(static_cast<float>(-(pageCount - 3) * pagePitch), 0),
+                                         false);
+        }
+        if (currentPage == 2) {
+            scrollView->setContentOffset(engine::Vec2(static_cast<float>(-2 * pagePitch), 0), false);
+        }
+    }
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getRemoveFeatureDraggingStatus()) {
+        storage->setRemoveFeatureDraggingStatus(false);
+        setFeatureHuaDongXukeTure();
+    }
+    sliding = false;
+    held = false;
+}
+
+bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+    if (sliding) {
+        return true;
+    }
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getSidePullOpenStatus() || storage->getIntroduceLayerOpenStatus() ||
+        storage->getWebStatus()) {
+        return false;
+    }
+    const engine::Vec2 p = touch->getLocation();
+    const int y = static_cast<int>(p.y);
+    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != 100) {
+        // A touch that starts on the grid must not page the carousel.
+        touchOutside = true;
+        storage->setRemoveFeatureDraggingStatus(true);
+        setFeatureHuaDongXukeFalse();
+    }
+    held = true;
+    idleTime = 0;
+    touchBeginX = static_cast<int>(p.x);
+    touchBeginY = y;
+    return true;
+}
+
+void FeaturedLayer::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+    if (scrollView && scrollView->isDragging()) {
+        // The grid holds still while the carousel is swiped.
+        if (featureDelegate) {
+            featureDelegate->setDisPlayHuaDongXukeFalse();
+        }
+        StorageCenter::GetInstance()->setRemoveDisplayDraggingStatus(true);
+    }
+}
+
+void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+        return;
+    }
+    if (storage->getRemoveFeatureDraggingStatus() && touchOutside) {
+        storage->setRemoveFeatureDraggingStatus(false);
+        setFeatureHuaDongXukeTure();
+    }
+
+    const engine::Size win = windowSize();
+    const double W = win.width;
+    const double H = win.height;
+    const engine::Vec2 p = touch->getLocation();
+    const bool draggingFlag = storage->getRemoveFeatureDraggingStatus();
+
+    // One page per swipe, however far the finger went.
+    if (std::fabs(p.x - touchBeginX) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
+        if (p.x > touchBeginX) {
+            currentPage -= 1;
+        } else {
+            currentPage += 1;
+        }
+        setFeatureHuaDongXukeFalse();
+        storage->setRemoveFeatureDraggingStatus(true);
+        scheduleOnce([this](float dt) { correctPicPostion(dt); }, "correctPicPostion", 0.01f);
+    }
+    touchOutside = false;
+
+    const int ex = static_cast<int>(p.x);
+    const int ey = static_cast<int>(p.y);
+    if (ey > H - navSize.height) {
+        return;
+    }
+    if (storage->getRemoveDisplayDraggingStatus()) {
+        storage->setRemoveDisplayDraggingStatus(false);
+        if (featureDelegate) {
+            featureDelegate->setDisPlayHuaDongXukeTure();
+        }
+    }
+    if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && ey > bandBottom() &&
+        ey < bandTop() && storage->getPopupInHomeStatus() != 100) {
+        held = false;
+        if (pageCount == 0) {
+            return;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", currentPage - 1);
+        DisplayAreaLayer::openStory(currentPage + 99, line);
+    }
+}

@@ -1,0 +1,89 @@
+// The featured carousel at the top of the grid: one picture per featured
+// story, paging by itself every 3 s, following one-page swipes, wrapping
+// invisibly at both ends through two copies of the neighbours at each end of
+// the page list, and opening the story page on a tap.
+#pragma once
+
+#include <string>
+
+#include "Home/FeatureDelegare.h"
+#include "engine/Event.h"
+#include "engine/Scene.h"
+#include "engine/ScrollView.h"
+
+class DisplayAreaLayer;
+
+// The carousel's current page (2 is the first real page); the grid's page
+// indicator follows it.
+extern int _sequenceNum;
+// The container that pages in the carousel's scroll view.
+extern engine::Layer* scrollLayer;
+
+class FeaturedLayer : public engine::Layer, public engine::ScrollViewDelegate, public FeatureDelegare {
+public:
+    // Two-phase creation; null when the layer cannot be built.
+    static FeaturedLayer* createLayer();
+    bool init() override;
+
+    void featureEnd() override;
+    // The grid hosting this carousel; its dragging is switched off while the
+    // carousel is swiped.
+    void setFeatureDelegare(DisplayAreaLayer* delegate);
+
+    // Switch the carousel's own scroll view off / on.
+    void setFeatureHuaDongXukeFalse();
+    void setFeatureHuaDongXukeTure();
+
+    // Auto-slide tick, every 1 s.
+    void slideBySelf(float dt);
+    // Snaps to the page a swipe chose, 0.01 s after the swipe.
+    void correctPicPostion(float dt);
+    // Ends a page change; replaces a wrap-around copy with its real page.
+    void setSlideStatusFalse(float dt);
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+
+    std::string FielManagementPath(std::string name);
+    std::string FielManagementConmmonPath(std::string name);
+
+    // For tests and tools that look at the carousel.
+    engine::ScrollView* getScrollView() const { return scrollView; }
+    int getCurrentPage() const { return currentPage; }
+    int getPageCount() const { return pageCount; }
+    int getPagePitch() const { return pagePitch; }
+    int getPictureWidth() const { return pictureWidth; }
+    int getShadowHeight() const { return shadowHeight; }
+    const engine::Size& getNavSize() const { return navSize; }
+    float getIdleTime() const { return idleTime; }
+    bool isSliding() const { return sliding; }
+    bool isHeld() const { return held; }
+    bool isTouchOutside() const { return touchOutside; }
+    int getHeldTicks() const { return heldTicks; }
+    // Lower and upper edge (exclusive) of the touch band for the stored grid offset.
+    double bandBottom() const;
+    double bandTop() const;
+
+protected:
+    FeaturedLayer() = default;
+
+private:
+    bool isPad() const;
+
+    DisplayAreaLayer* featureDelegate = nullptr;
+    engine::ScrollView* scrollView = nullptr;
+    int currentPage = 0;
+    int pageCount = 0;
+    int touchBeginX = 0;
+    int touchBeginY = 0;
+    engine::Size navSize;
+    int pagePitch = 0;
+    float idleTime = 0.f;
+    bool sliding = false;
+    bool held = false;
+    int shadowHeight = 0;
+    int pictureWidth = 0;
+    bool touchOutside = false;
+    int heldTicks = 0;
+};
