@@ -219,8 +219,9 @@ bool readPlist(const FileUtils& fu, const std::string& path, Value& root) {
         return false;
     }
     pugi::xml_document doc;
+    // Whitespace is kept: it is part of a <string>'s value.
     pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!parsed) {
         log("PLIST: %s: XML error at byte %lld: %s", path.c_str(), static_cast<long long>(parsed.offset),
             parsed.description());

@@ -98,7 +98,8 @@ void UserDefault::load() {
     values_.clear();
 
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return;  // first launch
+    // First launch, or a writable folder that is missing (flush reports that).
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;
     std::string text;
     std::string fault;
     if (fd < 0) {
@@ -112,6 +113,10 @@ void UserDefault::load() {
         ::close(fd);
     }
 
+    if (fault.empty() && text.find('\0') != std::string::npos) {
+        // JSON has no raw NUL anywhere, and the parser would stop at one.
+        fault = "a NUL byte in the file";
+    }
     if (fault.empty()) {
         rapidjson::Document doc;
         doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());

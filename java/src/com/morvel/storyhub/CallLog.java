@@ -57,7 +57,7 @@ final class CallLog {
             } else {
                 appendJson(json, a == null ? null : a.toString());
             }
-            human.append(a == null ? "null" : a.toString().replace("\n", "\\n"));
+            human.append(a == null ? "null" : printable(a.toString()));
         }
         json.append("]}\n");
         human.append(')');
@@ -100,6 +100,22 @@ final class CallLog {
     static String stringProperty(String name, String fallback) {
         String v = System.getProperty(name, fallback);
         return NULL_VALUE.equals(v) ? null : v;
+    }
+
+    /** Control characters shown as escapes, so the human line stays one line. */
+    private static String printable(String s) {
+        StringBuilder out = new StringBuilder(s.length());
+        for (int i = 0; i < s.length(); i++) {
+            char c = s.charAt(i);
+            if (c == '\n') {
+                out.append("\\n");
+            } else if (c < 0x20) {
+                out.append(String.format("\\u%04x", (int) c));
+            } else {
+                out.append(c);
+            }
+        }
+        return out.toString();
     }
 
     private static void appendJson(StringBuilder out, String s) {
