@@ -1,0 +1,95 @@
+// The hub command line.
+#include <gtest/gtest.h>
+
+#include "Options.h"
+
+using desktop::Options;
+using desktop::parseOptions;
+
+namespace {
+
+Options parsed(const std::vector<std::string>& args) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parseOptions(args, o, error)) << error;
+    return o;
+}
+
+TEST(HubOptions, DefaultsAndEveryOption) {
+    Options d = parsed({});
+    EXPECT_EQ(d.width, 1080);
+    EXPECT_EQ(d.height, 1920);
+    EXPECT_TRUE(d.assets.empty() && d.writable.empty() && d.script.empty());
+    EXPECT_FALSE(d.headless || d.noRender || d.help);
+
+    Options o = parsed({"--window",
+                        "1536x2048",
+                        "--assets",
+                        "a/",
+                        "--writable=/tmp/w",
+                        "--script",
+                        "s.txt",
+                        "--headless",
+                        "--no-render",
+                        "--log",
+                        "hub.log",
+                        "--java-log",
+                        "calls.jsonl",
+                        "--java-prop",
+                        "androidVersion=23",
+                        "--java-prop=clipboard=a=b",
+                        "--java-prop",
+                        "empty=",
+                        "--java-classpath",
+                        "/x.jar:/y.jar",
+                        "--help"});
+    EXPECT_EQ(o.width, 1536);
+    EXPECT_EQ(o.height, 2048);
+    EXPECT_EQ(o.assets, "a/");
+    EXPECT_EQ(o.writable, "/tmp/w");
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_TRUE(o.headless && o.noRender && o.help);
+    EXPECT_EQ(o.logFile, "hub.log");
+    EXPECT_EQ(o.javaLog, "calls.jsonl");
+    const std::vector<std::pair<std::string, std::string>> props = {
+        {"androidVersion", "23"}, {"clipboard", "a=b"}, {"empty", ""}};
+    EXPECT_EQ(o.javaProps, props);
+    EXPECT_EQ(o.javaClasspath, "/x.jar:/y.jar");
+
+    // The last of a repeated option wins.
+    EXPECT_EQ(parsed({"--window", "10x20", "--window=30X40"}).width, 30);
+}
+
+TEST(HubOptions, BadCommandLinesSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        {{"script.txt"}, "unexpected argument 'script.txt' (see --help)"},
+        {{"--script"}, "--script needs a value"},
+        {{"--log="}, "--log needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window", "1080"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '1080'"},
+        {{"--window", "0x100"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '0x100'"},
+        {{"--window", "-5x100"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '-5x100'"},
+        {{"--window", "100x99999"},
+         "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '100x99999'"},
+        {{"--window", "1e3x100"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '1e3x100'"},
+        {{"--java-prop", "novalue"}, "--java-prop wants NAME=VALUE, not 'novalue'"},
+        {{"--java-prop", "=5"}, "--java-prop wants NAME=VALUE, not '=5'"},
+        {{"--java-prop", "a b=5"}, "--java-prop wants NAME=VALUE, not 'a b=5'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Options o;
+        o.width = 7;
+        std::string error;
+        EXPECT_FALSE(parseOptions(c.args, o, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(o.width, 7) << "a failed parse leaves the options alone";
+    }
+}
+
+}  // namespace
