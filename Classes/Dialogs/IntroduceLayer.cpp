@@ -1,0 +1,514 @@
+#include "Dialogs/IntroduceLayer.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "Config/ManagementCenter.h"
+#include "Config/PlayBackgurounMusic.h"
+#include "Config/ResourcePath.h"
+#include "Dialogs/PopupLayer.h"
+// TEMP-GUARD: until the share sheet lands.
+#if __has_include("Dialogs/SharePopupLayer.h")
+#include "Dialogs/SharePopupLayer.h"
+#define HAVE_SHARE_SHEET 1
+#endif
+#include "Platform/AndroidThirdPartyManager.h"
+#include "Platform/InterfaceAndroidForRateUs.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+
+namespace {
+
+// The page built last; an older page still sliding out must not change the
+// flags that now belong to it.
+const IntroduceLayer* newestPage = nullptr;
+
+std::string field(const AppRecord& record, const char* name) {
+    AppRecord::const_iterator it = record.find(name);
+    return it == record.end() ? std::string() : it->second;
+}
+
+// "12345" -> "12,345": a separator only for 4 to 6 characters.
+std::string formatCount(const std::string& count) {
+    if (count.size() >= 4 && count.size() <= 6) {
+        return count.substr(0, count.size() - 3) + "," + count.substr(count.size() - 3);
+    }
+    return count;
+}
+
+#ifdef HAVE_SHARE_SHEET
+engine::Node* asNode(SharePopupLayer* sheet) { return sheet; }
+#else
+engine::Node* asNode(SharePopupLayer* /*sheet*/) { return nullptr; }
+#endif
+
+}  // namespace
+
+IntroduceLayer* IntroduceLayer::createLayer() { return IntroduceLayer::create(); }
+
+IntroduceLayer* IntroduceLayer::create() {
+    IntroduceLayer* layer = new (std::nothrow) IntroduceLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+IntroduceLayer::~IntroduceLayer() {
+    if (asNode(sharePopup)) {
+        asNode(sharePopup)->release();
+    }
+    if (newestPage == this) {
+        newestPage = nullptr;
+    }
+}
+
+std::string IntroduceLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+
+std::string IntroduceLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
+
+bool IntroduceLayer::isNewestPage() const { return newestPage == this; }
+
+bool IntroduceLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    newestPage = this;
+    fadeOpacity = 0;
+    StorageCenter* storage = StorageCenter::GetInstance();
+    appData = storage->getCurrentAppData();
+
+    // The cached store rating is "value#count"; the last "#" wins.
+    const std::string rateData = storage->getRateData(field(appData, "appid"));
+    std::string rateValue;
+    std::string rateCount;
+    for (size_t i = 0; i < rateData.size(); ++i) {
+        if (rateData[i] == '#') {
+            rateValue = rateData.substr(0, i);
+            rateCount = rateData.substr(i + 1);
+        }
+    }
+
+    isSharePopupOpen = false;
+    const engine::Size winSize = engine::Director::getInstance()->getWinSize();
+    const double W = winSize.width;
+    const double H = winSize.height;
+    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+
+    // Only measured: the sheet slides up by its own height.
+    engine::Sprite* shareMeasure = engine::Sprite::create(FielManagementPath("share_popup.png"));
+    sharePopupHeight = shareMeasure ? static_cast<int>(shareMeasure->getContentSize().height) : 0;
+
+    engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    if (background) {
+        background->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
+        addChild(background, 0);
+    }
+
+    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    if (toumingSprite) {
+        toumingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
+        toumingSprite->setVisible(false);
+        addChild(toumingSprite, 20);
+    }
+
+    AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
+    const bool androidVesion = thirdParty->getAndroidVesion();
+    const double barFactor = androidVesion ? 3.5 : 5.0;
+    const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
+
+    double navH = 0;
+    engine::Sprite* navBar =
+        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
+    if (navBar) {
+        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        navBar->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
+        addChild(navBar, 3);
+
+        const double navW = navBar->getContentSize().width;
+        navH = navBar->getContentSize().height;
+
+        engine::Label* title =
+            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
+                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
+        if (title) {
+            title->setTextColor(engine::Color4B(255, 255, 255, 255));
+            title->setPosition(static_cast<float>(navW * 0.5),
+                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
+            navBar->addChild(title, 3);
+        }
+
+        const float itemY = static_cast<float>(navH * barFactor / 10);
+        engine::Menu* navMenu = engine::Menu::create();
+        backItem =
+            engine::MenuItemImage::create(FielManagementPath("back.png"), FielManagementPath("back.png"),
+                                          [this](engine::Ref* sender) { backCallback(sender); });
+        if (backItem) {
+            backItem->setPosition(static_cast<float>(navW * (isPad ? 0.045 : 0.06)), itemY);
+            navMenu->addChild(backItem);
+        }
+        const char* likePicture =
+            storage->getLikeStatus(field(appData, "appid")) ? "pinkstar.png" : "gray.png";
+        likeItem =
+            engine::MenuItemImage::create(FielManagementPath(likePicture), FielManagementPath(likePicture),
+                                          [this](engine::Ref* sender) { likeCallback(sender); });
+        if (likeItem) {
+            likeItem->setPosition(static_cast<float>(navW * (isPad ? 0.87 : 0.82)), itemY);
+            navMenu->addChild(likeItem);
+        }
+        shareItem =
+            engine::MenuItemImage::create(FielManagementPath("share.png"), FielManagementPath("share.png"),
+                                          [this](engine::Ref* sender) { shareCallback(sender); });
+        if (shareItem) {
+            shareItem->setPosition(static_cast<float>(navW * (isPad ? 0.95 : 0.94)), itemY);
+            navMenu->addChild(shareItem);
+        }
+        navMenu->setPosition(0, 0);
+        navBar->addChild(navMenu, 3);
+    }
+
+    // The vertical chain: each value is truncated once computed.
+    const int introTop = static_cast<int>(H - navH + H * 0.003);
+    double introHeight = 0;
+    engine::Sprite* introPic = engine::Sprite::create(FielManagementConmmonPath(field(appData, "intro_pic")));
+    if (introPic) {
+        introHeight = introPic->getContentSize().height;
+        introPic->setScaleY(0.95f);
+        introPic->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        introPic->setPosition(static_cast<float>(W / 2), static_cast<float>(introTop));
+        addChild(introPic, 3);
+    }
+
+    const int iconY = static_cast<int>(H * 0.57);
+    engine::Sprite* icon = engine::Sprite::create(FielManagementConmmonPath(field(appData, "icon")));
+    if (icon) {
+        icon->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(iconY));
+        addChild(icon, 3);
+    }
+
+    const engine::Color4B black(0, 0, 0, 255);
+    const double textX = W * (isPad ? 0.345 : 0.385);
+    const int nameTop = static_cast<int>(introTop - introHeight - H * 0.03 - statusOffset * 0.3);
+    double nameHeight = 0;
+    engine::Label* name =
+        engine::Label::createWithTTF(field(appData, "name"), "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
+                                     static_cast<int>(W * 0.5), engine::TextHAlignment::CENTER);
+    if (name) {
+        name->setTextColor(black);
+        name->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        name->setPosition(static_cast<float>(textX), static_cast<float>(nameTop));
+        addChild(name, 3);
+        nameHeight = name->getContentSize().height;
+    }
+
+    const int starRowY = static_cast<int>(nameTop - nameHeight - H * 0.02 - statusOffset * 0.2);
+    // The star picture sets the row's pitch and the gap to the description.
+    engine::Sprite* yellowMeasure = engine::Sprite::create(FielManagementPath("yellow.png"));
+    const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
+    buildStarRow(textX, static_cast<float>(starRowY), static_cast<int>(starSize.width * 1.1), rateValue,
+                 rateCount);
+
+    const double starHeight = starSize.height;
+    const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - statusOffset * 0.2);
+    engine::Label* description = engine::Label::createWithTTF(
+        field(appData, "description"), "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
+        static_cast<int>(W * (isPad ? 0.84 : 0.9)), engine::TextHAlignment::LEFT);
+    if (description) {
+        description->setTextColor(black);
+        description->setLineHeight(static_cast<float>(H * 0.035));
+        description->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        description->setPosition(static_cast<float>(W * (isPad ? 0.08 : 0.05)), static_cast<float>(descTop));
+        addChild(description, 3);
+    }
+
+    engine::MenuItemImage* getItItem = engine::MenuItemImage::create(
+        FielManagementPath("getit_btn.png"), FielManagementPath("getit_btn.png"),
+        [this](engine::Ref* sender) { getItCallback(sender); });
+    engine::Menu* getItMenu = engine::Menu::create();
+    if (getItItem) {
+        getItItem->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        getItItem->setPosition(static_cast<float>(W * 0.5), static_cast<float>(H * 0.21));
+        getItMenu->addChild(getItItem);
+    }
+    getItMenu->setPosition(0, 0);
+    addChild(getItMenu, 3);
+
+    engine::EventListenerKeyboard* keyListener = engine::EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](engine::KeyCode keyCode, engine::Event* event) {
+        onKeyReleased(keyCode, event);
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener,
+                                                                                                  this);
+    return true;
+}
+
+void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, std::string value,
+                                  std::string count) {
+    // A missing or unreadable store rating falls back to the catalogue's.
+    if (value.empty() || count.empty() || value == "0" || count == " ") {
+        const std::string ratings = field(appData, "ratings_android");
+        const size_t comma = ratings.find(',');
+        if (comma == std::string::npos) {
+            value = ratings;
+            count = ratings;
+        } else {
+            value = ratings.substr(0, comma);
+            count = ratings.substr(comma + 1);
+        }
+    }
+    // Text that does not parse counts as 0: five grey stars.
+    const float rating = std::strtof(value.c_str(), nullptr);
+
+    const double W = engine::Director::getInstance()->getWinSize().width;
+    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+
+    for (int j = 0; j < 5; ++j) {
+        const char* picture = "graystar.png";
+        if (static_cast<float>(j + 1) <= rating) {
+            picture = "yellow.png";
+        } else if (static_cast<float>(j) < rating) {
+            picture = "half_yellow.png";
+        }
+        engine::Sprite* star = engine::Sprite::create(FielManagementPath(picture));
+        if (star) {
+            star->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+            star->setPosition(static_cast<float>(starX + j * starStep), starRowY);
+            addChild(star, 3);
+        }
+    }
+
+    double countWidth = 0;
+    engine::Label* countLabel = engine::Label::createWithTTF(
+        "(" + formatCount(count) + ")", "fonts/Roboto-Light.ttf", isPad ? 36 : 24, static_cast<int>(W * 0.5),
+        engine::TextHAlignment::CENTER);
+    if (countLabel) {
+        countLabel->setTextColor(engine::Color4B(141, 141, 144, 255));
+        countLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        countLabel->setPosition(static_cast<float>(starX + 5 * starStep + W * 0.01), starRowY);
+        addChild(countLabel, 3);
+        countWidth = countLabel->getContentSize().width;
+    }
+
+    engine::Sprite* freeBadge = engine::Sprite::create(FielManagementPath("free.png"));
+    if (freeBadge) {
+        freeBadge->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        freeBadge->setPosition(static_cast<float>(starX + 5 * starStep + countWidth + W * 0.03), starRowY);
+        addChild(freeBadge, 3);
+    }
+}
+
+void IntroduceLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
+    engine::log("KeyCode%d", static_cast<int>(keyCode));
+    if (keyCode != engine::KeyCode::BACK || !StorageCenter::GetInstance()->getIntroduceLayerOpenStatus()) {
+        return;
+    }
+    // Also while a dialog is open: the dialog goes with the page, and closing
+    // the page clears its flag.
+    engine::log("====KeyCode4444");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    slideOut();
+}
+
+void IntroduceLayer::backCallback(engine::Ref* /*sender*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerPopupStatus()) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    storage->setIntroduceLayerOpenStatus(false);
+    slideOut();
+}
+
+void IntroduceLayer::slideOut() {
+    const float W = engine::Director::getInstance()->getWinSize().width;
+    runAction(engine::Sequence::create({engine::MoveBy::create(0.2f, engine::Vec2(W, 0)),
+                                        engine::CallFunc::create([this] { backCallback11(); })}));
+}
+
+void IntroduceLayer::backCallback11() {
+    if (isNewestPage()) {
+        StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
+    }
+    closePage();
+}
+
+void IntroduceLayer::closePage() {
+    // Its dialogs go with the page, so none covers a story page any more.
+    if (isNewestPage()) {
+        StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
+    }
+    toumingSprite = nullptr;
+    backItem = nullptr;
+    likeItem = nullptr;
+    shareItem = nullptr;
+    if (asNode(sharePopup)) {
+        asNode(sharePopup)->release();
+    }
+    sharePopup = nullptr;
+    removeAllChildrenWithCleanup(true);
+    // Off the scene too: the cleanup stops every timer and action of the page,
+    // and closed pages do not pile up on the scene.
+    removeFromParentAndCleanup(true);
+}
+
+void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerPopupStatus()) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    const std::string appid = field(appData, "appid");
+    if (storage->getLikeStatus(appid)) {
+        if (likeItem) {
+            likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("gray.png")));
+            likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("gray.png")));
+        }
+        storage->setLikeStatus(false, appid);
+        return;
+    }
+    if (likeItem) {
+        likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
+        likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
+    }
+    storage->setLikeStatus(true, appid);
+    AndroidThirdPartyManager::GetInstance()->like_item(AndroidThirdPartyManager::getStoryCode(appData));
+    // Offered only until the prompt has been answered once.
+    if (storage->getNotiStatus() != 100) {
+        scheduleOnce([this](float dt) { likeCallback11(dt); }, "likeCallback11", 0.7f);
+    }
+}
+
+void IntroduceLayer::likeCallback11(float /*dt*/) {
+    // A page on its way out after a newer one opened offers nothing.
+    if (!isNewestPage()) {
+        return;
+    }
+    if (toumingSprite) {
+        toumingSprite->setVisible(true);
+    }
+    StorageCenter* storage = StorageCenter::GetInstance();
+    storage->setIntroduceLayerPopupStatus(true);
+    storage->setPopupType("like_popup");
+    AndroidThirdPartyManager::GetInstance()->push_notification_popup();
+    PopupLayer* popup = PopupLayer::createLayer();
+    if (popup) {
+        addChild(popup, 30);
+    }
+    schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
+             0.1f);
+}
+
+void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerPopupStatus()) {
+        engine::log("getIntroduceLayerPopupStatus ======== true");
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    isSharePopupOpen = true;
+    storage->setIntroduceLayerPopupStatus(true);
+
+    // An earlier sheet stays on the page, slid down; only the new one is tracked.
+    if (asNode(sharePopup)) {
+        asNode(sharePopup)->release();
+    }
+#ifdef HAVE_SHARE_SHEET
+    sharePopup = SharePopupLayer::createLayer();
+#else
+    sharePopup = nullptr;
+#endif
+    engine::Node* sheet = asNode(sharePopup);
+    if (sheet) {
+        sheet->retain();
+        addChild(sheet, 30);
+    }
+
+    AndroidThirdPartyManager::GetInstance()->share(AndroidThirdPartyManager::getStoryCode(appData));
+
+    if (sheet) {
+        sheet->runAction(engine::MoveBy::create(
+            0.2f, engine::Vec2(0, static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+    }
+    if (toumingSprite) {
+        toumingSprite->setVisible(true);
+        toumingSprite->setOpacity(0);
+    }
+    schedule([this](float dt) { shareCallback11(dt); }, "shareCallback11", 0.04f, 4, 0.0f);
+    schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
+             0.1f);
+}
+
+void IntroduceLayer::shareCallback11(float /*dt*/) {
+    fadeOpacity += 51;
+    if (toumingSprite) {
+        toumingSprite->setOpacity(static_cast<uint8_t>(fadeOpacity % 256));
+    }
+    if (fadeOpacity == 255) {
+        fadeOpacity = 0;
+    }
+}
+
+void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getIntroduceLayerPopupStatus()) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    AndroidThirdPartyManager::GetInstance()->StoryGitIt(
+        AndroidThirdPartyManager::getStoryCodeAsStored(appData));
+    InterfaceAndroidForRateUs::GetInstance()->openRateURl(field(appData, "bundleid_android"));
+    // The first rate prompt is owed only once in the app's life.
+    if (storage->getGitItStatus() != 50) {
+        storage->setGitItStatus(100);
+    }
+    storage->setGotoStoreAndBackHomeStatus(100);
+    schedule([this](float dt) { getItCallback11(dt); }, "getItCallback11", 0.01f,
+             engine::Node::REPEAT_FOREVER, 0.01f);
+}
+
+void IntroduceLayer::getItCallback11(float /*dt*/) {
+    // The store visit belongs to a newer page now.
+    if (!isNewestPage()) {
+        unschedule("getItCallback11");
+        return;
+    }
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getGotoStoreAndBackHomeStatus() != 50) {
+        return;
+    }
+    unschedule("getItCallback11");
+    storage->setGotoStoreAndBackHomeStatus(0);
+    storage->setIntroduceLayerOpenStatus(false);
+    closePage();
+}
+
+void IntroduceLayer::getPopupRemove(float /*dt*/) {
+    if (StorageCenter::GetInstance()->getIntroduceLayerPopupStatus()) {
+        return;
+    }
+    unschedule("getPopupRemove");
+    if (isSharePopupOpen) {
+        isSharePopupOpen = false;
+        if (asNode(sharePopup)) {
+            asNode(sharePopup)
+                ->runAction(engine::MoveBy::create(
+                    0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        }
+    }
+    scheduleOnce([this](float dt) { setToumingisFalse(dt); }, "setToumingisFalse", 0.1f);
+}
+
+void IntroduceLayer::setToumingisFalse(float /*dt*/) {
+    if (toumingSprite) {
+        toumingSprite->setVisible(false);
+    }
+}

@@ -1,0 +1,92 @@
+// The story introduction page: nav bar with back, like and share buttons,
+// the story's picture, icon, name, star rating with review count, free badge,
+// description and the get-it button. The opener stores the story as the
+// current app data, sets introduceLayerOpenStatus and slides the page in from
+// the right; the page parents the notification prompt and the share sheet and
+// learns that they closed by polling introduceLayerPopupStatus.
+//
+// A closed page leaves the scene with cleanup, so its timers stop with it.
+#pragma once
+
+#include <string>
+
+#include "Config/FileManagement.h"
+#include "engine/Event.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class SharePopupLayer;
+
+class IntroduceLayer : public engine::Layer {
+public:
+    // Two-phase creation; null when the build fails. create() is the same.
+    static IntroduceLayer* createLayer();
+    static IntroduceLayer* create();
+
+    ~IntroduceLayer() override;
+    bool init() override;
+    // The back key slides the page out while it is open.
+    void onKeyReleased(engine::KeyCode keyCode, engine::Event* event);
+
+    void backCallback(engine::Ref* sender);
+    // Likes or unlikes; a new like may offer the notification prompt.
+    void likeCallback(engine::Ref* sender);
+    // Opens the share sheet over the dimmer.
+    void shareCallback(engine::Ref* sender);
+    // Sends the user to the story's store page and waits for the return.
+    void getItCallback(engine::Ref* sender);
+
+    // 0.7 s after a like: the notification prompt.
+    void likeCallback11(float dt);
+    // One of the dimmer's five fade-in steps.
+    void shareCallback11(float dt);
+    // Every 0.01 s after get it: closes the page once back from the store.
+    void getItCallback11(float dt);
+    // Every 0.1 s while a dialog is open: slides the sheet away once it closed.
+    void getPopupRemove(float dt);
+    void setToumingisFalse(float dt);
+    // End of the slide-out: closes the page.
+    void backCallback11();
+
+    std::string FielManagementPath(std::string name);
+    std::string FielManagementConmmonPath(std::string name);
+
+    // For tests and tools that look at the page.
+    int getFadeOpacity() const { return fadeOpacity; }
+    int getSharePopupHeight() const { return sharePopupHeight; }
+    engine::Sprite* getToumingSprite() const { return toumingSprite; }
+    SharePopupLayer* getSharePopup() const { return sharePopup; }
+    engine::MenuItemImage* getBackItem() const { return backItem; }
+    engine::MenuItemImage* getLikeItem() const { return likeItem; }
+    engine::MenuItemImage* getShareItem() const { return shareItem; }
+    bool getIsSharePopupOpen() const { return isSharePopupOpen; }
+    const AppRecord& getAppData() const { return appData; }
+    int getBottomStatusHeight() const { return bottomStatusHeight; }
+
+protected:
+    IntroduceLayer() = default;
+
+private:
+    // Star pictures and count text for a rating value and count.
+    void buildStarRow(double starX, float starRowY, int starStep, std::string value, std::string count);
+    void slideOut();
+    // Empties the page and takes it off the scene.
+    void closePage();
+    // False once a newer page has been built: a page on its way out then
+    // leaves the shared flags to the newer one.
+    bool isNewestPage() const;
+
+    int fadeOpacity = 0;
+    int sharePopupHeight = 0;
+    engine::Sprite* toumingSprite = nullptr;
+    // Retained while referenced, so a sheet that leaves its parent early
+    // cannot leave this pointer dangling.
+    SharePopupLayer* sharePopup = nullptr;
+    engine::MenuItemImage* backItem = nullptr;
+    engine::MenuItemImage* likeItem = nullptr;
+    engine::MenuItemImage* shareItem = nullptr;
+    bool isSharePopupOpen = false;
+    AppRecord appData;
+    int bottomStatusHeight = 0;
+};

@@ -1,0 +1,224 @@
+#include "Dialogs/PopupLayer.h"
+
+#include <new>
+
+#include "Config/ManagementCenter.h"
+#include "Config/PlayBackgurounMusic.h"
+#include "Config/ResourcePath.h"
+#include "Platform/AndroidThirdPartyManager.h"
+#include "Platform/InterfaceAndroidForFeed.h"
+#include "Platform/InterfaceAndroidForRateUs.h"
+#include "Storage/StorageCenter.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+
+namespace {
+
+struct PopupTexts {
+    const char* title;
+    const char* message;
+    const char* yesPicture;
+    const char* noPicture;
+    bool dimmer;
+};
+
+PopupTexts textsFor(const std::string& type) {
+    if (type == "rate_us1") {
+        return {"RATE US", "Enjoyed our app? Support us by leaving a review!", "yes_btn.png", "later_btn.png",
+                true};
+    }
+    if (type == "rate_us2") {
+        return {"RATE US",
+                "Do you want to see more stories? Rate us and share your story ideas in the comment. "
+                "Thank you for your support!",
+                "yes_btn.png", "no_btn.png", false};
+    }
+    if (type == "contact_us") {
+        return {"CONTACT US", "Anything you say will help us improve.Thanks!", "yes_btn.png", "no_btn.png",
+                false};
+    }
+    if (type == "like_popup") {
+        return {"LIKE IT?", "Enable Notification to get notified of story updates.", "yes_btn.png",
+                "no_btn.png", false};
+    }
+    if (type == "exit_for_android") {
+        return {"EXIT", "Are you sure you want to exit?  ", "yes_btn.png", "no_btn.png", true};
+    }
+    // No other type is ever stored; an empty prompt still closes.
+    return {"", "", "yes_btn.png", "no_btn.png", false};
+}
+
+}  // namespace
+
+PopupLayer* PopupLayer::createLayer() { return PopupLayer::create(); }
+
+PopupLayer* PopupLayer::create() {
+    PopupLayer* layer = new (std::nothrow) PopupLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) {
+        layer->release();
+    }
+    return nullptr;
+}
+
+PopupLayer::~PopupLayer() {}
+
+std::string PopupLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+
+bool PopupLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("popup-open.mp3");
+
+    const engine::Size winSize = engine::Director::getInstance()->getWinSize();
+    const float W = winSize.width;
+    const float H = winSize.height;
+    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+
+    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    if (toumingSprite) {
+        toumingSprite->setPosition(W / 2, H / 2);
+        addChild(toumingSprite, 29);
+        toumingSprite->setVisible(false);
+    }
+
+    popupBg = engine::Sprite::create(FielManagementPath("popup.png"));
+    if (popupBg) {
+        popupBg->setPosition(W / 2, H / 2);
+        addChild(popupBg, 30);
+        // A short pop: up by 1.2 and back to the initial size.
+        engine::ScaleBy* grow = engine::ScaleBy::create(0.1f, 1.2f);
+        engine::FiniteTimeAction* shrink = static_cast<engine::FiniteTimeAction*>(grow->reverse());
+        popupBg->runAction(engine::Sequence::create({grow, shrink}));
+    }
+
+    currentPopupType = StorageCenter::GetInstance()->getPopupType();
+    const PopupTexts texts = textsFor(currentPopupType);
+    if (texts.dimmer && toumingSprite) {
+        toumingSprite->setVisible(true);
+    }
+
+    if (!popupBg) {
+        return true;
+    }
+    const double popW = popupBg->getContentSize().width;
+    const double popH = popupBg->getContentSize().height;
+    const engine::Color4B black(0, 0, 0, 255);
+
+    engine::Label* title =
+        engine::Label::createWithTTF(texts.title, "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
+                                     static_cast<int>(popW * 0.8), engine::TextHAlignment::CENTER);
+    if (title) {
+        title->setTextColor(black);
+        title->setPosition(static_cast<float>(popW * 0.5), static_cast<float>(popH * 0.8));
+        popupBg->addChild(title, 3);
+    }
+
+    engine::Label* message =
+        engine::Label::createWithTTF(texts.message, "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
+                                     static_cast<int>(popW * 0.8), engine::TextHAlignment::CENTER);
+    if (message) {
+        message->setTextColor(black);
+        message->setPosition(static_cast<float>(popW * 0.5), static_cast<float>(popH * 0.51));
+        popupBg->addChild(message, 3);
+    }
+
+    engine::Menu* menu = engine::Menu::create();
+    yesItem = engine::MenuItemImage::create(FielManagementPath(texts.yesPicture),
+                                            FielManagementPath(texts.yesPicture),
+                                            [this](engine::Ref* sender) { sureCallback(sender); });
+    if (yesItem) {
+        yesItem->setAnchorPoint(engine::Vec2(1.0f, 0.0f));
+        yesItem->setPosition(static_cast<float>(popW), 0.0f);
+        menu->addChild(yesItem);
+    }
+    noItem = engine::MenuItemImage::create(FielManagementPath(texts.noPicture),
+                                           FielManagementPath(texts.noPicture),
+                                           [this](engine::Ref* sender) { noCallback(sender); });
+    if (noItem) {
+        noItem->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        noItem->setPosition(0.0f, 0.0f);
+        menu->addChild(noItem);
+    }
+    menu->setPosition(0, 0);
+    popupBg->addChild(menu, 3);
+    return true;
+}
+
+void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    StorageCenter* storage = StorageCenter::GetInstance();
+    AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
+
+    if (currentPopupType == "rate_us1") {
+        // The empty text opens this app's own store page.
+        InterfaceAndroidForRateUs::GetInstance()->openRateURl("");
+        thirdParty->rate_us_popup1_yes();
+    } else if (currentPopupType == "rate_us2") {
+        InterfaceAndroidForRateUs::GetInstance()->openRateURl("");
+        // Only the home scene's second prompt is reported, not the side menu's.
+        if (storage->getDispalyRatepopupInHome2() == 100) {
+            thirdParty->rate_us_popup2_yes();
+            storage->setDispalyRatepopupInHome2(0);
+        }
+    } else if (currentPopupType == "contact_us") {
+        InterfaceAndroidForFeed::GetInstance()->sendEmail();
+        thirdParty->menu_contact_us_yes();
+    } else if (currentPopupType == "like_popup") {
+        thirdParty->setFireNoti();
+        thirdParty->push_notification_popup_allow();
+        storage->setNotiStatus(100);
+    } else if (currentPopupType == "exit_for_android") {
+        // The host exits after this frame; the flags and sound below still run.
+        engine::Director::getInstance()->end();
+    }
+
+    storage->setPopupInHomeStatus(0);
+    storage->setSidePullBntStatus(false);
+    storage->setIntroduceLayerPopupStatus(false);
+    closePopup();
+}
+
+void PopupLayer::noCallback(engine::Ref* /*sender*/) {
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    StorageCenter* storage = StorageCenter::GetInstance();
+    AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
+
+    if (currentPopupType == "rate_us1") {
+        // Starts the launch count towards the second prompt, unless it runs already.
+        if (storage->getIntoAppAfaterChooseLater() <= 99) {
+            storage->setIntoAppAfaterChooseLater(100);
+        }
+        thirdParty->rate_us_popup1_later();
+    } else if (currentPopupType == "rate_us2") {
+        if (storage->getDispalyRatepopupInHome2() == 100) {
+            storage->setDispalyRatepopupInHome2(0);
+            thirdParty->rate_us_popup2_no();
+        }
+    } else if (currentPopupType == "like_popup") {
+        // Either answer ends the offer for good.
+        storage->setNotiStatus(100);
+    }
+
+    storage->setPopupInHomeStatus(0);
+    storage->setIntroduceLayerPopupStatus(false);
+    storage->setSidePullBntStatus(false);
+    closePopup();
+}
+
+void PopupLayer::closePopup() {
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("popup-close.mp3");
+    toumingSprite = nullptr;
+    popupBg = nullptr;
+    yesItem = nullptr;
+    noItem = nullptr;
+    removeAllChildrenWithCleanup(true);
+    // Off the parent too, so that closed prompts do not pile up; the openers
+    // watch their flags, not this node. Safe from inside the button's callback.
+    removeFromParentAndCleanup(true);
+}

@@ -1,0 +1,52 @@
+// The app's one modal prompt: a panel with a title, a message and two picture
+// buttons (yes bottom right, no or later bottom left). The popup type stored
+// in StorageCenter just before creation picks the texts and what the buttons
+// do: "rate_us1", "rate_us2", "contact_us", "like_popup", "exit_for_android".
+//
+// Either button clears popupInHomeStatus, sidePullBntStatus and
+// introduceLayerPopupStatus and takes the popup off its parent; the openers
+// poll those flags.
+#pragma once
+
+#include <string>
+
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class PopupLayer : public engine::Layer {
+public:
+    // Two-phase creation; null when the build fails. The caller adds it with z 30.
+    static PopupLayer* createLayer();
+    static PopupLayer* create();
+
+    ~PopupLayer() override;
+    bool init() override;
+
+    // Right-hand button: the type's action and event, then close.
+    void sureCallback(engine::Ref* sender);
+    // Left-hand button (no or later): the type's state change, then close.
+    void noCallback(engine::Ref* sender);
+
+    std::string FielManagementPath(std::string name);
+
+    // For tests and tools that look at the prompt.
+    engine::Sprite* getToumingSprite() const { return toumingSprite; }
+    engine::Sprite* getPopupBg() const { return popupBg; }
+    const std::string& getCurrentPopupType() const { return currentPopupType; }
+    engine::MenuItemImage* getYesItem() const { return yesItem; }
+    engine::MenuItemImage* getNoItem() const { return noItem; }
+
+protected:
+    PopupLayer() = default;
+
+private:
+    // The part both buttons share once their own action is done.
+    void closePopup();
+
+    engine::Sprite* toumingSprite = nullptr;
+    engine::Sprite* popupBg = nullptr;
+    std::string currentPopupType;
+    engine::MenuItemImage* yesItem = nullptr;
+    engine::MenuItemImage* noItem = nullptr;
+};
