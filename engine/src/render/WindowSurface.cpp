@@ -67,7 +67,6 @@ public:
         // GLES through EGL on X11 as well, like the off-screen surface.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             engine::log("SDL: no display: %s", SDL_GetError());
             return false;
@@ -163,7 +162,8 @@ private:
                 out.pixel = toFrame(e.button.x, e.button.y);
                 return true;
             case SDL_MOUSEMOTION:
-                if (!pressed_) return false;
+                // Only a drag is a finger: motion with the button up is hover.
+                if (!pressed_ || !(e.motion.state & SDL_BUTTON_LMASK)) return false;
                 out.type = T::TOUCH_MOVED;
                 out.pixel = toFrame(e.motion.x, e.motion.y);
                 return true;

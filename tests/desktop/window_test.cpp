@@ -1,0 +1,276 @@
+// The window surface under Xvfb: start, draw frames, input, quit.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "FrameDriver.h"
+#include "RenderFixture.h"
+#include "WindowLoop.h"
+#include "engine/Application.h"
+#include "engine/Texture.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string full = dir + "/" + name;
+        if (access(full.c_str(), X_OK) == 0) return full;
+    }
+    return {};
+}
+
+// A private X server for this binary; it picks a free display number itself.
+class Xvfb {
+public:
+    bool start(std::string& why) {
+        const std::string program = findProgram("Xvfb");
+        if (program.empty()) {
+            why = "Xvfb is not installed";
+            return false;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "no pipe";
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(fds[1]);
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            why = "Xvfb did not start";
+            stop();
+            return false;
+        }
+        const char* old = std::getenv("DISPLAY");
+        hadDisplay_ = old != nullptr;
+        if (old) oldDisplay_ = old;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            if (hadDisplay_)
+                setenv("DISPLAY", oldDisplay_.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+    }
+    ~Xvfb() { stop(); }
+
+private:
+    pid_t pid_ = -1;
+    bool hadDisplay_ = false;
+    std::string oldDisplay_;
+};
+
+class CountingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+    int backgrounds = 0, foregrounds = 0;
+};
+
+void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError(); }
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new Xvfb();
+        if (!server_->start(why_)) {
+            delete server_;
+            server_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!server_) GTEST_SKIP() << "no X server for the window test: " << why_;
+        Director::reset();
+    }
+    void TearDown() override {
+        director()->setRenderer(nullptr);
+        Director::reset();
+        PoolManager::drain();
+    }
+    Director* director() { return Director::getInstance(); }
+
+    // A view of `frame` pixels over a 100 x 100 design, a red picture over
+    // all of it, and every touch and key written down.
+    void buildScene(Size frame) {
+        GLView* view = GLView::create("window-test", frame);
+        view->setDesignResolutionSize(100, 100, ResolutionPolicy::EXACT_FIT);
+        director()->setOpenGLView(view);
+        director()->setClock(std::make_unique<VirtualClock>());
+        Scene* scene = Scene::create();
+        Sprite* red = solidSprite(100, 100, kRed);
+        red->setAnchorPoint(Vec2(0, 0));
+        scene->addChild(red);
+        auto* touch = EventListenerTouchOneByOne::create();
+        auto note = [this](const char* what, Touch* t) {
+            std::ostringstream s;
+            s << what << " " << std::lround(t->getLocation().x) << " " << std::lround(t->getLocation().y);
+            events.push_back(s.str());
+        };
+        touch->onTouchBegan = [note](Touch* t, Event*) {
+            note("began", t);
+            return true;
+        };
+        touch->onTouchMoved = [note](Touch* t, Event*) { note("moved", t); };
+        touch->onTouchEnded = [note](Touch* t, Event*) { note("ended", t); };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, red);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k, Event*) {
+            events.push_back("down " + std::to_string(int(k)));
+        };
+        keys->onKeyReleased = [this](KeyCode k, Event*) { events.push_back("up " + std::to_string(int(k))); };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, red);
+        director()->runWithScene(scene);
+    }
+
+    std::vector<std::string> events;
+    static Xvfb* server_;
+    static std::string why_;
+};
+
+Xvfb* WindowTest::server_ = nullptr;
+std::string WindowTest::why_;
+
+TEST_F(WindowTest, StartsDrawsFramesTakesInputAndQuits) {
+    buildScene(Size(200, 100));
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("window test", 200, 100, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    EXPECT_STREQ(surface->kind(), "window");
+    EXPECT_EQ(surface->getWidth(), 200);
+    EXPECT_EQ(surface->getHeight(), 100);
+    GLRenderer renderer;
+    director()->setRenderer(&renderer);
+    CountingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(director()->getTotalFrames(), 5u);
+    EXPECT_GT(renderer.getLastFrameStats().drawCalls, 0u);
+
+    TempDir dir;
+    desktop::FrameDriver driver(surface.get(), &renderer);
+    std::string error;
+    ASSERT_TRUE(driver.screenshot(dir.file("window.png"), error)) << error;
+    std::ifstream in(dir.file("window.png"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Texture2D* shot = Texture2D::createWithData(bytes, "window.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getPixelsWide(), 200);
+    EXPECT_EQ(shot->getPixels()[(50 * 200 + 100) * 4], 255);  // red in the middle
+    EXPECT_EQ(shot->getPixels()[(50 * 200 + 100) * 4 + 1], 0);
+
+    // The mouse is the finger (window pixels, origin top left), Escape and
+    // Backspace are the back key, focus is background and foreground.
+    push(mouse(SDL_MOUSEBUTTONDOWN, 100, 50));
+    push(mouse(SDL_MOUSEMOTION, 150, 25));
+    push(mouse(SDL_MOUSEBUTTONUP, 150, 25));
+    push(mouse(SDL_MOUSEMOTION, 10, 10));  // no button held: not a touch
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    push(key(SDL_KEYUP, SDLK_BACKSPACE));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(events, (std::vector<std::string>{"began 50 50", "moved 75 75", "ended 75 75", "down 6", "up 6",
+                                                "up 6"}));
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_TRUE(loop.isInBackground());
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.foregrounds, 1);
+
+    push(SDL_Event{SDL_QUIT});
+    EXPECT_FALSE(loop.runOnce());
+    director()->setRenderer(nullptr);
+}
+
+TEST_F(WindowTest, ABigFrameGetsASmallerWindowWithTouchesMappedBack) {
+    buildScene(Size(1080, 1920));
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("big window", 1080, 1920, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    const int w = surface->getWidth(), h = surface->getHeight();
+    EXPECT_LT(h, 1024);  // the virtual display is 1280 x 1024
+    EXPECT_NEAR(double(w) / h, 1080.0 / 1920.0, 0.01);
+    GLRenderer renderer;
+    director()->setRenderer(&renderer);
+    CountingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    push(mouse(SDL_MOUSEBUTTONDOWN, w / 2, h / 4));
+    EXPECT_TRUE(loop.runOnce());
+    ASSERT_EQ(events.size(), 1u) << events.back();
+    EXPECT_EQ(events[0], "began 50 75");
+
+    // The app ending itself ends the loop too.
+    director()->end();
+    EXPECT_FALSE(loop.runOnce());
+    director()->setRenderer(nullptr);
+}
+
+}  // namespace
