@@ -13,7 +13,11 @@
 // content. A failed flush (full disk, read-only folder) keeps the old file
 // and the values in memory and writes one "SETTINGS: " line. A corrupt file
 // found at load is renamed to settings.json.corrupt-<n> with one line, and
-// the store starts empty.
+// the store starts empty. A file that cannot be read at all is treated the
+// same way; only integers and strings are accepted as values.
+// getIntegerForKey reads a string holding a whole decimal number (a
+// hand-written "100") as that number and clamps to the int range;
+// getStringForKey gives an integer as its decimal text.
 #pragma once
 
 #include <map>
