@@ -58,6 +58,9 @@ public:
     static void reset();
 
     // --- scenes ---------------------------------------------------------
+    // Scenes are entered (onEnter) at once. A replaced scene is exited and
+    // cleaned up at once and released at the end of the frame, so replacing
+    // from inside one of its own callbacks is safe.
     void runWithScene(Scene* scene);
     // Immediate replace when fadeSeconds is 0; otherwise the old scene fades
     // to black and the new one in, over fadeSeconds in all.

@@ -17,6 +17,10 @@
 //    during dispatch is not called again, and a listener added during
 //    dispatch takes part from the next touch.
 //  - A listener goes away with its node (node cleanup or destruction).
+//  - A claimer that is disabled, or whose node has left the running scene,
+//    receives nothing more of the touch. A touch-began while a touch is
+//    still claimed first cancels that touch.
+//  - The node of a listener is retained while its handler runs.
 // Keyboard: onKeyReleased goes to every keyboard listener in priority order
 // (keys are never swallowed).
 // All locations are in design points, origin at the bottom left.

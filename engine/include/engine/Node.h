@@ -132,16 +132,20 @@ public:
     Rect getWorldBoundingBox() const;
 
     // --- actions -------------------------------------------------------
-    // Runs the action on this node (retains it until it finishes). Returns it.
+    // Runs the action on this node (retains it and this node until it
+    // finishes or is stopped). Returns it; null is ignored with one line.
     Action* runAction(Action* action);
     void stopAction(Action* action);
     void stopAllActions();
+    // Stops every running action of this node with the tag.
     void stopActionByTag(int tag);
     size_t getNumberOfRunningActions() const;
 
     // --- timers --------------------------------------------------------
     // See Scheduler.h for the timing rules. Keys are per node: scheduling an
-    // existing key replaces its interval, repeat and delay.
+    // existing key replaces its interval, repeat and delay. Timers (and
+    // actions) run whether or not the node is in the running scene; they stop
+    // at cleanup. The node is retained while its callback runs.
     using TimerCallback = std::function<void(float)>;
     static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
     // Runs `delay` s after now (0: next frame), then every `interval` s,
@@ -172,7 +176,8 @@ public:
 
 protected:
     Node();
-    // Marks the cached transform of this subtree stale.
+    // Marks the cached parent-space transform of this node stale (world
+    // transforms are composed on demand, so children need no marking).
     void setTransformDirty();
     void sortChildrenIfNeeded() const;
     // Hook for subclasses whose content depends on opacity or visibility.
