@@ -1,0 +1,144 @@
+// The hub program end to end: exit status, messages and the files it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/Ref.h"
+#include "engine/Texture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs hub in `cwd` with the arguments; a run that hangs is killed.
+Result runHub(const TempDir& cwd, const std::vector<std::string>& args) {
+    const std::string out = cwd.file(".hub.out"), err = cwd.file(".hub.err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.path().c_str()) != 0) _exit(126);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(STORYHUB_HUB_BINARY));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(STORYHUB_HUB_BINARY, argv.data());
+        _exit(127);
+    }
+    Result r;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "hub did not finish";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+TEST(HubProgram, HelpAndBadCommandLines) {
+    TempDir dir;
+    Result help = runHub(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--window WxH"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--java-prop NAME=VALUE"), std::string::npos);
+
+    Result bad = runHub(dir, {"--window", "12"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "hub: --window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '12'\n");
+
+    Result noAssets = runHub(dir, {"--no-render", "--assets", dir.file("missing")});
+    EXPECT_EQ(noAssets.status, 1);
+    EXPECT_NE(noAssets.err.find("HUB: the assets folder " + dir.file("missing") + " does not exist"),
+              std::string::npos)
+        << noAssets.err;
+}
+
+TEST(HubProgram, BadScriptsStopWithStatus2AndTheirLine) {
+    TempDir dir;
+    dir.writeText("bad.txt", "wait 1\njump 3 4\n");
+    Result bad = runHub(dir, {"--no-render", "--writable", dir.file("w"), "--script", "bad.txt"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("SCRIPT: bad.txt:2: unknown command 'jump'\n"), std::string::npos) << bad.err;
+
+    dir.writeText("shot.txt", "screenshot s.png\n");
+    Result shot = runHub(dir, {"--no-render", "--writable", dir.file("w"), "--script", "shot.txt"});
+    EXPECT_EQ(shot.status, 2);
+    EXPECT_NE(shot.err.find("SCRIPT: shot.txt:1: screenshot needs rendering"), std::string::npos) << shot.err;
+
+    Result missing = runHub(dir, {"--no-render", "--script", "nothing.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("SCRIPT: nothing.txt: cannot read"), std::string::npos) << missing.err;
+}
+
+TEST(HubProgram, ScriptWritesScreenshotDumpAndLogs) {
+    TempDir dir;
+    dir.writeText("good.txt", "wait 0.5\nscreenshot shot.png\ndump scene.json\nquit\nwait 100\n");
+    Result r = runHub(dir, {"--headless", "--window", "216x384", "--writable", dir.file("w"), "--script",
+                            "good.txt", "--log", "hub.log", "--java-log", "calls.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string png = slurp(dir.file("shot.png"));
+    engine::Texture2D* shot =
+        engine::Texture2D::createWithData(std::vector<uint8_t>(png.begin(), png.end()), "shot.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getPixelsWide(), 216);
+    EXPECT_EQ(shot->getPixelsHigh(), 384);
+    engine::PoolManager::drain();
+
+    rapidjson::Document dump;
+    const std::string json = slurp(dir.file("scene.json"));
+    dump.Parse(json.c_str());
+    ASSERT_FALSE(dump.HasParseError()) << json.substr(0, 300);
+    EXPECT_NEAR(dump["time"].GetDouble(), 0.5, 1e-9);
+    EXPECT_EQ(dump["window"][0].GetDouble(), 216);
+    EXPECT_EQ(dump["window"][1].GetDouble(), 384);
+    EXPECT_TRUE(dump["root"].IsObject());
+
+    // The Java side wrote its call log where it was told to.
+    EXPECT_NE(slurp(dir.file("calls.jsonl")).find("{\"class\":"), std::string::npos);
+
+    // The console log file holds what went to stderr, line for line.
+    const std::string log = slurp(dir.file("hub.log"));
+    EXPECT_FALSE(log.empty());
+    EXPECT_NE(r.err.find(log.substr(0, log.find('\n'))), std::string::npos);
+}
+
+TEST(HubProgram, WithoutDisplayOrScriptItWritesAScreenshotAndSaysWhere) {
+    TempDir dir;
+    Result r = runHub(dir, {"--headless", "--window", "108x192", "--writable", dir.file("w")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("written to " + dir.file("hub-screenshot.png")), std::string::npos) << r.out;
+    const std::string png = slurp(dir.file("hub-screenshot.png"));
+    EXPECT_GT(png.size(), 100u);
+}
+
+}  // namespace
