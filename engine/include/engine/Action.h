@@ -105,10 +105,12 @@ protected:
     float startX_ = 1.f, startY_ = 1.f;
 };
 
-// Rotates to an absolute angle in degrees. Like the common 2-D engines it
-// takes the short way round: the start angle is reduced modulo 360 and the
-// difference is brought into [-180, 180). RotateTo(3, 1000) from 0 therefore
-// turns by -80 degrees and ends at -80 (the same angle as 280).
+// Rotates to an absolute angle in degrees. The start angle is first reduced
+// modulo 360 into [0, 360). A target within one turn (|degrees| < 360) is
+// reached the short way round (the difference is brought into [-180, 180)).
+// A target of a full turn or more asks for the turns: the node turns from its
+// reduced start to exactly that angle, so RotateTo(3, 1000) turns 1000 degrees
+// from 0, and repeated for ever keeps spinning (720 degrees per run from 280).
 class RotateTo : public FiniteTimeAction {
 public:
     static RotateTo* create(float duration, float degrees);

@@ -131,6 +131,12 @@ RotateTo* RotateTo::create(float duration, float degrees) {
 void RotateTo::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     start_ = std::fmod(target->getRotation(), 360.f);
+    if (start_ < 0.f) start_ += 360.f;
+    if (std::fabs(end_) >= 360.f) {
+        // A target of a full turn or more asks for the turns themselves.
+        diff_ = end_ - start_;
+        return;
+    }
     float diff = std::fmod(end_ - start_, 360.f);
     if (diff >= 180.f) diff -= 360.f;
     if (diff < -180.f) diff += 360.f;

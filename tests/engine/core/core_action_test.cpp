@@ -67,10 +67,11 @@ TEST_F(ActionTest, ScaleByAndItsReverseReturnToTheStartSize) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(ActionTest, RotateToTakesTheShortWayRound) {
+TEST_F(ActionTest, RotateToTakesTheShortWayRoundWithinOneTurn) {
     struct Case {
         float from, to, end;
-    } cases[] = {{0, 90, 90}, {0, 1000, -80}, {350, 10, 370}, {10, 350, -10}, {720, 45, 45}};
+    } cases[] = {{0, 90, 90},    {0, 1000, 1000}, {350, 10, 370},
+                 {10, 350, -10}, {720, 45, 45},   {-90, 1000, 1000}};
     for (const Case& c : cases) {
         node_->setRotation(c.from);
         node_->runAction(RotateTo::create(0.5f, c.to));
@@ -121,12 +122,14 @@ TEST_F(ActionTest, RepeatForeverRestartsWithoutLosingTime) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(ActionTest, RepeatForeverRotateToKeepsItsTarget) {
+TEST_F(ActionTest, RepeatForeverRotateToOfSeveralTurnsKeepsSpinning) {
     node_->runAction(RepeatForever::create(RotateTo::create(3.f, 1000.f)));
     step(3.0);
-    EXPECT_FLOAT_EQ(node_->getRotation(), -80.f);
-    step(3.0);  // already there: the next runs stay put
-    EXPECT_FLOAT_EQ(node_->getRotation(), -80.f);
+    EXPECT_FLOAT_EQ(node_->getRotation(), 1000.f);
+    step(1.5);  // the next run starts from 280 and turns 720 degrees
+    EXPECT_NEAR(node_->getRotation(), 280.f + 360.f, 0.5f);
+    step(1.5);
+    EXPECT_NEAR(node_->getRotation(), 1000.f, 0.5f);
 }
 
 TEST_F(ActionTest, CleanupStopsTheActionsOfTheWholeSubtree) {
