@@ -3,11 +3,7 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Debug/DebugMessage.h"
-// TEMP-GUARD: until the prompts land.
-#if __has_include("Dialogs/PopupLayer.h")
 #include "Dialogs/PopupLayer.h"
-#define HAVE_POPUP 1
-#endif
 #include "Main.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -110,14 +106,10 @@ void HubApplication::applicationWillEnterForeground() {
         storage->setPopupType("rate_us1");
         storage->setPopupInHomeStatus(100);
         engine::Scene* running = director->getRunningScene();
-#ifdef HAVE_POPUP
         PopupLayer* popup = PopupLayer::createLayer();
         if (running && popup) {
             running->addChild(popup, 30);
         }
-#else
-        (void)running;
-#endif
     }
     // Releases the story page that waits for the return from the store.
     if (storage->getGotoStoreAndBackHomeStatus() == 100) {

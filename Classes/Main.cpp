@@ -6,19 +6,9 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Debug/DebugLayer.h"
-// TEMP-GUARD: until the other screens land.
-#if __has_include("Dialogs/PopupLayer.h")
 #include "Dialogs/PopupLayer.h"
-#define HAVE_POPUP 1
-#endif
-#if __has_include("Dialogs/SidePulllLayer.h")
 #include "Dialogs/SidePulllLayer.h"
-#define HAVE_SIDE 1
-#endif
-#if __has_include("Home/DisplayAreaLayer.h")
 #include "Home/DisplayAreaLayer.h"
-#define HAVE_GRID 1
-#endif
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -117,22 +107,18 @@ bool Main::init() {
         }
     }
 
-    // SLOT: the story grid (it holds the featured carousel).
-#ifdef HAVE_GRID
+    // The story grid; it holds the featured carousel.
     DisplayAreaLayer* displayAreaLayer = DisplayAreaLayer::createLayer();
     if (displayAreaLayer) {
         addChild(displayAreaLayer, 3);
     }
-#endif
 
-    // SLOT: the side menu, parked just off the left edge.
-#ifdef HAVE_SIDE
+    // The side menu, parked just off the left edge.
     sidePulllLayer = SidePulllLayer::createLayer();
     if (sidePulllLayer) {
         sidePulllLayer->setPosition(-W, 0);
         addChild(sidePulllLayer, 15);
     }
-#endif
 
     scheduleOnce([this](float dt) { disPlayRateUsPopup(dt); }, "disPlayRateUsPopup", 1.0f);
 
@@ -172,14 +158,10 @@ bool Main::init() {
 
 void Main::showPopupInRunningScene() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-#ifdef HAVE_POPUP
     PopupLayer* popup = PopupLayer::createLayer();
     if (running && popup) {
         running->addChild(popup, 30);
     }
-#else
-    (void)running;
-#endif
 }
 
 void Main::disPlayRateUsPopup(float /*dt*/) {
@@ -217,12 +199,10 @@ void Main::navBntCallback(engine::Ref* /*sender*/) {
     AndroidThirdPartyManager::GetInstance()->view_menu();
 
     storage->setSidePullOpenStatus(true);
-#ifdef HAVE_SIDE
     if (sidePulllLayer) {
         sidePulllLayer->runAction(
             engine::MoveBy::create(0.2f, engine::Vec2(static_cast<float>(menuWidth), 0)));
     }
-#endif
     if (toumingSprite) {
         toumingSprite->setVisible(true);
         toumingSprite->setOpacity(0);
@@ -245,12 +225,10 @@ void Main::sidePulllLayerOut(float /*dt*/) {
 
 void Main::closeSidePulllLayer() {
     StorageCenter::GetInstance()->setSidePullOpenStatus(false);
-#ifdef HAVE_SIDE
     if (sidePulllLayer) {
         sidePulllLayer->runAction(
             engine::MoveBy::create(0.1f, engine::Vec2(-static_cast<float>(menuWidth), 0)));
     }
-#endif
     if (toumingSprite) {
         toumingSprite->setVisible(false);
     }

@@ -9,10 +9,6 @@
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 
-#if __has_include("Dialogs/PopupLayer.h")
-#define HAVE_POPUP_LAYER 1
-#endif
-
 using screentest::ScreenFixture;
 
 namespace {
@@ -191,11 +187,9 @@ TEST_F(HomeLaunch, ForegroundAfterStoreVisitShowsFirstRatePromptOnce) {
     EXPECT_EQ(storage->getPopupType(), "rate_us1");
     EXPECT_EQ(storage->getPopupInHomeStatus(), 100);
     EXPECT_EQ(storage->getGotoStoreAndBackHomeStatus(), 50);
-#ifdef HAVE_POPUP_LAYER
     ASSERT_EQ(byClass("PopupLayer").size(), 1u);
     EXPECT_EQ(byClass("PopupLayer").front()->getParent(), scene());
     EXPECT_EQ(byClass("PopupLayer").front()->getLocalZOrder(), 30);
-#endif
 
     // Persisted: a later launch would not owe it either.
     engine::UserDefault::destroyInstance();
@@ -207,9 +201,7 @@ TEST_F(HomeLaunch, ForegroundAfterStoreVisitShowsFirstRatePromptOnce) {
     step(0.2);
     EXPECT_EQ(storage->getPopupType(), "");
     EXPECT_EQ(storage->getGitItStatus(), 50);
-#ifdef HAVE_POPUP_LAYER
     EXPECT_EQ(byClass("PopupLayer").size(), 1u);
-#endif
 }
 
 TEST_F(HomeLaunch, ForegroundWithoutPendingGetItShowsNothing) {

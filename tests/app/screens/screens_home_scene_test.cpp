@@ -3,8 +3,6 @@
 // the privacy-page poll and the debug button.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "Debug/DebugLayer.h"
 #include "Main.h"
 #include "app/support/ScreenFixture.h"
@@ -13,16 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 
-#if __has_include("Dialogs/PopupLayer.h")
-#define HAVE_POPUP_LAYER 1
-#endif
-#if __has_include("Dialogs/SidePulllLayer.h")
 #include "Dialogs/SidePulllLayer.h"
-#define HAVE_SIDE_MENU 1
-#endif
-#if __has_include("Home/DisplayAreaLayer.h")
-#define HAVE_GRID 1
-#endif
 
 using screentest::ScreenFixture;
 
@@ -64,15 +53,10 @@ protected:
         ASSERT_TRUE(StorageCenter::GetInstance()->getSidePullOpenStatus());
     }
 
-    // Where the side menu is, or the x it would be at if it were there.
     float sideMenuX(Main* home) const {
-#ifdef HAVE_SIDE_MENU
         engine::Node* side = home->getSidePulllLayer();
-        return side ? side->getPositionX() : std::nanf("");
-#else
-        (void)home;
-        return std::nanf("");
-#endif
+        EXPECT_NE(side, nullptr);
+        return side ? side->getPositionX() : 0.f;
     }
 
     size_t countLogged(const std::string& line) { return logs().count(line); }
@@ -177,19 +161,15 @@ TEST_P(HomeLayout, EveryElementWhereItBelongs) {
     EXPECT_EQ(button->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 
     // Story grid and side menu.
-#ifdef HAVE_GRID
     std::vector<engine::Node*> grids = byClass("DisplayAreaLayer", home);
     ASSERT_EQ(grids.size(), 1u);
     EXPECT_EQ(grids.front()->getParent(), home);
     EXPECT_EQ(grids.front()->getLocalZOrder(), 3);
-#endif
-#ifdef HAVE_SIDE_MENU
     std::vector<engine::Node*> sides = byClass("SidePulllLayer", home);
     ASSERT_EQ(sides.size(), 1u);
     EXPECT_EQ(sides.front()->getParent(), home);
     EXPECT_EQ(sides.front()->getPosition(), engine::Vec2(-W, 0));
     EXPECT_EQ(sides.front()->getLocalZOrder(), 15);
-#endif
 
     // Debug button (the fixture's configuration has isDebug "1").
     engine::MenuItemImage* debug = debugButton();
@@ -276,14 +256,12 @@ TEST_P(HomeRateDecision, OneSecondAfterTheBuild) {
     EXPECT_EQ(storage->getGitItStatus(), c.getItAfter);
     EXPECT_EQ(storage->getIntoAppAfaterChooseLater(), c.laterAfter);
     EXPECT_EQ(storage->getDispalyRatepopupInHome2(), c.home2After);
-#ifdef HAVE_POPUP_LAYER
     std::vector<engine::Node*> popups = byClass("PopupLayer");
     ASSERT_EQ(popups.size(), shown ? 1u : 0u);
     if (shown) {
         EXPECT_EQ(popups.front()->getParent(), scene());
         EXPECT_EQ(popups.front()->getLocalZOrder(), 30);
     }
-#endif
     // It is decided once.
     storage->setPopupType("");
     step(3.0);
@@ -322,11 +300,7 @@ TEST_F(HomeScene, MenuButtonOpensTheSideMenu) {
     EXPECT_TRUE(home->getToumingSprite()->isVisible());
 
     step(0.2);
-#ifdef HAVE_SIDE_MENU
     EXPECT_FLOAT_EQ(sideMenuX(home), -W + home->getMenuWidth());
-#else
-    (void)W;
-#endif
 }
 
 namespace {
@@ -365,9 +339,7 @@ TEST_P(HomeMenuGuard, TapIsIgnoredWhileTheHomeIsCovered) {
     EXPECT_TRUE(methodsCalled("GAnalytics").empty());
     EXPECT_EQ(storage->getSidePullOpenStatus(), c.sideOpen);
     EXPECT_FALSE(home->getToumingSprite()->isVisible());
-    if (!std::isnan(before)) {
-        EXPECT_FLOAT_EQ(sideMenuX(home), before);
-    }
+    EXPECT_FLOAT_EQ(sideMenuX(home), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, HomeMenuGuard,
@@ -390,9 +362,7 @@ TEST_F(HomeScene, SecondMenuTapWhileOpenDoesNotMoveThePanelFurther) {
 
     EXPECT_EQ(countLogged("navBntCallback"), 1u);
     EXPECT_EQ(methodsCalled("GAnalytics"), std::vector<std::string>{"view_menu"});
-    if (!std::isnan(opened)) {
-        EXPECT_FLOAT_EQ(sideMenuX(home), opened);
-    }
+    EXPECT_FLOAT_EQ(sideMenuX(home), opened);
 }
 
 TEST_F(HomeScene, DimmerFadesInInFiveSteps) {
@@ -461,11 +431,7 @@ TEST_F(HomeScene, TapRightOfThePanelClosesItStrictlyBeyondMenuWidth) {
     EXPECT_FALSE(storage->getSidePullOpenStatus());
     EXPECT_FALSE(home->getToumingSprite()->isVisible());
     step(0.1);
-#ifdef HAVE_SIDE_MENU
     EXPECT_FLOAT_EQ(sideMenuX(home), -W);
-#else
-    (void)W;
-#endif
 }
 
 TEST_F(HomeScene, TapOutsideIsIgnoredWhileAMenuActionOrTheWebPageShows) {
@@ -513,19 +479,15 @@ TEST_F(HomeScene, BackKeyWithNothingOpenAsksWhetherToExit) {
     EXPECT_EQ(countLogged("====KeyCode1111"), 1u);
     EXPECT_EQ(storage->getPopupType(), "exit_for_android");
     EXPECT_EQ(storage->getPopupInHomeStatus(), 100);
-#ifdef HAVE_POPUP_LAYER
     ASSERT_EQ(byClass("PopupLayer").size(), 1u);
     EXPECT_EQ(byClass("PopupLayer").front()->getParent(), scene());
     EXPECT_EQ(byClass("PopupLayer").front()->getLocalZOrder(), 30);
-#endif
 
     // The prompt takes no key; the home scene sees its status and waits.
     key(engine::KeyCode::BACK);
     EXPECT_EQ(countLogged("KeyCode6"), 2u);
     EXPECT_EQ(countLogged("====KeyCode1111"), 1u);
-#ifdef HAVE_POPUP_LAYER
     EXPECT_EQ(byClass("PopupLayer").size(), 1u);
-#endif
 }
 
 TEST_F(HomeScene, BackKeyClosesTheOpenSideMenu) {
@@ -544,11 +506,7 @@ TEST_F(HomeScene, BackKeyClosesTheOpenSideMenu) {
     EXPECT_EQ(storage->getPopupInHomeStatus(), 0);
     EXPECT_NE(storage->getPopupType(), "exit_for_android");
     step(0.1);
-#ifdef HAVE_SIDE_MENU
     EXPECT_FLOAT_EQ(sideMenuX(home), -W);
-#else
-    (void)W;
-#endif
 }
 
 namespace {
