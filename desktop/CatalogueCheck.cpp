@@ -1,0 +1,583 @@
+// The catalogue checker. Which stories the grid and the carousel hold comes
+// from the app's own FileManagement, so the report always matches what the
+// app shows; a parse of our own supplies what the catalogue does not keep
+// (member types, missing members, the values as written) and the reasons.
+#include "CatalogueCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#ifdef STORYHUB_HAVE_APP
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Config/FileManagement.h"
+#include "Config/ManagementCenter.h"
+#endif
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Value.h"
+
+namespace desktop {
+
+namespace {
+
+const char* const kUsage = "usage: hub check [--assets DIR]\n";
+
+#ifdef STORYHUB_HAVE_APP
+
+const char* const kContentFile = "kiv/Source.json";
+const char* const kConfigFile = "kiv/AppConfigs.plist";
+const char* const kPhoneFolder = "kiv/res/common/ui/";
+const char* const kTabletFolder = "kiv/res/common/ui_pad/";
+// point1.png ... point4.png ("four" in the report): later carousel pages
+// leave the indicator as it was.
+const size_t kIndicatorPages = 4;
+
+class Report {
+public:
+    explicit Report(std::ostream& out) : out_(out) {}
+    void problem(const std::string& line) {
+        out_ << line << '\n';
+        ++problems_;
+    }
+    void warning(const std::string& line) {
+        out_ << "WARNING: " << line << '\n';
+        ++warnings_;
+    }
+    int problems() const { return problems_; }
+    void summary() {
+        out_ << problems_ << (problems_ == 1 ? " problem, " : " problems, ") << warnings_
+             << (warnings_ == 1 ? " warning" : " warnings") << '\n';
+    }
+
+private:
+    std::ostream& out_;
+    int problems_ = 0;
+    int warnings_ = 0;
+};
+
+// What a member must hold. Order members are judged by the ordering alone:
+// any value other than a plain position leaves the story out, and that line
+// says why.
+enum class Kind { TEXT, BADGE, ID, ORDER };
+
+struct Member {
+    const char* member;  // as written in the file
+    const char* field;   // as kept in the app's record
+    Kind kind;
+};
+const Member kMembers[] = {
+    {"appid", "appid", Kind::ID},
+    {"bundleid_android", "bundleid_android", Kind::TEXT},
+    {"bundleid_ios", "bundleid_ios", Kind::TEXT},
+    {"description", "description", Kind::TEXT},
+    {"feature_pic", "feature_pic", Kind::TEXT},
+    {"cover_pic", "cover_pic", Kind::TEXT},
+    {"intro_pic", "intro_pic", Kind::TEXT},
+    {"icon", "icon", Kind::TEXT},
+    {"Content Typle", "content_type", Kind::TEXT},
+    {"order_normal", "order_normal", Kind::ORDER},
+    {"order_feature", "order_feature", Kind::ORDER},
+    {"type", "type", Kind::BADGE},
+    {"name", "name", Kind::TEXT},
+    {"ratings_ios", "ratings_ios", Kind::TEXT},
+    {"ratings_android", "ratings_android", Kind::TEXT},
+    {"share", "share", Kind::TEXT},
+};
+
+std::string jsonText(const rapidjson::Value& v) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    v.Accept(writer);
+    std::string text(buffer.GetString(), buffer.GetSize());
+    // Long descriptions and nested values would drown the line.
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
+}
+
+std::string kindName(const rapidjson::Value& v) {
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return "a boolean";
+    if (v.IsString()) return "a text";
+    if (v.IsArray()) return "an array";
+    if (v.IsObject()) return "an object";
+    return v.IsInt64() || v.IsUint64() ? "a whole number" : "a number";
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string normalisedName(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (c != ' ' && c != '_' && c != '-') out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool isKnownMember(const std::string& name) {
+    for (const Member& m : kMembers)
+        if (name == m.member) return true;
+    return false;
+}
+
+// A member of the story that is probably the missing one misspelt or
+// "corrected" ("Content Type" for "Content Typle"); "" when none is close.
+std::string nearMember(const rapidjson::Value& story, const char* missing) {
+    const std::string want = normalisedName(missing);
+    for (auto it = story.MemberBegin(); it != story.MemberEnd(); ++it) {
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        if (isKnownMember(name)) continue;
+        if (editDistance(normalisedName(name), want) <= 2) return name;
+    }
+    return "";
+}
+
+bool isDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// 1, 2, 10 ...: the only texts the ordering matches ("0" included, so that
+// it can be named as out of range rather than misspelt).
+bool isPlainWholeNumber(const std::string& s) { return isDigits(s) && (s.size() == 1 || s[0] != '0'); }
+
+// A decimal rating as publishers write it: 4, 4.5, .5; no sign, no spaces.
+bool isDecimal(const std::string& s) {
+    const size_t dot = s.find('.');
+    const std::string whole = s.substr(0, dot);
+    if (dot == std::string::npos) return isDigits(whole);
+    const std::string fraction = s.substr(dot + 1);
+    return isDigits(fraction) && (whole.empty() || isDigits(whole));
+}
+
+std::string lowerTrimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const size_t last = s.find_last_not_of(" \t");
+    std::string out;
+    for (char c : s.substr(first, last - first + 1)) out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// One element of the content file beside the app's record of it.
+struct Story {
+    size_t number = 0;  // 1-based position in the file
+    const rapidjson::Value* raw = nullptr;
+    long appIndex = -1;  // -1: the app skipped the element
+    const AppRecord* record = nullptr;
+    std::string label;
+
+    const rapidjson::Value* member(const char* name) const {
+        auto it = raw->FindMember(rapidjson::StringRef(name));
+        return it == raw->MemberEnd() ? nullptr : &it->value;
+    }
+    std::string stored(const char* field) const {
+        if (!record) return "null";
+        auto it = record->find(field);
+        return it == record->end() ? "null" : it->second;
+    }
+    // The raw value as written, with the text the app reads when that differs
+    // (-1 is read as 4294967295).
+    std::string described(const char* name, const char* field) const {
+        const rapidjson::Value* v = member(name);
+        if (!v) return "(missing)";
+        std::string text = jsonText(*v);
+        const std::string kept = stored(field);
+        if (!v->IsString() && text != kept) text += " (read as " + inQuotes(kept) + ")";
+        return text;
+    }
+};
+
+std::vector<Story> readStories(const rapidjson::Value& root, const AppList& app) {
+    std::vector<Story> stories;
+    size_t next = 0;
+    for (rapidjson::SizeType i = 0; i < root.Size(); ++i) {
+        Story s;
+        s.number = i + 1;
+        s.raw = &root[i];
+        s.label = "story " + std::to_string(s.number);
+        if (s.raw->IsObject()) {
+            // The app keeps every object and skips everything else.
+            if (next < app.size()) {
+                s.appIndex = long(next);
+                s.record = &app[next];
+            }
+            ++next;
+            const rapidjson::Value* name = s.member("name");
+            std::string shown;
+            if (name && name->IsString())
+                shown.assign(name->GetString(), name->GetStringLength());
+            else if (s.stored("name") != "null")
+                shown = s.stored("name");
+            if (!shown.empty()) s.label += " " + inQuotes(shown);
+        }
+        stories.push_back(std::move(s));
+    }
+    return stories;
+}
+
+// One ordered list of the app (grid or carousel) and what the ordering saw.
+struct Ordering {
+    const char* key;
+    const char* place;
+    size_t candidates = 0;               // m: stories whose value is not null
+    std::map<long, size_t> positionOf;   // app index -> 1-based place in the list
+    std::vector<size_t> emptyPositions;  // 1..m that no story takes
+};
+
+Ordering readOrdering(const char* key, const char* place, const AppList& app, const AppList& list) {
+    Ordering o;
+    o.key = key;
+    o.place = place;
+    std::set<std::string> values;
+    for (const AppRecord& r : app) {
+        auto it = r.find(key);
+        if (it == r.end() || it->second == "null") continue;
+        ++o.candidates;
+        values.insert(it->second);
+    }
+    for (size_t p = 0; p < list.size(); ++p) {
+        // Equal records carry equal values, so the first equal one is the one
+        // the app took.
+        auto it = std::find(app.begin(), app.end(), list[p]);
+        if (it != app.end()) o.positionOf.emplace(long(it - app.begin()), p + 1);
+    }
+    for (size_t j = 1; j <= o.candidates; ++j)
+        if (!values.count(std::to_string(j))) o.emptyPositions.push_back(j);
+    return o;
+}
+
+std::string emptyPositionsText(const std::vector<size_t>& positions) {
+    if (positions.empty()) return "";
+    std::string text = positions.size() == 1 ? " (no story takes position " : " (no story takes positions ";
+    for (size_t i = 0; i < positions.size() && i < 5; ++i)
+        text += (i ? ", " : "") + std::to_string(positions[i]);
+    if (positions.size() > 5) text += ", ...";
+    return text + ")";
+}
+
+// Why the app left a story with a value out of an ordered list. The cases
+// follow the ordering: position j takes the first story whose value is exactly
+// the text of j, for j from 1 to m.
+std::string orderReason(const Ordering& o, const Story& s, const std::vector<Story>& stories) {
+    const std::string value = s.stored(o.key);
+    const std::string shown = std::string(o.key) + " " + s.described(o.key, o.key);
+    if (!isPlainWholeNumber(value)) return shown + " is not a whole number";
+    if (value == "0") return shown + " is not a position (they start at 1)";
+    // Longer than any count of stories can be: no need to read it.
+    const bool huge = value.size() > 18;
+    if (huge || std::stoull(value) > o.candidates)
+        return shown + " is beyond " + std::to_string(o.candidates) + ", the number of stories with an " +
+               o.key + emptyPositionsText(o.emptyPositions);
+    for (const Story& other : stories) {
+        if (other.number >= s.number) break;
+        if (other.record && other.stored(o.key) == value) return shown + " is taken by " + other.label;
+    }
+    return shown + " is not used by the app";
+}
+
+void checkOrder(Report& r, const Ordering& o, const Story& s, const std::vector<Story>& stories) {
+    if (s.stored(o.key) == "null" || o.positionOf.count(s.appIndex)) return;
+    r.problem(s.label + ": " + orderReason(o, s, stories) + ": left out of the " + o.place);
+}
+
+void checkMembers(Report& r, const Story& s) {
+    for (const Member& m : kMembers) {
+        const rapidjson::Value* v = s.member(m.member);
+        if (!v) {
+            std::string line = s.label + ": no member " + inQuotes(m.member);
+            const std::string near = nearMember(*s.raw, m.member);
+            if (!near.empty()) line += " (the file has " + inQuotes(near) + ")";
+            r.problem(line + ": the app reads it as null");
+            continue;
+        }
+        bool fits = true;
+        std::string wanted = "a text";
+        switch (m.kind) {
+            case Kind::TEXT:
+                fits = v->IsString();
+                break;
+            case Kind::BADGE:
+                fits = v->IsString() || v->IsNull();
+                break;
+            case Kind::ID:
+                fits = v->IsString() || v->IsInt() || v->IsUint();
+                wanted = "a text or a whole number of 32 bits";
+                break;
+            case Kind::ORDER:
+                break;
+        }
+        if (fits) continue;
+        const std::string what = v->IsNull() ? "null" : jsonText(*v) + " (" + kindName(*v) + ")";
+        r.problem(s.label + ": " + m.member + " is " + what + ", not " + wanted + ": the app reads " +
+                  inQuotes(s.stored(m.field)));
+    }
+}
+
+const rapidjson::Value* textMember(const Story& s, const char* name) {
+    const rapidjson::Value* v = s.member(name);
+    return v && v->IsString() ? v : nullptr;
+}
+
+std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
+void checkBadge(Report& r, const Story& s) {
+    const rapidjson::Value* v = textMember(s, "type");
+    if (!v) return;
+    const std::string type = text(*v);
+    if (type == "new" || type == "updata") return;
+    const std::string loose = lowerTrimmed(type);
+    if (loose == "new" || loose == "update" || loose == "updata")
+        r.problem(s.label + ": type " + inQuotes(type) +
+                  " shows no badge (the badges are \"new\" and \"updata\")");
+}
+
+void checkContentType(Report& r, const Story& s) {
+    const rapidjson::Value* v = textMember(s, "Content Typle");
+    if (!v) return;
+    const std::string type = text(*v);
+    if (type == "JP" || type == "WS") return;
+    r.problem(s.label + ": Content Typle " + inQuotes(type) +
+              " is neither \"JP\" nor \"WS\": analytics report it as it is");
+}
+
+void checkPicture(Report& r, const Story& s, const char* name, bool tabletToo) {
+    const rapidjson::Value* v = textMember(s, name);
+    if (!v) return;
+    const std::string picture = text(*v);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> missing;
+    for (const char* folder : {kPhoneFolder, kTabletFolder}) {
+        if (folder == kTabletFolder && !tabletToo) continue;
+        if (picture.empty() || !files->isFileExist(folder + picture)) missing.push_back(folder);
+    }
+    if (missing.empty()) return;
+    std::string where = missing[0];
+    if (missing.size() > 1) where += " and " + missing[1];
+    r.problem(s.label + ": " + name + " " + inQuotes(picture) + " is missing from " + where);
+}
+
+// The story page splits the text at its first "," into rating and count.
+void checkRating(Report& r, const Story& s) {
+    const rapidjson::Value* v = textMember(s, "ratings_android");
+    if (!v) return;
+    const std::string rating = text(*v);
+    const std::string head = s.label + ": ratings_android " + inQuotes(rating);
+    const size_t comma = rating.find(',');
+    if (comma == std::string::npos) {
+        r.problem(head + " has no \",\" between the rating and the review count");
+        return;
+    }
+    const std::string value = rating.substr(0, comma);
+    const std::string count = rating.substr(comma + 1);
+    if (!isDecimal(value))
+        r.problem(head + ": the rating " + inQuotes(value) + " is not a number: five grey stars");
+    else if (std::stod(value) > 5.0)
+        r.problem(head + ": the rating " + inQuotes(value) + " is beyond 5");
+    if (!isDigits(count))
+        r.problem(head + ": the review count " + inQuotes(count) + " is not a whole number");
+}
+
+void checkStory(Report& r, const Story& s, const std::vector<Story>& stories, const Ordering& grid,
+                const Ordering& carousel) {
+    if (!s.raw->IsObject()) {
+        r.problem(s.label + ": is " + kindName(*s.raw) + ", not an object: the app skips it");
+        return;
+    }
+    if (!s.record) {
+        r.problem(s.label + ": not in the app's catalogue");
+        return;
+    }
+    checkMembers(r, s);
+    checkOrder(r, grid, s, stories);
+    checkOrder(r, carousel, s, stories);
+
+    // Pictures, badge and rating matter where the file gives the story a
+    // place; a story withdrawn with null orders may have lost its pictures.
+    const bool forGrid = s.stored("order_normal") != "null";
+    const bool forCarousel = s.stored("order_feature") != "null";
+    if (!forGrid && !forCarousel) return;
+    checkBadge(r, s);
+    checkContentType(r, s);
+    if (forGrid) checkPicture(r, s, "cover_pic", false);
+    if (forCarousel) checkPicture(r, s, "feature_pic", true);
+    checkPicture(r, s, "intro_pic", true);
+    checkPicture(r, s, "icon", true);
+    checkRating(r, s);
+
+    auto page = carousel.positionOf.find(s.appIndex);
+    if (page != carousel.positionOf.end() && page->second > kIndicatorPages)
+        r.warning(s.label + ": carousel page " + std::to_string(page->second) +
+                  " is beyond the four the page indicator can show");
+}
+
+std::string parseErrorLine(const std::string& json, const rapidjson::Document& document) {
+    const size_t offset = std::min(document.GetErrorOffset(), json.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (json[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    std::string message = rapidjson::GetParseError_En(document.GetParseError());
+    if (!message.empty() && message.back() == '.') message.pop_back();
+    std::string out = std::string(kContentFile) + " line " + std::to_string(line) + " column " +
+                      std::to_string(offset - lineStart + 1) + ": " + message;
+    return out + ": the app logs \"error\" and shows no stories";
+}
+
+void checkContent(Report& r) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(kContentFile)) {
+        r.problem(std::string(kContentFile) + ": missing: the app shows no stories");
+        return;
+    }
+    const std::string json = files->getStringFromFile(kContentFile);
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError()) {
+        r.problem(parseErrorLine(json, document));
+        return;
+    }
+    if (!document.IsArray()) {
+        r.problem(std::string(kContentFile) + ": the root is " + kindName(document) +
+                  ", not an array: the app shows no stories");
+        return;
+    }
+
+    FileManagement* catalogue = FileManagement::GetInstance();
+    if (!catalogue) {
+        r.problem("the app's catalogue cannot be created");
+        return;
+    }
+    const AppList app = catalogue->getAppSource();
+    const std::vector<Story> stories = readStories(document, app);
+    const Ordering grid = readOrdering("order_normal", "grid", app, catalogue->getDisplayAreaSource());
+    const Ordering carousel = readOrdering("order_feature", "carousel", app, catalogue->getFeaturedSource());
+    for (const Story& s : stories) checkStory(r, s, stories, grid, carousel);
+
+    // The carousel's wrap-around pages need two stories to wrap.
+    const size_t featured = carousel.positionOf.size();
+    if (featured < 2)
+        r.problem("the carousel has " + std::to_string(featured) +
+                  (featured == 1 ? " featured story" : " featured stories") +
+                  ": it needs at least two (stories with an order_feature from 1 up)");
+}
+
+void checkConfig(Report& r) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string file = kConfigFile;
+    if (!files->isFileExist(kConfigFile)) {
+        r.problem(file + ": missing: every setting is empty");
+        return;
+    }
+    engine::ValueMap root;
+    std::string readError;
+    {
+        engine::LogCapture capture;
+        root = files->getValueMapFromFile(kConfigFile);
+        for (const std::string& line : capture.lines())
+            if (line.compare(0, 7, "PLIST: ") == 0 && readError.empty()) readError = line.substr(7);
+    }
+    if (root.empty() && !readError.empty()) {
+        r.problem(file + ": not a readable property list: " + readError);
+        return;
+    }
+    auto android = root.find("Android");
+    if (android == root.end() || android->second.getType() != engine::Value::Type::MAP) {
+        r.problem(file + ": no \"Android\" dictionary: every setting is empty");
+        return;
+    }
+    const engine::ValueMap& values = android->second.asValueMap();
+    const char* const required[] = {"AppId",    "AppName", "EmailAddress", "BundleId",      "Version",
+                                    "flurryID", "isDebug", "FacebookPage", "PrivacyPolicy", "StoreHost"};
+    for (const char* key : required) {
+        if (values.count(key)) continue;
+        const std::string k = key;
+        const bool hasDefault = k == "FacebookPage" || k == "PrivacyPolicy" || k == "StoreHost";
+        r.problem(file + ": no key " + inQuotes(k) + " in the \"Android\" dictionary" +
+                  (hasDefault ? ": the built-in address is used" : ": the setting is empty"));
+    }
+    ManagementCenter* config = ManagementCenter::GetInstance();
+    if (config && config->getIsDebug()) r.warning(file + ": isDebug is \"1\": the debug button is visible");
+}
+
+#endif  // STORYHUB_HAVE_APP
+
+}  // namespace
+
+int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
+    std::string assets;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (a == "--assets" && i + 1 < args.size()) {
+            assets = args[++i];
+        } else if (a.compare(0, 9, "--assets=") == 0) {
+            assets = a.substr(9);
+        } else {
+            out << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
+                << '\n'
+                << kUsage;
+            return 2;
+        }
+        if (assets.empty()) {
+            out << "hub check: --assets needs a folder\n" << kUsage;
+            return 2;
+        }
+    }
+#ifdef STORYHUB_HAVE_APP
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string savedRoot = files->getAssetRoot();
+    if (!assets.empty()) {
+        if (!files->isDirectoryExist(assets)) {
+            out << "hub check: the assets folder " << assets << " does not exist\n";
+            return 2;
+        }
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(assets, error);
+        files->setAssetRoot(error ? assets : absolute.lexically_normal().string());
+    }
+    out << "checking " << files->getAssetRoot() << '\n';
+
+    // Read the pack afresh, and leave no trace of it for whatever runs next.
+    FileManagement::resetForTests();
+    ManagementCenter::resetForTests();
+    Report report(out);
+    checkContent(report);
+    checkConfig(report);
+    FileManagement::resetForTests();
+    ManagementCenter::resetForTests();
+    files->setAssetRoot(savedRoot);
+
+    report.summary();
+    return report.problems() ? 1 : 0;
+#else
+    out << "hub check: this build has no app to check\n";
+    return 2;
+#endif
+}
+
+}  // namespace desktop

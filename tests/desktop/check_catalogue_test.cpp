@@ -1,0 +1,409 @@
+// hub check: a clean pack passes, each kind of fault in a broken pack gives
+// its one line and the exit status, and the report agrees with the app's lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "CatalogueCheck.h"
+#include "app/support/AppFixture.h"
+
+using apptest::jsonArray;
+using apptest::storyJson;
+
+namespace {
+
+struct CheckResult {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::string text;
+};
+
+// What storyJson(n) names for story n.
+std::vector<std::string> picturesOf(int n) {
+    const std::string s = std::to_string(n);
+    return {"feature" + s + ".png", "intro" + s + ".png", "KIV" + std::to_string(10000 + n) + "_icon.png"};
+}
+
+class CatalogueCheckTest : public apptest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeStories(3);
+        writeConfig(fullConfig());
+    }
+
+    // Stories 1..n as storyJson makes them, with every picture they name.
+    void writeStories(int n, const std::map<int, std::map<std::string, std::string>>& overrides = {}) {
+        std::vector<std::string> stories;
+        for (int i = 1; i <= n; ++i) {
+            auto it = overrides.find(i);
+            stories.push_back(
+                storyJson(i, it == overrides.end() ? std::map<std::string, std::string>{} : it->second));
+            writePictures(i);
+        }
+        writeContentFile(jsonArray(stories));
+    }
+
+    void writePictures(int n) {
+        assets().writePng("kiv/res/common/ui/cover" + std::to_string(n) + ".png", 2, 2);
+        for (const std::string& p : picturesOf(n)) {
+            assets().writePng("kiv/res/common/ui/" + p, 2, 2);
+            assets().writePng("kiv/res/common/ui_pad/" + p, 2, 2);
+        }
+    }
+
+    void removeAsset(const std::string& rel) {
+        ASSERT_TRUE(std::filesystem::remove(assets().file(rel))) << rel;
+    }
+
+    static std::map<std::string, std::string> fullConfig() {
+        auto c = apptest::defaultConfig();
+        c["isDebug"] = "0";
+        c["FacebookPage"] = "https://www.facebook.com/morvelstories";
+        c["PrivacyPolicy"] = "https://www.morvelstories.com/privacy";
+        c["StoreHost"] = "play.google.com";
+        return c;
+    }
+
+    CheckResult check(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        CheckResult r;
+        r.status = desktop::runCatalogueCheck(args, out);
+        r.text = out.str();
+        std::istringstream in(r.text);
+        for (std::string line; std::getline(in, line);) r.lines.push_back(line);
+        return r;
+    }
+    CheckResult check() { return check({"--assets", assetDir()}); }
+};
+
+TEST_F(CatalogueCheckTest, ACompletePackPassesClean) {
+    const CheckResult r = check();
+    EXPECT_EQ(r.status, 0) << r.text;
+    ASSERT_EQ(r.lines.size(), 2u) << r.text;
+    EXPECT_EQ(r.lines[0].rfind("checking /", 0), 0u) << r.text;
+    EXPECT_EQ(r.lines[1], "0 problems, 0 warnings");
+}
+
+TEST_F(CatalogueCheckTest, TheSamplePackPassesCleanAndTheFoldersAreLeftAsTheyWere) {
+    const CheckResult r = check({"--assets", STORYHUB_ASSETS_DIR});
+    EXPECT_EQ(r.status, 0) << r.text;
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back().rfind("0 problems, ", 0), 0u) << r.text;
+    for (size_t i = 1; i + 1 < r.lines.size(); ++i)
+        EXPECT_EQ(r.lines[i].rfind("WARNING: ", 0), 0u) << r.lines[i];
+
+    // The check read another pack; the app still sees this test's one.
+    EXPECT_EQ(engine::FileUtils::getInstance()->getAssetRoot(), assetDir());
+    EXPECT_EQ(FileManagement::GetInstance()->getAppSource().size(), 3u);
+}
+
+// One fault per pack: exactly one report line, and the summary and exit
+// status that go with it.
+class BrokenPackTest;
+struct BrokenPack {
+    const char* name;
+    std::function<void(BrokenPackTest&)> breakIt;
+    std::string line;
+    bool warning = false;  // the line is a warning: exit status 0
+    bool prefix = false;   // the line only starts with `line`
+};
+
+class BrokenPackTest : public CatalogueCheckTest, public ::testing::WithParamInterface<BrokenPack> {
+public:
+    // Fixture helpers for the table below, which lives outside the class.
+    void stories(int n, const std::map<int, std::map<std::string, std::string>>& o = {}) {
+        writeStories(n, o);
+    }
+    void content(const std::string& json) { writeContentFile(json); }
+    void remove(const std::string& rel) { removeAsset(rel); }
+    void config(const std::function<void(std::map<std::string, std::string>&)>& edit) {
+        auto c = fullConfig();
+        edit(c);
+        writeConfig(c);
+    }
+    void rawConfig(const std::string& text) { writeAsset("kiv/AppConfigs.plist", text); }
+};
+
+TEST_P(BrokenPackTest, ReportsTheFaultInOneLine) {
+    const BrokenPack& p = GetParam();
+    p.breakIt(*this);
+    const CheckResult r = check();
+    EXPECT_EQ(r.status, p.warning ? 0 : 1) << r.text;
+    ASSERT_EQ(r.lines.size(), 3u) << r.text;
+    if (p.prefix)
+        EXPECT_EQ(r.lines[1].rfind(p.line, 0), 0u) << r.lines[1];
+    else
+        EXPECT_EQ(r.lines[1], p.line);
+    EXPECT_EQ(r.lines[2], p.warning ? "0 problems, 1 warning" : "1 problem, 0 warnings");
+}
+
+using T = BrokenPackTest;
+using Fields = std::map<std::string, std::string>;
+
+const BrokenPack kBrokenPacks[] = {
+    // The content file as a whole.
+    {"ContentFileMissing", [](T& t) { t.remove("kiv/Source.json"); },
+     "kiv/Source.json: missing: the app shows no stories"},
+    {"ParseError", [](T& t) { t.content("[\n  {\"appid\": 1,}\n]"); },
+     "kiv/Source.json line 2 column 15: Missing a name for object member: the app logs \"error\" and shows "
+     "no "
+     "stories"},
+    {"RootNotAnArray", [](T& t) { t.content("{\"stories\": []}"); },
+     "kiv/Source.json: the root is an object, not an array: the app shows no stories"},
+    {"ElementNotAnObject",
+     [](T& t) {
+         t.stories(3);
+         t.content(jsonArray({storyJson(1), "5", storyJson(2), storyJson(3)}));
+     },
+     "story 2: is a whole number, not an object: the app skips it"},
+
+    // Members.
+    {"MissingMember",
+     [](T& t) {
+         t.stories(3, {{2, {{"share", ""}}}});
+     },
+     "story 2 \"Story 2\": no member \"share\": the app reads it as null"},
+    {"CorrectedMemberName",
+     [](T& t) {
+         t.stories(3, {{2, {{"Content Typle", ""}, {"Content Type", "\"WS\""}}}});
+     },
+     "story 2 \"Story 2\": no member \"Content Typle\" (the file has \"Content Type\"): the app reads it as "
+     "null"},
+    {"TextMemberOfWrongType",
+     [](T& t) {
+         t.stories(3, {{2, {{"description", "[\"a\"]"}}}});
+     },
+     "story 2 \"Story 2\": description is [\"a\"] (an array), not a text: the app reads \"kArrayType "
+     "Error!\""},
+    {"NullText",
+     [](T& t) {
+         t.stories(3, {{3, {{"share", "null"}}}});
+     },
+     "story 3 \"Story 3\": share is null, not a text: the app reads \"null\""},
+    {"FractionalAppid",
+     [](T& t) {
+         t.stories(3, {{1, {{"appid", "1.5"}}}});
+     },
+     "story 1 \"Story 1\": appid is 1.5 (a number), not a text or a whole number of 32 bits: the app reads "
+     "\"1.5\""},
+
+    // Why a story is left out of the grid or the carousel.
+    {"LeadingZero",
+     [](T& t) {
+         t.stories(3, {{2, {{"order_normal", "\"02\""}}}});
+     },
+     "story 2 \"Story 2\": order_normal \"02\" is not a whole number: left out of the grid"},
+    {"LeadingSpace",
+     [](T& t) {
+         t.stories(3, {{2, {{"order_normal", "\" 2\""}}}});
+     },
+     "story 2 \"Story 2\": order_normal \" 2\" is not a whole number: left out of the grid"},
+    {"BooleanOrder",
+     [](T& t) {
+         t.stories(3, {{3, {{"order_feature", "true"}}}});
+     },
+     "story 3 \"Story 3\": order_feature true (read as \"\") is not a whole number: left out of the "
+     "carousel"},
+    {"GapBeyondTheCount",
+     [](T& t) {
+         t.stories(3, {{3, {{"order_normal", "7"}}}});
+     },
+     "story 3 \"Story 3\": order_normal 7 is beyond 3, the number of stories with an order_normal (no story "
+     "takes position 3): left out of the grid"},
+    {"NegativeOrder",
+     [](T& t) {
+         t.stories(3, {{3, {{"order_normal", "-1"}}}});
+     },
+     "story 3 \"Story 3\": order_normal -1 (read as \"4294967295\") is beyond 3, the number of stories with "
+     "an "
+     "order_normal (no story takes position 3): left out of the grid"},
+    {"DuplicateOrder",
+     [](T& t) {
+         t.stories(3, {{3, {{"order_normal", "\"2\""}}}});
+     },
+     "story 3 \"Story 3\": order_normal \"2\" is taken by story 2 \"Story 2\": left out of the grid"},
+    {"ZeroOrder",
+     [](T& t) {
+         t.stories(3, {{1, {{"order_feature", "0"}}}});
+     },
+     "story 1 \"Story 1\": order_feature 0 is not a position (they start at 1): left out of the carousel"},
+
+    // The carousel.
+    {"OneFeaturedStory",
+     [](T& t) {
+         t.stories(3, {{2, {{"order_feature", "null"}}}, {3, {{"order_feature", "\"null\""}}}});
+     },
+     "the carousel has 1 featured story: it needs at least two (stories with an order_feature from 1 up)"},
+    {"FiveFeaturedStories", [](T& t) { t.stories(5); },
+     "WARNING: story 5 \"Story 5\": carousel page 5 is beyond the four the page indicator can show", true},
+
+    // Badges, content types, ratings.
+    {"BadgeSpeltUpdate",
+     [](T& t) {
+         t.stories(3, {{2, {{"type", "\"update\""}}}});
+     },
+     "story 2 \"Story 2\": type \"update\" shows no badge (the badges are \"new\" and \"updata\")"},
+    {"BadgeCapitalised",
+     [](T& t) {
+         t.stories(3, {{1, {{"type", "\"New\""}}}});
+     },
+     "story 1 \"Story 1\": type \"New\" shows no badge (the badges are \"new\" and \"updata\")"},
+    {"UnknownContentType",
+     [](T& t) {
+         t.stories(3, {{2, {{"Content Typle", "\"ws\""}}}});
+     },
+     "story 2 \"Story 2\": Content Typle \"ws\" is neither \"JP\" nor \"WS\": analytics report it as it is"},
+    {"RatingWithoutComma",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"4.5\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"4.5\" has no \",\" between the rating and the review count"},
+    {"RatingNotANumber",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"four,10\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"four,10\": the rating \"four\" is not a number: five grey "
+     "stars"},
+    {"RatingAboveFive",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"5.5,10\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"5.5,10\": the rating \"5.5\" is beyond 5"},
+    {"CountWithThousandsSeparator",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"4.5,1,200\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"4.5,1,200\": the review count \"1,200\" is not a whole number"},
+    {"CountMissing",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"4.5,\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"4.5,\": the review count \"\" is not a whole number"},
+
+    // Pictures.
+    {"CoverMissing", [](T& t) { t.remove("kiv/res/common/ui/cover2.png"); },
+     "story 2 \"Story 2\": cover_pic \"cover2.png\" is missing from kiv/res/common/ui/"},
+    {"TabletFeatureMissing", [](T& t) { t.remove("kiv/res/common/ui_pad/feature3.png"); },
+     "story 3 \"Story 3\": feature_pic \"feature3.png\" is missing from kiv/res/common/ui_pad/"},
+    {"IntroMissingOnPhones", [](T& t) { t.remove("kiv/res/common/ui/intro1.png"); },
+     "story 1 \"Story 1\": intro_pic \"intro1.png\" is missing from kiv/res/common/ui/"},
+    {"IconMissingEverywhere",
+     [](T& t) {
+         t.remove("kiv/res/common/ui/KIV10002_icon.png");
+         t.remove("kiv/res/common/ui_pad/KIV10002_icon.png");
+     },
+     "story 2 \"Story 2\": icon \"KIV10002_icon.png\" is missing from kiv/res/common/ui/ and "
+     "kiv/res/common/ui_pad/"},
+
+    // The property list.
+    {"ConfigMissing", [](T& t) { t.remove("kiv/AppConfigs.plist"); },
+     "kiv/AppConfigs.plist: missing: every setting is empty"},
+    {"ConfigUnreadable", [](T& t) { t.rawConfig("<plist><dict><key>Android</key>"); },
+     "kiv/AppConfigs.plist: not a readable property list: ", false, true},
+    {"ConfigWithoutAndroid", [](T& t) { t.rawConfig("<plist><dict><key>iOS</key><dict/></dict></plist>"); },
+     "kiv/AppConfigs.plist: no \"Android\" dictionary: every setting is empty"},
+    {"ConfigWithoutAppId", [](T& t) { t.config([](Fields& c) { c.erase("AppId"); }); },
+     "kiv/AppConfigs.plist: no key \"AppId\" in the \"Android\" dictionary: the setting is empty"},
+    {"ConfigWithoutStoreHost", [](T& t) { t.config([](Fields& c) { c.erase("StoreHost"); }); },
+     "kiv/AppConfigs.plist: no key \"StoreHost\" in the \"Android\" dictionary: the built-in address is "
+     "used"},
+    {"DebugSwitchOn", [](T& t) { t.config([](Fields& c) { c["isDebug"] = "1"; }); },
+     "WARNING: kiv/AppConfigs.plist: isDebug is \"1\": the debug button is visible", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackTest, ::testing::ValuesIn(kBrokenPacks),
+                         [](const ::testing::TestParamInfo<BrokenPack>& info) { return info.param.name; });
+
+TEST_F(CatalogueCheckTest, AStoryWithdrawnFromBothListsNeedsNoPicturesOrBadge) {
+    writeStories(3, {{3, {{"order_normal", "null"}, {"order_feature", "null"}, {"type", "\"update\""}}}});
+    removeAsset("kiv/res/common/ui/cover3.png");
+    removeAsset("kiv/res/common/ui_pad/intro3.png");
+    const CheckResult r = check();
+    EXPECT_EQ(r.status, 0) << r.text;
+    EXPECT_EQ(r.lines.back(), "0 problems, 0 warnings") << r.text;
+}
+
+TEST_F(CatalogueCheckTest, EveryFaultOfAStoryIsReportedInFileOrder) {
+    writeStories(3, {{1, {{"type", "\"update\""}}}, {2, {{"order_normal", "\"02\""}, {"share", ""}}}});
+    removeAsset("kiv/res/common/ui/cover2.png");
+    writeConfig([] {
+        auto c = fullConfig();
+        c["isDebug"] = "1";
+        return c;
+    }());
+    const CheckResult r = check();
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> expected = {
+        "story 1 \"Story 1\": type \"update\" shows no badge (the badges are \"new\" and \"updata\")",
+        "story 2 \"Story 2\": no member \"share\": the app reads it as null",
+        "story 2 \"Story 2\": order_normal \"02\" is not a whole number: left out of the grid",
+        "story 2 \"Story 2\": cover_pic \"cover2.png\" is missing from kiv/res/common/ui/",
+        "WARNING: kiv/AppConfigs.plist: isDebug is \"1\": the debug button is visible",
+        "4 problems, 1 warning",
+    };
+    ASSERT_EQ(r.lines.size(), expected.size() + 1) << r.text;
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 1, r.lines.end()), expected);
+}
+
+// Random order values, duplicated records among them: the stories reported as
+// left out are exactly those the app leaves out, each with a reason.
+TEST_F(CatalogueCheckTest, LeftOutStoriesAreExactlyThoseTheAppLeavesOut) {
+    const std::vector<std::string> values = {"1",     "2",      "3",    "4",    "5", "6",  "7",
+                                             "\"2\"", "\"02\"", "\"\"", "null", "0", "-1", "true"};
+    for (int n = 1; n <= 4; ++n) writePictures(n);
+    std::mt19937 random(11);
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> stories;
+        for (int i = 0; i < 6; ++i) {
+            // Story 1..4: equal numbers with equal values make identical records.
+            stories.push_back(
+                storyJson(1 + int(random() % 4), {{"order_normal", values[random() % values.size()]},
+                                                  {"order_feature", values[random() % values.size()]}}));
+        }
+        writeContentFile(jsonArray(stories));
+        const CheckResult r = check();
+        SCOPED_TRACE(jsonArray(stories));
+
+        FileManagement::resetForTests();
+        const AppList app = FileManagement::GetInstance()->getAppSource();
+        for (const auto& [key, place, list] :
+             {std::make_tuple("order_normal", "grid", FileManagement::GetInstance()->getDisplayAreaSource()),
+              std::make_tuple("order_feature", "carousel",
+                              FileManagement::GetInstance()->getFeaturedSource())}) {
+            // The app's choice, by position: the first equal record is the one it took.
+            std::set<size_t> kept;
+            for (const AppRecord& rec : list)
+                kept.insert(size_t(std::find(app.begin(), app.end(), rec) - app.begin()));
+            std::set<size_t> expected;
+            for (size_t i = 0; i < app.size(); ++i)
+                if (app[i].at(key) != "null" && !kept.count(i)) expected.insert(i + 1);
+            std::set<size_t> reported;
+            for (const std::string& line : r.lines) {
+                if (line.find(std::string(": left out of the ") + place) == std::string::npos) continue;
+                reported.insert(std::stoul(line.substr(6)));
+                EXPECT_EQ(line.find("is not used by the app"), std::string::npos) << line;
+            }
+            EXPECT_EQ(reported, expected) << place << "\n" << r.text;
+        }
+    }
+}
+
+TEST_F(CatalogueCheckTest, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--assets"}, {"--assets="}, {"--assets", assetDir() + "no-such-folder"}, {"extra"}};
+    for (const auto& args : cases) {
+        const CheckResult r = check(args);
+        EXPECT_EQ(r.status, 2) << r.text;
+        EXPECT_EQ(r.lines[0].rfind("hub check: ", 0), 0u) << r.text;
+    }
+    const CheckResult help = check({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.text, "usage: hub check [--assets DIR]\n");
+}
+
+}  // namespace
