@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 
 #include "AppFactory.h"
+#include "CatalogueCheck.h"
 #include "FrameDriver.h"
 #include "ScriptRunner.h"
 #include "WindowLoop.h"
@@ -186,6 +188,9 @@ int runHub(const Options& o) {
 
 int hubMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // "hub check ...": the catalogue checker; nothing is started.
+    if (!args.empty() && args[0] == "check")
+        return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {
