@@ -148,6 +148,7 @@ bool DisplayAreaLayer::init() {
     const double restY = pad ? -(R - H * 0.58 + T + B) : -(R - H * 0.636 + rollH * 0.08 + T + B);
     scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(restY)), false);
     topOffset = static_cast<int>(restY);
+    restOffset = restY;
 
     featuredLayer = FeaturedLayer::createLayer();
     if (featuredLayer) {
@@ -309,12 +310,10 @@ void DisplayAreaLayer::myGetContentOff(float /*dt*/) {
     if (!scrollView) {
         return;
     }
-    const double H = windowSize().height;
+    // Measured from the resting offset: the carousel shifts its touch band by
+    // this much, so it has to be 0 at rest whatever the number of rows.
     const double off = scrollView->getContentOffset().y;
-    const double T = headerMargin;
-    const double B = bottomInset;
-    const double stored = isPad() ? off + H * 0.409 + T + B : off + H * 0.687 + T + B;
-    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(static_cast<int>(stored));
+    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(static_cast<int>(off - restOffset));
 }
 
 void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {

@@ -32,7 +32,8 @@ public:
 
     // Page-indicator poll, every 0.04 s.
     void initPointsPic(float dt);
-    // Stores the grid offset for the carousel's touch band, 0.2 s after a touch end.
+    // Stores how far the grid is from its resting offset, for the carousel's
+    // touch band; 0.2 s after a touch end.
     void myGetContentOff(float dt);
     // Spring-back tick, every 0.1 s after a touch end until the content rests.
     void setSelfTanHuanXiaoguo(float dt);
@@ -99,4 +100,6 @@ private:
     // whose indicator picture is showing (the poll only swaps on a change).
     FeaturedLayer* featuredLayer = nullptr;
     int shownIndicatorPage = 0;
+    // The resting offset before truncation; the offset report is relative to it.
+    double restOffset = 0;
 };
