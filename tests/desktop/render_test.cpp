@@ -357,10 +357,11 @@ TEST_F(RenderTest, FadingReplaceDrawsABlackVeil) {
 }
 
 TEST_F(RenderTest, QuadsAreBatchedByTextureAndUploadedOnce) {
-    Texture2D* one = solidTexture(4, 4, kRed);
-    Texture2D* two = solidTexture(4, 4, kGreen);
+    // Held here: the second picture has no sprite until the second frame.
+    RefPtr<Texture2D> one(solidTexture(4, 4, kRed));
+    RefPtr<Texture2D> two(solidTexture(4, 4, kGreen));
     for (int i = 0; i < 10; ++i) {
-        Sprite* s = Sprite::createWithTexture(one);
+        Sprite* s = Sprite::createWithTexture(one.get());
         s->setPosition(float(5 + i * 9), 20);
         scene()->addChild(s);
     }
@@ -373,7 +374,7 @@ TEST_F(RenderTest, QuadsAreBatchedByTextureAndUploadedOnce) {
 
     // Alternating pictures in draw order cannot share a batch.
     for (int i = 0; i < 10; ++i) {
-        Sprite* s = Sprite::createWithTexture(i % 2 ? one : two);
+        Sprite* s = Sprite::createWithTexture(i % 2 ? one.get() : two.get());
         s->setPosition(float(5 + i * 9), 60);
         scene()->addChild(s);
     }
