@@ -110,7 +110,22 @@ std::string kindName(const rapidjson::Value& v) {
     return v.IsInt64() || v.IsUint64() ? "a whole number" : "a number";
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+// A text from the pack in quotes; control characters escaped so that every
+// fault stays on one line.
+std::string inQuotes(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += '?';
+        else
+            out += c;
+    }
+    return out + "\"";
+}
 
 std::string normalisedName(const std::string& name) {
     std::string out;
@@ -563,6 +578,9 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
     out << "checking " << files->getAssetRoot() << '\n';
 
     // Read the pack afresh, and leave no trace of it for whatever runs next.
+    // The app's own console lines say what the report says, numbered from 0:
+    // they are kept off the terminal.
+    engine::Log::setQuiet(true);
     FileManagement::resetForTests();
     ManagementCenter::resetForTests();
     Report report(out);
@@ -571,6 +589,7 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
     FileManagement::resetForTests();
     ManagementCenter::resetForTests();
     files->setAssetRoot(savedRoot);
+    engine::Log::setQuiet(false);
 
     report.summary();
     return report.problems() ? 1 : 0;

@@ -248,6 +248,11 @@ const BrokenPack kBrokenPacks[] = {
          t.stories(3, {{2, {{"type", "\"update\""}}}});
      },
      "story 2 \"Story 2\": type \"update\" shows no badge (the badges are \"new\" and \"updata\")"},
+    {"NameWithALineFeedStaysOnOneLine",
+     [](T& t) {
+         t.stories(3, {{2, {{"name", "\"Two\\nLines\""}, {"type", "\"update\""}}}});
+     },
+     "story 2 \"Two\\nLines\": type \"update\" shows no badge (the badges are \"new\" and \"updata\")"},
     {"BadgeCapitalised",
      [](T& t) {
          t.stories(3, {{1, {{"type", "\"New\""}}}});
