@@ -1,6 +1,11 @@
 // Launch and lifecycle: the window classification, the later counter, the
 // launch steps, background and foreground, and the splash layer.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
 
 #include "HubApplication.h"
 #include "Main.h"
@@ -239,4 +244,38 @@ TEST_F(HomeLaunch, SplashShowsItsPictureThenTheHomeScene) {
     frames(1);
     EXPECT_TRUE(byClass("Starup").empty());
     EXPECT_EQ(byClass("Main").size(), 1u);
+}
+
+// The exit prompt's confirm button ends hub itself, with status 0.
+TEST_F(HomeLaunch, ExitPromptEndsHubWithStatusZero) {
+    const std::string hub = STORYHUB_BINARY_DIR "/desktop/hub";
+    if (access(hub.c_str(), X_OK) != 0) GTEST_SKIP() << "build the hub target first: " << hub;
+
+    // Where the yes button is: the right half of the centred panel's bottom edge.
+    engine::Sprite* panel = engine::Sprite::create("kiv/res/language/english/ui/popup.png");
+    engine::Sprite* yes = engine::Sprite::create("kiv/res/language/english/ui/yes_btn.png");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(yes, nullptr);
+    const engine::Size p = panel->getContentSize();
+    const engine::Size y = yes->getContentSize();
+    const float yesX = 375 + p.width / 2 - y.width / 2;
+    const float yesY = 667 - p.height / 2 + y.height / 2;
+
+    const std::string dump = writableDir() + "after.json";
+    std::ostringstream script;
+    script << "wait 1.2\nkey back\nwait 0.5\ntap " << yesX << " " << yesY << "\nwait 1\ndump " << dump
+           << "\n";
+    const std::string scriptFile = writable().writeText("exit.txt", script.str());
+    const std::string out = writableDir() + "hub.out";
+    const std::string command = hub + " --no-render --window 1080x1920 --writable " + writableDir() +
+                                "hubdata" + " --script " + scriptFile + " > " + out + " 2>&1";
+
+    const int status = std::system(command.c_str());
+
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << apptest::readFile(out);
+    const std::string console = apptest::readFile(out);
+    EXPECT_NE(console.find("====KeyCode1111"), std::string::npos) << console;
+    // The run ended at the tap: the script's last line never ran.
+    EXPECT_FALSE(writableExists("after.json"));
 }

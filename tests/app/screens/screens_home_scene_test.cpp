@@ -490,6 +490,22 @@ TEST_F(HomeScene, BackKeyWithNothingOpenAsksWhetherToExit) {
     EXPECT_EQ(byClass("PopupLayer").size(), 1u);
 }
 
+// The exit prompt's confirm button ends the app.
+TEST_F(HomeScene, ExitPromptYesEndsTheApp) {
+    launchHome();
+    step(1.2);
+    key(engine::KeyCode::BACK);
+    step(0.5);
+    engine::MenuItemImage* yes = itemShowing("yes_btn.png");
+    ASSERT_NE(yes, nullptr);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+
+    tapNode(yes);
+
+    EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+    EXPECT_EQ(StorageCenter::GetInstance()->getPopupInHomeStatus(), 0);
+}
+
 TEST_F(HomeScene, BackKeyClosesTheOpenSideMenu) {
     Main* home = launchHome();
     ASSERT_NE(home, nullptr);
