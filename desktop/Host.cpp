@@ -14,6 +14,7 @@
 #include "AppFactory.h"
 #include "CatalogueCheck.h"
 #include "FrameDriver.h"
+#include "Monkey.h"
 #include "ScriptRunner.h"
 #include "WindowLoop.h"
 #include "engine/Director.h"
@@ -92,6 +93,7 @@ enum class Mode { SCRIPT, WINDOW, HEADLESS };
 }  // namespace
 
 int runHub(const Options& o) {
+    if (o.monkeyEvents > 0) return runMonkey(o);
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return kStartupFailed;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!o.assets.empty()) {

@@ -112,6 +112,21 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             o.javaProps.emplace_back(name, v.substr(eq + 1));
+        } else if (arg == "--monkey" || arg == "--seed") {
+            if (!take(v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (!std::isdigit(static_cast<unsigned char>(v[0])) || *end || errno ||
+                (arg == "--monkey" && (n < 1 || n > 1000000000000ULL))) {
+                error = arg + " wants a whole number" + (arg == "--monkey" ? " of events" : "") + ", not '" +
+                        v + "'";
+                return false;
+            }
+            if (arg == "--monkey")
+                o.monkeyEvents = long(n);
+            else
+                o.monkeySeed = n;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -137,6 +152,8 @@ std::string usageText() {
            "  --java-log FILE        the Java side's call log (one JSON line per call)\n"
            "  --java-prop NAME=VALUE a Java system property (repeatable)\n"
            "  --java-classpath PATH  class path replacing the desktop Java classes\n"
+           "  --monkey N             play N random events over the app and check it (docs/monkey.md)\n"
+           "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 done, 1 start-up failed, 2 the script failed.\n";

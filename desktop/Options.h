@@ -20,6 +20,8 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> javaProps;  // in command-line order
     std::string javaClasspath;                                   // "" = the built desktop Java classes
     bool help = false;
+    long monkeyEvents = 0;              // > 0: hub --monkey N, the random-input exerciser
+    unsigned long long monkeySeed = 1;  // --seed S
 };
 
 // Parses the arguments after the program name. Both "--opt VALUE" and
