@@ -7,11 +7,7 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/PopupLayer.h"
-// TEMP-GUARD: until the share sheet lands.
-#if __has_include("Dialogs/SharePopupLayer.h")
 #include "Dialogs/SharePopupLayer.h"
-#define HAVE_SHARE_SHEET 1
-#endif
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
 #include "Storage/StorageCenter.h"
@@ -39,12 +35,6 @@ std::string formatCount(const std::string& count) {
     return count;
 }
 
-#ifdef HAVE_SHARE_SHEET
-engine::Node* asNode(SharePopupLayer* sheet) { return sheet; }
-#else
-engine::Node* asNode(SharePopupLayer* /*sheet*/) { return nullptr; }
-#endif
-
 }  // namespace
 
 IntroduceLayer* IntroduceLayer::createLayer() { return IntroduceLayer::create(); }
@@ -62,8 +52,8 @@ IntroduceLayer* IntroduceLayer::create() {
 }
 
 IntroduceLayer::~IntroduceLayer() {
-    if (asNode(sharePopup)) {
-        asNode(sharePopup)->release();
+    if (sharePopup) {
+        sharePopup->release();
     }
     if (newestPage == this) {
         newestPage = nullptr;
@@ -350,8 +340,8 @@ void IntroduceLayer::closePage() {
     backItem = nullptr;
     likeItem = nullptr;
     shareItem = nullptr;
-    if (asNode(sharePopup)) {
-        asNode(sharePopup)->release();
+    if (sharePopup) {
+        sharePopup->release();
     }
     sharePopup = nullptr;
     removeAllChildrenWithCleanup(true);
@@ -417,25 +407,21 @@ void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     isSharePopupOpen = true;
     storage->setIntroduceLayerPopupStatus(true);
 
-    // An earlier sheet stays on the page, slid down; only the new one is tracked.
-    if (asNode(sharePopup)) {
-        asNode(sharePopup)->release();
+    // An earlier sheet is down by now and leaves the page by itself; only the
+    // new one is tracked.
+    if (sharePopup) {
+        sharePopup->release();
     }
-#ifdef HAVE_SHARE_SHEET
     sharePopup = SharePopupLayer::createLayer();
-#else
-    sharePopup = nullptr;
-#endif
-    engine::Node* sheet = asNode(sharePopup);
-    if (sheet) {
-        sheet->retain();
-        addChild(sheet, 30);
+    if (sharePopup) {
+        sharePopup->retain();
+        addChild(sharePopup, 30);
     }
 
     AndroidThirdPartyManager::GetInstance()->share(AndroidThirdPartyManager::getStoryCode(appData));
 
-    if (sheet) {
-        sheet->runAction(engine::MoveBy::create(
+    if (sharePopup) {
+        sharePopup->runAction(engine::MoveBy::create(
             0.2f, engine::Vec2(0, static_cast<float>(sharePopupHeight + bottomStatusHeight))));
     }
     if (toumingSprite) {
@@ -498,10 +484,9 @@ void IntroduceLayer::getPopupRemove(float /*dt*/) {
     unschedule("getPopupRemove");
     if (isSharePopupOpen) {
         isSharePopupOpen = false;
-        if (asNode(sharePopup)) {
-            asNode(sharePopup)
-                ->runAction(engine::MoveBy::create(
-                    0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        if (sharePopup) {
+            sharePopup->runAction(engine::MoveBy::create(
+                0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
         }
     }
     scheduleOnce([this](float dt) { setToumingisFalse(dt); }, "setToumingisFalse", 0.1f);
