@@ -8,6 +8,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -15,11 +16,6 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
-// TEMP-GUARD: the story page lands with its own task.
-#if __has_include("Dialogs/IntroduceLayer.h")
-#include "Dialogs/IntroduceLayer.h"
-#define HAVE_INTRODUCE_LAYER 1
-#endif
 
 engine::Layer* disScrollLayer = nullptr;
 
@@ -201,7 +197,7 @@ bool DisplayAreaLayer::init() {
         container->addChild(title, 30);
     }
 
-    addGridCells(W, H, S);
+    addGridCells(H, S);
 
     // Not swallowed: the scroll view and the carousel see the same touches.
     engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
@@ -217,7 +213,7 @@ bool DisplayAreaLayer::init() {
     return true;
 }
 
-void DisplayAreaLayer::addGridCells(double W, double H, double S) {
+void DisplayAreaLayer::addGridCells(double H, double S) {
     const bool pad = isPad();
     const double sx = pad ? 1.0 : 0.646;
     const double sy = pad ? 1.0 : 0.66;
@@ -227,7 +223,6 @@ void DisplayAreaLayer::addGridCells(double W, double H, double S) {
     const double E = base;
     const AppList records = FileManagement::GetInstance()->getDisplayAreaSource();
     const int count = static_cast<int>(coverPictures.size());
-    (void)W;
 
     for (int i = 0; i < count; ++i) {
         const int r = rows - 1 - i / columns;
@@ -434,7 +429,6 @@ void DisplayAreaLayer::openStory(int code, const std::string& logLine) {
                                                             AndroidThirdPartyManager::getStoryCode(record));
     storage->setIntroduceLayerOpenStatus(true);
 
-#ifdef HAVE_INTRODUCE_LAYER
     const float W = windowSize().width;
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     IntroduceLayer* page = IntroduceLayer::createLayer();
@@ -443,5 +437,4 @@ void DisplayAreaLayer::openStory(int code, const std::string& logLine) {
         running->addChild(page, 30);
         page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
     }
-#endif
 }

@@ -76,7 +76,7 @@ protected:
 
 private:
     bool isPad() const;
-    void addGridCells(double W, double H, double S);
+    void addGridCells(double H, double S);
 
     engine::ScrollView* scrollView = nullptr;
     std::vector<std::string> coverPictures;

@@ -169,7 +169,7 @@ TEST_F(Carousel, AutoSlideEveryThreeSecondsAndWrapsForward) {
 }
 
 // A touch pauses the auto slide for three ticks (held), and resets the idle
-// time; a touch during a slide is claimed but changes nothing.
+// time; while a slide is under way neither the tick nor a touch starts anything.
 TEST_F(Carousel, HoldingPausesTheAutoSlide) {
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
     FeaturedLayer* f = carousel();
@@ -185,6 +185,11 @@ TEST_F(Carousel, HoldingPausesTheAutoSlide) {
     step(1.0);  // the tick at 4 s slides, the finger still down
     EXPECT_EQ(f->getCurrentPage(), 3);
     EXPECT_TRUE(f->isSliding());
+
+    // Ticks that come while a slide is under way only reset the idle time.
+    for (int i = 0; i < 3; ++i) f->slideBySelf(1.f);
+    EXPECT_EQ(f->getCurrentPage(), 3);
+    EXPECT_EQ(f->getIdleTime(), 0.f);
 
     // A second finger-down while sliding: claimed, nothing recorded.
     release(engine::Vec2(375, 1300));

@@ -236,10 +236,11 @@ class GridCovered : public GridFixture, public ::testing::WithParamInterface<Cov
 
 }  // namespace
 
-// What each covering screen does to a tap on a cover: a prompt lets the
-// touch through (offset report and spring-back run) but opens nothing; the
-// side menu, a story page and the web view keep the touch from the grid.
-TEST_P(GridCovered, TapOnACoverOpensNothing) {
+// What each covering screen does to a tap on a cover or on the carousel: a
+// prompt lets the touch through (offset report and spring-back run) but
+// opens nothing; the side menu, a story page and the web view keep the touch
+// from the grid.
+TEST_P(GridCovered, TapsOpenNothing) {
     const CoverCase& c = GetParam();
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -251,6 +252,8 @@ TEST_P(GridCovered, TapOnACoverOpensNothing) {
 
     tap(centre(cover(1)));
     EXPECT_EQ(grid()->isScheduled("setSelfTanHuanXiaoguo"), c.touchSeen);
+    step(0.3);
+    tap(centre(page(2)));  // the carousel's picture
     step(0.3);
     EXPECT_TRUE(selectContentCalls().empty());
     EXPECT_TRUE(byClass("IntroduceLayer").empty());
