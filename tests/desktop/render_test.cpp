@@ -384,6 +384,26 @@ TEST_F(RenderTest, QuadsAreBatchedByTextureAndUploadedOnce) {
     EXPECT_COLOUR(pixel(14, 60), kRed);
 }
 
+TEST_F(RenderTest, UploadsUnusedForSecondsAreFreedAndComeBackWhenShown) {
+    Sprite* red = solidSprite(20, 20, kRed);
+    red->setPosition(20, 20);
+    scene()->addChild(red);
+    Sprite* green = solidSprite(20, 20, kGreen);
+    green->setPosition(70, 20);
+    scene()->addChild(green);
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 2u);
+    green->setVisible(false);
+    for (int i = 0; i < 400; ++i) director()->step(1.0 / 60.0);
+    // Freed meanwhile: the green picture is uploaded again, the red one,
+    // drawn all along, is not.
+    green->setVisible(true);
+    draw();
+    EXPECT_EQ(renderer().getLastFrameStats().uploads, 1u);
+    EXPECT_COLOUR(pixel(70, 20), kGreen);
+    EXPECT_COLOUR(pixel(20, 20), kRed);
+}
+
 TEST_F(RenderTest, FramesReadBackAsPngFiles) {
     Sprite* red = solidSprite(50, 100, kRed);
     red->setAnchorPoint(Vec2(0, 0));
