@@ -1,0 +1,59 @@
+#include "e2e/HubProcess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds) {
+    const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
+    HubProcess r;
+    pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot fork for hub";
+        return r;
+    }
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(STORYHUB_HUB_BINARY));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(STORYHUB_HUB_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool killed = false;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            killed = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    r.status = (!killed && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds << " s";
+    return r;
+}

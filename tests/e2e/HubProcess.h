@@ -1,0 +1,18 @@
+// Runs the built hub program as a child process, the way a person or CI runs
+// it, and collects its exit status and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HubProcess {
+    int status = -1;  // exit status; -1 when it was killed or did not start
+    std::string out, err;
+
+    // Runs hub with `args` in the folder `cwd`; a run that takes longer than
+    // `timeoutSeconds` of real time is killed (and reported as a failure).
+    static HubProcess run(const std::string& cwd, const std::vector<std::string>& args,
+                          int timeoutSeconds = 60);
+};
+
+std::string readFile(const std::string& path);

@@ -1,0 +1,108 @@
+// The typical event: a story opened from the grid, got, the store visited and
+// left; the first rate-us prompt on the return and the second five launches
+// after "later".
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/Scenario.h"
+#include "e2e/Screens.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+// The records of the debug log after its header, time stamps cut off.
+std::vector<std::string> debugRecords(const std::string& log) {
+    std::vector<std::string> records;
+    const std::string header = "Init Debug Info \n\n";
+    if (log.compare(0, header.size(), header) != 0) return {"(no header) " + log};
+    size_t at = header.size();
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string record = log.substr(at, end - at);
+        // year/month/day/hour:minute:second:message
+        size_t cut = 0;
+        for (int colons = 0; colons < 3 && cut != std::string::npos; ++colons) {
+            cut = record.find(':', cut == 0 ? 0 : cut + 1);
+        }
+        records.push_back(cut == std::string::npos ? record : record.substr(cut + 1));
+        at = end + 1;
+    }
+    return records;
+}
+
+}  // namespace
+
+TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
+    Scenario s;
+    Launch first = s.launch("typical_event");
+    ASSERT_EQ(first.status, 0) << first.err << first.script;
+
+    EXPECT_THAT(
+        first.calls,
+        ElementsAre("GAnalytics.select_content(western, MOONVOWS)", "GAnalytics.StoryGitIt(moonvows_get_it)",
+                    "AppActivity.openRateURl(com.morvel.moonlitvows)", "GAnalytics.rate_us_popup1_later()"));
+    EXPECT_TRUE(first.consoleHas("你选择了第1张图片2")) << first.console;
+    EXPECT_THAT(debugRecords(s.debugLog()),
+                ElementsAre("firebase: select_content (western, MOONVOWS)", "firebase: moonvows_get_it",
+                            "firebase: rate_us_popup1_later"));
+
+    // 0.1 s into its 0.2 s slide the page is on its way in from the right.
+    SceneTree sliding = s.dump("sliding.json");
+    ASSERT_TRUE(sliding.ok) << sliding.error;
+    const SceneNode* page = openStoryPage(sliding);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->box[0], 100);
+    EXPECT_LT(page->box[0], 650);
+
+    SceneTree story = s.dump("story.json");
+    page = openStoryPage(story);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FLOAT_EQ(page->box[0], 0);
+    ASSERT_NE(page->byText("Moonlit Vows"), nullptr);
+    EXPECT_NE(page->byText("(12,873)"), nullptr);  // the catalogue's rating: nothing cached yet
+    EXPECT_EQ(page->allByPicture("yellow.png").size(), 4u);
+    EXPECT_EQ(page->allByPicture("half_yellow.png").size(), 1u);
+
+    // Back from the store: the prompt is up and the page has closed itself.
+    SceneTree back = s.dump("rate_us1.json");
+    EXPECT_THAT(promptTitles(back), ElementsAre("RATE US"));
+    ASSERT_NE(back.root, nullptr);
+    EXPECT_NE(back.root->byText("Enjoyed our app? Support us by leaving a review!"), nullptr);
+    EXPECT_EQ(openStoryPage(back), nullptr);
+    EXPECT_THAT(promptTitles(s.dump("after.json")), IsEmpty());
+
+    EXPECT_EQ(s.settingInt("storage_get_it", -1), 50);
+    EXPECT_EQ(s.settingInt("storage_later_times", -1), 100);
+
+    // Four launches count up quietly; the fifth shows the second prompt.
+    for (int n = 101; n <= 104; ++n) {
+        Launch plain = s.launch("launch");
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_THAT(promptTitles(s.dump("launch.json")), IsEmpty()) << "counter " << n;
+        EXPECT_EQ(s.settingInt("storage_later_times", -1), n);
+        EXPECT_THAT(plain.calls, IsEmpty());
+        EXPECT_THAT(debugRecords(s.debugLog()), IsEmpty());  // each launch starts the log afresh
+    }
+    Launch sixth = s.launch("rate_us2_yes");
+    ASSERT_EQ(sixth.status, 0) << sixth.err << sixth.script;
+    SceneTree owed = s.dump("launch.json");
+    EXPECT_THAT(promptTitles(owed), ElementsAre("RATE US"));
+    ASSERT_NE(owed.root, nullptr);
+    EXPECT_NE(owed.root->byText("Do you want to see more stories? Rate us and share your story ideas in the "
+                                "comment. Thank you for your support!"),
+              nullptr);
+    EXPECT_THAT(promptTitles(s.dump("answered.json")), IsEmpty());
+    // Yes opens the hub's own store page (empty text) and is reported.
+    EXPECT_THAT(sixth.calls, ElementsAre("AppActivity.openRateURl()", "GAnalytics.rate_us_popup2_yes()"));
+    EXPECT_EQ(s.settingInt("storage_later_times", -1), 0);
+    EXPECT_EQ(s.settingInt("storage_get_it", -1), 50);
+
+    // Answered once: the next launch asks nothing.
+    Launch seventh = s.launch("launch");
+    EXPECT_THAT(promptTitles(s.dump("launch.json")), IsEmpty());
+    EXPECT_EQ(s.settingInt("storage_later_times", -1), 0);
+}
