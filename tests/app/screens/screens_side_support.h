@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,10 +158,11 @@ protected:
         }
     }
 
-    // The nodes of the running scene showing this picture (sprites only).
-    std::vector<engine::Sprite*> spritesShowing(const std::string& picture) const {
+    // The sprites showing this picture, in the running scene or under root.
+    std::vector<engine::Sprite*> spritesShowing(const std::string& picture,
+                                                engine::Node* root = nullptr) const {
         std::vector<engine::Sprite*> out;
-        for (engine::Node* n : byPicture(picture))
+        for (engine::Node* n : byPicture(picture, root))
             if (auto* s = dynamic_cast<engine::Sprite*>(n)) out.push_back(s);
         return out;
     }
