@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "Config/FileManagement.h"
@@ -25,15 +26,6 @@ const char* const kFont = "fonts/Roboto-Light.ttf";
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
-
-// "new" and "updata" carry a badge; every other value (even "update") none.
-std::string badgePicture(const AppRecord& record) {
-    auto it = record.find("type");
-    if (it == record.end()) return {};
-    if (it->second == "new") return "new.png";
-    if (it->second == "updata") return "update.png";
-    return {};
-}
 
 std::string fieldOf(const AppRecord& record, const char* name) {
     auto it = record.find(name);
@@ -60,6 +52,14 @@ std::string DisplayAreaLayer::FielManagementCommonPath(std::string name) {
 }
 std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
     return ResourcePath::commonUI(name);
+}
+
+std::string DisplayAreaLayer::badgePicture(const AppRecord& record) {
+    auto it = record.find("type");
+    if (it == record.end()) return {};
+    if (it->second == "new") return "new.png";
+    if (it->second == "updata") return "update.png";
+    return {};
 }
 
 bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }

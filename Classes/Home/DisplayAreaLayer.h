@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Config/FileManagement.h"
 #include "Home/FeatureDelegare.h"
 #include "engine/Event.h"
 #include "engine/Scene.h"
@@ -50,6 +51,9 @@ public:
     // story-page flag, and the story page sliding in from the right. Shared
     // by the grid (codes from 201) and the carousel (codes from 101).
     static void openStory(int code, const std::string& logLine);
+    // Badge picture for a story's "type": "new" and "updata" have one, every
+    // other value (even "update") none ("").
+    static std::string badgePicture(const AppRecord& record);
 
     // For tests and tools that look at the grid.
     engine::ScrollView* getScrollView() const { return scrollView; }

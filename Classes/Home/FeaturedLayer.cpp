@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -20,14 +21,6 @@ engine::Layer* scrollLayer = nullptr;
 namespace {
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
-
-std::string badgePicture(const AppRecord& record) {
-    auto it = record.find("type");
-    if (it == record.end()) return {};
-    if (it->second == "new") return "new.png";
-    if (it->second == "updata") return "update.png";
-    return {};
-}
 
 }  // namespace
 
@@ -147,7 +140,7 @@ bool FeaturedLayer::init() {
             continue;
         }
         const AppRecord& record = featured[static_cast<size_t>(((i - 2) % n + n) % n)];
-        const std::string badgeName = badgePicture(record);
+        const std::string badgeName = DisplayAreaLayer::badgePicture(record);
         engine::Sprite* badge =
             badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
         if (badge) {
