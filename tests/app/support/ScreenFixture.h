@@ -1,10 +1,10 @@
 // Screen test fixture: the app fixture's temporary folders with the sample
 // pack's pictures and fonts behind them, the real JVM with a call log per
-// test, the console log captured, and the director driven on the virtual
-// clock.
+// test, the console log captured (and kept off stderr), and the director
+// driven on the virtual clock.
 //
 //   launch(Size(1080, 1920));        // the real HubApplication, home scene
-//   Main* home = findFirst<Main>();
+//   Main* home = findFirst<Main>("Main");
 //   tap(Vec2(52, 1290)); step(0.2);
 //   EXPECT_TRUE(logs().contains("navBntCallback"));
 //
