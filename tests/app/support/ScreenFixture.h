@@ -5,7 +5,7 @@
 //
 //   launch(Size(1080, 1920));        // the real HubApplication, home scene
 //   Main* home = findFirst<Main>("Main");
-//   tap(Vec2(52, 1290)); step(0.2);
+//   tap(Vec2(52, 1251)); step(0.2);   // the menu button on a phone
 //   EXPECT_TRUE(logs().contains("navBntCallback"));
 //
 // A single screen without the launch: showInNewScene(layer) after
