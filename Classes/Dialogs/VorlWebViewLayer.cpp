@@ -173,5 +173,9 @@ void VorlWebViewLayer::closeCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setWebStatus(false);
     storage->setProvicyPolicyCloseStatus(true);
+    // A load still under way must not report, and so retry, after the close.
+    if (webView) {
+        webView->stopLoading();
+    }
     removeFromParentAndCleanup(true);
 }

@@ -47,6 +47,8 @@ const char* const kBundleId = "com.morvel.storyhub";
 class PrivacyServer {
 public:
     explicit PrivacyServer(int failures = 0) : failures_(failures) {
+        // One request per connection: an idle kept-alive connection would hold stop() for seconds.
+        server_.set_keep_alive_max_count(1);
         server_.Get("/privacy", [this](const httplib::Request&, httplib::Response& res) {
             const int n = ++hits_;
             if (n <= failures_) {
