@@ -168,15 +168,15 @@ bool Scenario::aim(const std::vector<std::string>& lines, const std::string& nam
         why = "the aiming run ended with status " + std::to_string(run.status) + ": " + run.err;
         return false;
     }
-    SceneTree tree = SceneTree::read(scratch + "/aim.json");
-    if (!tree.ok) {
-        why = tree.error + " (did the app end before this line?)";
+    lastAim_ = SceneTree::read(scratch + "/aim.json");
+    if (!lastAim_.ok) {
+        why = lastAim_.error + " (did the app end before this line?)";
         return false;
     }
-    const SceneNode* node = tree.tapTarget(name, byText);
+    const SceneNode* node = lastAim_.tapTarget(name, byText);
     if (!node) {
         why = std::string("no shown node with the ") + (byText ? "text" : "picture") + " '" + name +
-              "' on screen at " + std::to_string(tree.time) + " s";
+              "' on screen at " + std::to_string(lastAim_.time) + " s";
         return false;
     }
     x = node->centreX();
@@ -187,6 +187,7 @@ bool Scenario::aim(const std::vector<std::string>& lines, const std::string& nam
 Launch Scenario::launchText(const std::string& name, const std::string& text) {
     Launch result;
     ++launches_;
+    lastAim_ = SceneTree();
     const std::string tag = std::to_string(launches_);
     std::vector<std::string> played;
     std::map<std::string, std::pair<float, float>> aimed;
@@ -207,13 +208,18 @@ Launch Scenario::launchText(const std::string& name, const std::string& text) {
         float x = 0, y = 0;
         if (again) {
             auto it = aimed.find(target);
-            if (it == aimed.end()) {
+            const SceneNode* seen = lastAim_.ok ? lastAim_.tapTarget(target, byText) : nullptr;
+            if (it != aimed.end()) {
+                x = it->second.first;
+                y = it->second.second;
+            } else if (seen) {
+                x = seen->centreX();
+                y = seen->centreY();
+            } else {
                 ADD_FAILURE() << name << ".txt:" << lineNo << ": '" << target << "' was not aimed at before";
                 result.script = joinLines(played);
                 return result;
             }
-            x = it->second.first;
-            y = it->second.second;
         } else {
             std::string why;
             if (!aim(played, target, byText, x, y, why)) {

@@ -6,8 +6,9 @@
 //
 //   tap @getit_btn.png      the shown node drawn on top with that picture
 //   tap @"Rate Us"          ... with that text
-//   tap =share.png          the point an earlier `tap @share.png` of this
-//                           script was aimed at (no extra run)
+//   tap =share.png          no extra run: the point an earlier `tap @share.png`
+//                           of this script was aimed at, else where the node
+//                           was in the scene dumped for the latest aim
 //
 // To aim, the driver plays the script up to that line in a copy of the
 // writable folder, dumps the scene and taps the centre of the node's box.
@@ -70,6 +71,8 @@ private:
     // Plays `lines` plus a dump in a copy of the writable folder; false when it failed.
     bool aim(const std::vector<std::string>& lines, const std::string& name, bool byText, float& x, float& y,
              std::string& why);
+
+    SceneTree lastAim_;
 
     TempDir dir_;
     std::vector<std::string> options_;

@@ -24,3 +24,22 @@ const SceneNode* openStoryPage(const SceneTree& tree) {
     auto pages = liveLayers(tree, "IntroduceLayer");
     return pages.empty() ? nullptr : pages.back();
 }
+
+std::vector<std::string> debugRecords(const std::string& log) {
+    std::vector<std::string> records;
+    const std::string header = "Init Debug Info \n\n";
+    if (log.compare(0, header.size(), header) != 0) return {"(no header) " + log};
+    size_t at = header.size();
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string record = log.substr(at, end - at);
+        // year/month/day/hour:minute:second:message
+        size_t cut = record.find(':');
+        if (cut != std::string::npos) cut = record.find(':', cut + 1);
+        if (cut != std::string::npos) cut = record.find(':', cut + 1);
+        records.push_back(cut == std::string::npos ? record : record.substr(cut + 1));
+        at = end + 1;
+    }
+    return records;
+}

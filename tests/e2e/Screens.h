@@ -14,3 +14,6 @@ std::vector<std::string> promptTitles(const SceneTree& tree);
 const SceneNode* openStoryPage(const SceneTree& tree);
 // Every node of class `cls` that still has children.
 std::vector<const SceneNode*> liveLayers(const SceneTree& tree, const std::string& cls);
+// The records of a debug log file after its header, time stamps cut off
+// ("firebase: view_menu"); a file without the header gives one entry saying so.
+std::vector<std::string> debugRecords(const std::string& log);

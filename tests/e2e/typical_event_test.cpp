@@ -11,31 +11,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-namespace {
-
-// The records of the debug log after its header, time stamps cut off.
-std::vector<std::string> debugRecords(const std::string& log) {
-    std::vector<std::string> records;
-    const std::string header = "Init Debug Info \n\n";
-    if (log.compare(0, header.size(), header) != 0) return {"(no header) " + log};
-    size_t at = header.size();
-    while (at < log.size()) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string record = log.substr(at, end - at);
-        // year/month/day/hour:minute:second:message
-        size_t cut = 0;
-        for (int colons = 0; colons < 3 && cut != std::string::npos; ++colons) {
-            cut = record.find(':', cut == 0 ? 0 : cut + 1);
-        }
-        records.push_back(cut == std::string::npos ? record : record.substr(cut + 1));
-        at = end + 1;
-    }
-    return records;
-}
-
-}  // namespace
-
 TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
     Scenario s;
     Launch first = s.launch("typical_event");
