@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "AppFactory.h"
@@ -244,6 +245,9 @@ HomeFlags readFlags() {
     return f;
 }
 
+// 2026-01-01 00:00:00 UTC, the monkey's start of time.
+constexpr std::time_t kVirtualEpoch = 1767225600;
+
 // What a new process would find: every app singleton new, the settings
 // file read again, the program's globals at their start values.
 void forgetAppProcessState() {
@@ -256,6 +260,15 @@ void forgetAppProcessState() {
     NetworkTool::resetForTests();
     HubApplication::resetForTests();
     _sequenceNum = 0;
+    // Record stamps from the virtual clock: the debug overlay's text, and so
+    // its layout, must not depend on the hour the run starts.
+    DebugMessage::setClockForTests([] {
+        const std::time_t t =
+            kVirtualEpoch + static_cast<std::time_t>(engine::Director::getInstance()->getTotalTime());
+        std::tm out{};
+        gmtime_r(&t, &out);
+        return out;
+    });
 #endif
     engine::UserDefault::destroyInstance();
     engine::AudioEngine::clearRequests();
@@ -326,10 +339,11 @@ bool debugOverlayOpen() {
 
 Monkey::Monkey(const Settings& settings) : settings_(settings) {}
 
-Monkey::~Monkey() { shutdown(); }
+Monkey::~Monkey() {
+    if (app_) shutdown();
+}
 
 void Monkey::shutdown() {
-    if (!app_) return;
     engine::Director::reset();
     // Completions of the old run must not reach the new one.
     engine::HttpClient::destroyInstance();
@@ -482,7 +496,8 @@ std::string Monkey::checkInvariants() {
     return {};
 }
 
-bool Monkey::tapControl(const std::vector<std::string>& pictures, const std::string& within) {
+engine::MenuItem* Monkey::findControl(const std::vector<std::string>& pictures,
+                                      const std::string& within) const {
     engine::MenuItem* target = nullptr;
     for (engine::MenuItem* item : pressableItems(engine::Director::getInstance()->getWinSize())) {
         const std::string pic = item->getDescriptionPicture();
@@ -491,6 +506,11 @@ bool Monkey::tapControl(const std::vector<std::string>& pictures, const std::str
         // The last match is the one drawn on top.
         if (match && (within.empty() || hasAncestorOfClass(item, within))) target = item;
     }
+    return target;
+}
+
+bool Monkey::tapControl(const std::vector<std::string>& pictures, const std::string& within) {
+    engine::MenuItem* target = findControl(pictures, within);
     if (!target) return false;
     const engine::Rect box = target->getWorldBoundingBox();
     tapAt(engine::Vec2(box.getMidX(), box.getMidY()));
@@ -499,31 +519,53 @@ bool Monkey::tapControl(const std::vector<std::string>& pictures, const std::str
 
 std::string Monkey::recover() {
     engine::Director* d = engine::Director::getInstance();
+    struct Control {
+        const char* name;
+        std::vector<std::string> pictures;
+        const char* within;
+        bool dismisses;  // a dialog's own way out: it must change something
+    };
+    static const Control kControls[] = {
+        {"no", {"no_btn.png", "later_btn.png"}, "PopupLayer", true},
+        {"cancel", {"cancel_btn.png"}, "SharePopupLayer", true},
+        {"close", {"close.png"}, "VorlWebViewLayer", true},
+        {"back button", {"back.png"}, "IntroduceLayer", false},
+        {"debug button", {"story_debug.png"}, "Main", false},
+    };
     std::string steps;
     int n = 0;
+    // Steps that changed nothing in a row: the next step tries the next way out.
+    size_t stalled = 0;
     for (; n < kMaxRecoverySteps; ++n) {
         if (readFlags().idle() && !d->isTransitioning()) break;
-        std::string step;
-        if (tapControl({"no_btn.png", "later_btn.png"}, "PopupLayer")) {
-            step = "no";
-        } else if (tapControl({"cancel_btn.png"}, "SharePopupLayer")) {
-            step = "cancel";
-        } else if (tapControl({"close.png"}, "VorlWebViewLayer")) {
-            step = "close";
-        } else if (tapControl({"back.png"}, "IntroduceLayer")) {
-            step = "back button";
-        } else if (debugOverlayOpen() && tapControl({"story_debug.png"}, "Main")) {
-            step = "debug button";
+        std::vector<const Control*> usable;
+        for (const Control& c : kControls) {
+            if (std::string(c.name) == "debug button" && !debugOverlayOpen()) continue;
+            if (findControl(c.pictures, c.within)) usable.push_back(&c);
+        }
+        const std::string before = stateSignature();
+        const Control* chosen = stalled < usable.size() ? usable[stalled] : nullptr;
+        if (chosen) {
+            tapControl(chosen->pictures, chosen->within);
         } else {
             d->queueKeyPressed(engine::KeyCode::BACK);
             d->queueKeyReleased(engine::KeyCode::BACK);
             frames(1);
-            step = "back key";
         }
         frames(std::lround(kRecoveryWait / FrameDriver::kFrameSeconds));
+        const std::string step = chosen ? chosen->name : "back key";
         steps += (steps.empty() ? "" : ", ") + step;
         ++summary_.recoverySteps;
         if (d->isEnded()) return "the app ended during the recovery (steps: " + steps + ")";
+        if (stateSignature() != before) {
+            stalled = 0;
+            continue;
+        }
+        if (chosen && chosen->dismisses)
+            return "the " + step + " button of the " + chosen->within +
+                   " changes nothing: " + readFlags().describe() +
+                   "; screens: " + screensPresent(sceneNodes()) + " (recovery steps: " + steps + ")";
+        stalled = chosen ? stalled + 1 : 0;
     }
     const HomeFlags flags = readFlags();
     if (!flags.idle() || d->isTransitioning())
@@ -533,11 +575,27 @@ std::string Monkey::recover() {
     return {};
 }
 
+std::string Monkey::stateSignature() const {
+    std::string out = readFlags().describe();
+    char buf[96];
+    for (engine::Node* n : sceneNodes()) {
+        if (!dynamic_cast<engine::Layer*>(n) || n->getClassName() == "Layer") continue;
+        const engine::Rect box = n->getWorldBoundingBox();
+        std::snprintf(buf, sizeof buf, "|%s %zu %d %.0f %.0f", n->getClassName().c_str(),
+                      n->getChildrenCount(), n->isShown(), box.getMinX(), box.getMinY());
+        out += buf;
+    }
+    return out;
+}
+
 std::string Monkey::probe() {
 #ifdef STORYHUB_HAVE_APP
     engine::Director* d = engine::Director::getInstance();
-    // Let the grid's scrolling and spring-back come to rest first.
+    // Let the grid's scrolling and spring-back come to rest first; a prompt
+    // raised meanwhile (the rate check 1 s after a launch) is answered first.
     frames(60);
+    const std::string why = recover();
+    if (!why.empty()) return why;
     const engine::Size win = d->getWinSize();
     float navBottom = win.height;
     std::set<std::string> covers;
@@ -699,6 +757,49 @@ std::string Monkey::report() const {
     return out;
 }
 
+// --- the offline network -----------------------------------------------------
+
+namespace {
+const char* const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY",
+                                       "all_proxy",  "no_proxy",    "NO_PROXY"};
+}  // namespace
+
+OfflineNetwork::OfflineNetwork() {
+    for (const char* var : kProxyVariables) {
+        const char* v = std::getenv(var);
+        saved_.emplace_back(var, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    for (const char* var : kProxyVariables) {
+        if (std::string(var) == "no_proxy" || std::string(var) == "NO_PROXY")
+            unsetenv(var);
+        else
+            setenv(var, proxy.c_str(), 1);
+    }
+}
+
+OfflineNetwork::~OfflineNetwork() {
+    for (const auto& kv : saved_) {
+        if (kv.second)
+            setenv(kv.first.c_str(), kv.second->c_str(), 1);
+        else
+            unsetenv(kv.first.c_str());
+    }
+    if (fd_ >= 0) close(fd_);
+}
+
 // --- hub --monkey ------------------------------------------------------------
 
 namespace {
@@ -708,29 +809,6 @@ std::string absolutePath(const std::string& path) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return path;
     return std::string(cwd) + "/" + path;
-}
-
-// A bound, never listening port on the loopback: every request through the
-// proxy it names is refused at once, so runs never leave the machine and give
-// the same results everywhere. Returns the socket (kept open for the run).
-int offlineNetwork() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        close(fd);
-        return -1;
-    }
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    for (const char* var : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        setenv(var, proxy.c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
-    return fd;
 }
 
 bool startJvm(const Options& o) {
@@ -783,8 +861,8 @@ int runMonkey(const Options& o) {
     }
     files->setWritablePath(absolutePath(writable));
     engine::UserDefault::destroyInstance();
-    const int offline = offlineNetwork();
-    if (offline < 0) {
+    OfflineNetwork offline;
+    if (!offline.ok()) {
         std::fprintf(stderr, "MONKEY: no loopback port for the offline network\n");
         return 1;
     }
@@ -828,7 +906,6 @@ int runMonkey(const Options& o) {
     if (savedStdout >= 0) close(savedStdout);
     std::fputs(output.c_str(), stdout);
     std::fflush(stdout);
-    close(offline);
     engine::Log::setQuiet(false);
     if (temporary && !keepFolder) {
         std::error_code ec;

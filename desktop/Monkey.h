@@ -26,9 +26,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Event.h"
@@ -37,6 +39,7 @@
 namespace engine {
 class Application;
 class LogCapture;
+class MenuItem;
 class Node;
 class Surface;
 }  // namespace engine
@@ -174,7 +177,13 @@ private:
     std::string checkInvariants();
     std::string recover();
     std::string probe();
+    // The topmost pressable menu item showing one of the pictures inside a
+    // layer of class `within`, or null.
+    engine::MenuItem* findControl(const std::vector<std::string>& pictures, const std::string& within) const;
     bool tapControl(const std::vector<std::string>& pictures, const std::string& within);
+    // Flags and the app's layers (class, children, shown, place): what a
+    // recovery step must change to count as progress.
+    std::string stateSignature() const;
     void tapAt(const engine::Vec2& p);
     void fail(long index, const std::string& why);
 
@@ -190,6 +199,23 @@ private:
     size_t actionBound_ = 0;
     std::function<std::string(long)> extraCheck_;
     std::function<void(long, const MonkeyEvent&)> observer_;
+};
+
+// While it lives, every HTTP request of this process goes to a proxy at a
+// bound, never listening loopback port and is refused at once: a run never
+// leaves the machine and gives the same results everywhere. The proxy
+// variables are put back as they were on destruction.
+class OfflineNetwork {
+public:
+    OfflineNetwork();
+    ~OfflineNetwork();
+    OfflineNetwork(const OfflineNetwork&) = delete;
+    OfflineNetwork& operator=(const OfflineNetwork&) = delete;
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // hub --monkey: sets up the folders (a temporary writable folder unless
