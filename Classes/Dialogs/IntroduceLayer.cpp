@@ -298,7 +298,9 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
 void IntroduceLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
     engine::log("KeyCode%d", static_cast<int>(keyCode));
-    if (keyCode != engine::KeyCode::BACK || !StorageCenter::GetInstance()->getIntroduceLayerOpenStatus()) {
+    // An older page still sliding out leaves the key to the newer one.
+    if (keyCode != engine::KeyCode::BACK || !StorageCenter::GetInstance()->getIntroduceLayerOpenStatus() ||
+        !isNewestPage()) {
         return;
     }
     // Also while a dialog is open: the dialog goes with the page, and closing

@@ -329,9 +329,30 @@ TEST_F(PageButtons, APageSlidingOutLeavesANewerPageAlone) {
     // The newer page works normally.
     logs().clear();
     key(engine::KeyCode::BACK);
-    EXPECT_TRUE(logs().contains("====KeyCode4444"));
+    EXPECT_EQ(logs().count("====KeyCode4444"), 1u);
     step(0.25);
     EXPECT_TRUE(pages().empty());
+}
+
+// The back key reaches every page's listener; only the newest page acts.
+TEST_F(PageButtons, BackKeyDuringAnOlderPagesSlideClosesOnlyTheNewerPage) {
+    IntroduceLayer* first = openPage(story("1001"));
+    tapNode(first->getBackItem());
+    step(0.05);
+    IntroduceLayer* second = openPageNoStep(story("1002"));
+    ASSERT_EQ(pages().size(), 2u);
+    logs().clear();
+    key(engine::KeyCode::BACK);
+    EXPECT_EQ(logs().count("====KeyCode4444"), 1u);
+    EXPECT_EQ(logs().count("KeyCode6"), 2u);
+    EXPECT_EQ(soundCount("click.mp3"), 2u);
+    step(0.15);
+    ASSERT_EQ(pages().size(), 1u);
+    EXPECT_EQ(pages().front(), second);
+    EXPECT_TRUE(storage()->getIntroduceLayerOpenStatus());
+    step(0.1);
+    EXPECT_TRUE(pages().empty());
+    EXPECT_FALSE(storage()->getIntroduceLayerOpenStatus());
 }
 
 TEST_F(PageButtons, StorePollOfAClosedPageDoesNotCloseTheNextPage) {
