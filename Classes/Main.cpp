@@ -277,8 +277,13 @@ void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
 }
 
 void Main::debugCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     StorageCenter* storage = StorageCenter::GetInstance();
+    // Under an open story page the tap is the page's: toggling the overlay
+    // there would clear the page's flag and let the grid beneath take taps.
+    if (!debugLayerOpen && storage->getIntroduceLayerOpenStatus()) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     if (!debugLayerOpen) {
         debugLayerOpen = true;
         // The grid, the carousel, the menu button and the back key treat the
