@@ -628,13 +628,21 @@ std::string Monkey::probe() {
     const engine::Vec2 at(box.getMidX(), box.getMidY());
     tapAt(at);
     int pages = 0;
+    std::string places;
     for (engine::Node* n : sceneNodes())
-        if (n->getClassName() == "IntroduceLayer" && n->getChildrenCount() > 0) ++pages;
+        if (n->getClassName() == "IntroduceLayer" && n->getChildrenCount() > 0) {
+            ++pages;
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%sx %.0f%s", places.empty() ? "" : ", ", n->getPositionX(),
+                          n->getNumberOfRunningActions() ? " moving" : "");
+            places += buf;
+        }
     char where[64];
     std::snprintf(where, sizeof where, "(%.0f, %.0f)", at.x, at.y);
     if (!readFlags().introduceLayerOpen || pages != 1)
         return "the probe's tap on the cover " + best->getDescriptionPicture() + " at " + where + " opened " +
-               std::to_string(pages) + " story pages: " + readFlags().describe();
+               std::to_string(pages) + " story pages" + (places.empty() ? "" : " (" + places + ")") + ": " +
+               readFlags().describe();
     frames(std::lround(kRecoveryWait / FrameDriver::kFrameSeconds));
     if (!tapControl({"back.png"}, "IntroduceLayer"))
         return "the story page opened by the probe has no back button";

@@ -1,0 +1,48 @@
+// Found by the monkey (seed 1, event 1561, in the screen fixture's pack): the
+// story page's back button hands the home back at once, but the end of its
+// 0.2 s slide-out cleared the story-page flag again. The debug overlay,
+// opened in between, then lost its flag: the grid beneath it took taps and
+// opened pages over it.
+#include <gtest/gtest.h>
+
+#include "Main.h"
+#include "Storage/StorageCenter.h"
+#include "app/support/ScreenFixture.h"
+#include "engine/Menu.h"
+
+namespace {
+
+class MonkeyRegressDebugAfterBack : public screentest::ScreenFixture {
+protected:
+    engine::Node* item(const std::string& picture) {
+        engine::Node* found = nullptr;
+        for (engine::Node* n : byPicture(picture))
+            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
+        return found;
+    }
+};
+
+TEST_F(MonkeyRegressDebugAfterBack, TheOverlayOpenedWhileAPageSlidesOutKeepsTheHomeCovered) {
+    ASSERT_TRUE(launch());
+    step(1.5);
+    const std::vector<engine::Node*> covers = byPicture("moonvows_cover.png");
+    ASSERT_FALSE(covers.empty());
+    tapNode(covers.front());
+    step(0.5);
+    ASSERT_NE(item("back.png"), nullptr);
+    tapNode(item("back.png"));
+    // The page is still sliding out.
+    ASSERT_NE(item("story_debug.png"), nullptr);
+    tapNode(item("story_debug.png"));
+    step(0.5);
+
+    Main* home = findFirst<Main>("Main");
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->isDebugLayerOpen());
+    EXPECT_TRUE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());
+    tapNode(covers.front());
+    step(0.5);
+    EXPECT_TRUE(byClass("IntroduceLayer").empty());
+}
+
+}  // namespace

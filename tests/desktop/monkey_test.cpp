@@ -1,0 +1,265 @@
+// The random-input exerciser: its numbers, its event stream, its checks and
+// its report, against the real app on the sample pack.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Monkey.h"
+#include "Options.h"
+#include "Storage/StorageCenter.h"
+#include "app/support/ScreenFixture.h"
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using desktop::Monkey;
+using desktop::MonkeyEvent;
+using desktop::MonkeyEvents;
+using desktop::MonkeyKind;
+using desktop::MonkeyRandom;
+
+std::vector<std::string> firstEvents(uint64_t seed, int n) {
+    MonkeyEvents events(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(desktop::describeEvent(events.next(), engine::Size(750, 1334)));
+    return out;
+}
+
+TEST(MonkeyRandom, DrawsTheSameNumbersWithEveryStandardLibrary) {
+    // The standard fixes mt19937_64's output: its 10000th value from the
+    // default seed is 9981545732273789042.
+    MonkeyRandom standard(5489u);
+    uint64_t v = 0;
+    for (int i = 0; i < 10000; ++i) v = standard.next();
+    EXPECT_EQ(v, 9981545732273789042ull);
+
+    // Our distributions are plain arithmetic on those values, checked here
+    // against the engine's raw output.
+    std::mt19937_64 raw(42);
+    MonkeyRandom r(42);
+    for (int i = 0; i < 1000; ++i) {
+        const uint64_t expected = raw();
+        // 2^64 mod 10 is 6: a draw below 6 is refused and the next one used.
+        const uint64_t below = r.below(10);
+        if (expected < 6) {
+            EXPECT_EQ(below, raw() % 10);
+        } else {
+            EXPECT_EQ(below, expected % 10);
+        }
+    }
+    MonkeyRandom u(7);
+    std::mt19937_64 rawU(7);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(u.unit(), double(rawU() >> 11) / 9007199254740992.0);
+}
+
+TEST(MonkeyRandom, StaysInsideItsRanges) {
+    MonkeyRandom r(3);
+    std::map<long, int> seen;
+    for (int i = 0; i < 20000; ++i) {
+        const long v = r.between(-2, 2);
+        ASSERT_GE(v, -2);
+        ASSERT_LE(v, 2);
+        ++seen[v];
+        const double d = r.unit();
+        ASSERT_GE(d, 0.0);
+        ASSERT_LT(d, 1.0);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    for (const auto& kv : seen) EXPECT_NEAR(kv.second, 4000, 300) << "value " << kv.first;
+    EXPECT_EQ(r.below(0), 0u);
+    EXPECT_EQ(r.below(1), 0u);
+}
+
+TEST(MonkeyEvents, ASeedGivesTheSameStreamAndAnotherSeedAnother) {
+    EXPECT_EQ(firstEvents(11, 500), firstEvents(11, 500));
+    EXPECT_NE(firstEvents(11, 50), firstEvents(12, 50));
+}
+
+TEST(MonkeyEvents, MixesEveryKindWithMostlyShortWaitsAndSomeLongOnes) {
+    MonkeyEvents events(1);
+    std::map<MonkeyKind, int> kinds;
+    int longWaits = 0, shortWaits = 0, waits = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const MonkeyEvent e = events.next();
+        ++kinds[e.kind];
+        for (const engine::Vec2& p : {e.from, e.to}) {
+            ASSERT_GE(p.x, 0.f);
+            ASSERT_LE(p.x, 1.f);
+            ASSERT_GE(p.y, 0.f);
+            ASSERT_LE(p.y, 1.f);
+        }
+        if (e.kind == MonkeyKind::BACK) {
+            EXPECT_EQ(e.key, engine::KeyCode::BACK);
+        }
+        if (e.kind == MonkeyKind::KEY) {
+            EXPECT_NE(e.key, engine::KeyCode::BACK);
+            EXPECT_NE(e.key, engine::KeyCode::NONE);
+        }
+        if (e.kind == MonkeyKind::WAIT) {
+            ++waits;
+            if (e.seconds >= 30) ++longWaits;
+            if (e.seconds < 3) ++shortWaits;
+        }
+    }
+    EXPECT_EQ(kinds.size(), size_t(desktop::kMonkeyKinds));
+    EXPECT_GT(kinds[MonkeyKind::TAP], kinds[MonkeyKind::BUTTON]);
+    EXPECT_GT(shortWaits, waits * 3 / 4);
+    EXPECT_GT(longWaits, waits / 40);  // about one wait in twenty
+}
+
+// The real app on the sample pack, folders and the JVM from the screen fixture.
+class MonkeyRun : public screentest::ScreenFixture {
+protected:
+    desktop::OfflineNetwork offline_;
+
+    static Monkey::Settings settings(long events, uint64_t seed) {
+        Monkey::Settings s;
+        s.events = events;
+        s.seed = seed;
+        return s;
+    }
+};
+
+TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
+    std::string firstReport;
+    {
+        Monkey first(settings(2000, 1));
+        ASSERT_TRUE(first.run());
+        const Monkey::Summary& s = first.summary();
+        EXPECT_FALSE(s.failed) << first.report();
+        EXPECT_EQ(s.eventsRun, 2000);
+        // A run of this length gets everywhere.
+        for (const char* screen : {"Main", "IntroduceLayer", "PopupLayer", "SharePopupLayer",
+                                   "SidePulllLayer", "VorlWebViewLayer", "DebugLayer"})
+            EXPECT_TRUE(s.screens.count(screen)) << screen << "\n" << first.report();
+        EXPECT_EQ(s.recoveries, 40);
+        EXPECT_GT(s.largestScene, s.homeNodes);
+        EXPECT_LE(s.largestScene, s.nodeBound);
+        firstReport = first.report();
+    }
+    // Everything again from a fresh install: the same run, event for event.
+    std::filesystem::remove_all(writableDir());
+    std::filesystem::create_directories(writableDir());
+    Monkey second(settings(2000, 1));
+    ASSERT_TRUE(second.run());
+    EXPECT_EQ(firstReport, second.report());
+}
+
+TEST_F(MonkeyRun, PlaysTheStreamOfItsSeed) {
+    std::vector<std::string> played;
+    Monkey monkey(settings(120, 21));
+    monkey.setEventObserver([&](long, const MonkeyEvent& e) {
+        played.push_back(desktop::describeEvent(e, engine::Size(750, 1334)));
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_EQ(played, firstEvents(21, 120));
+}
+
+TEST_F(MonkeyRun, AFailureNamesTheSeedAndTheEventThatReproduceIt) {
+    Monkey monkey(settings(500, 5));
+    monkey.setExtraCheck([](long i) { return i == 37 ? std::string("an injected fault") : std::string(); });
+    ASSERT_TRUE(monkey.run());
+    const Monkey::Summary& s = monkey.summary();
+    EXPECT_TRUE(s.failed);
+    EXPECT_EQ(s.failedAt, 37);
+    EXPECT_EQ(s.eventsRun, 37);
+    const std::string report = monkey.report();
+    EXPECT_NE(report.find("monkey: seed 5, 37 of 500 events, FAILED\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("MONKEY: failed at event 37 (seed 5): an injected fault\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("MONKEY: reproduce with: hub --monkey 37 --seed 5\n"), std::string::npos) << report;
+    // The last events, the failing one last.
+    const std::vector<std::string> events = firstEvents(5, 37);
+    EXPECT_NE(report.find("    37 " + events.back() + "\n  last console lines:"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("    26 " + events[25] + "\n"), std::string::npos) << report;
+}
+
+TEST_F(MonkeyRun, AStuckFlagFailsTheNextRecoveryCheck) {
+    // The web page flag with no web page: nothing on the screen can clear it.
+    Monkey monkey(settings(200, 8));
+    monkey.setExtraCheck([](long i) {
+        if (i == 60) StorageCenter::GetInstance()->setWebStatus(true);
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_TRUE(monkey.summary().failed);
+    EXPECT_EQ(monkey.summary().failedAt, 100);
+    EXPECT_NE(monkey.summary().failure.find("not back to accepting taps after 24 recovery steps"),
+              std::string::npos)
+        << monkey.summary().failure;
+    EXPECT_NE(monkey.summary().failure.find("webStatus=1"), std::string::npos) << monkey.summary().failure;
+}
+
+TEST_F(MonkeyRun, ASceneThatKeepsGrowingFailsAtOnce) {
+    Monkey monkey(settings(200, 8));
+    monkey.setExtraCheck([](long i) {
+        if (i == 10) {
+            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+            for (int n = 0; n < 2000; ++n) scene->addChild(engine::Node::create());
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_TRUE(monkey.summary().failed);
+    EXPECT_EQ(monkey.summary().failedAt, 11);
+    EXPECT_NE(monkey.summary().failure.find("nodes, more than the bound"), std::string::npos)
+        << monkey.summary().failure;
+}
+
+TEST(MonkeyOptions, TakesACountAndASeed) {
+    desktop::Options o;
+    std::string error;
+    ASSERT_TRUE(desktop::parseOptions({"--monkey", "1000000", "--seed=18446744073709551615"}, o, error))
+        << error;
+    EXPECT_EQ(o.monkeyEvents, 1000000);
+    EXPECT_EQ(o.monkeySeed, 18446744073709551615ull);
+    ASSERT_TRUE(desktop::parseOptions({"--monkey=5"}, o, error)) << error;
+    EXPECT_EQ(o.monkeySeed, 1u);
+
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--monkey", "0"},
+                                               {"--monkey", "-5"},
+                                               {"--monkey", "ten"},
+                                               {"--monkey", "5x"},
+                                               {"--seed", "-1"},
+                                               {"--seed", "18446744073709551616"},
+                                               {"--monkey"}}) {
+        EXPECT_FALSE(desktop::parseOptions(bad, o, error)) << bad[0];
+        EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+    }
+}
+
+// hub itself: the summary on stdout, nothing of the Java side's chatter.
+TEST(MonkeyProgram, HubRunsTheMonkeyAndPrintsItsSummary) {
+    TempDir dir;
+    const std::string out = dir.file("out.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+        execl(STORYHUB_HUB_BINARY, STORYHUB_HUB_BINARY, "--monkey", "300", "--seed", "4", "--writable",
+              dir.file("w").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = apptest::readFile(out);
+    EXPECT_EQ(text.rfind("monkey: seed 4, 300 of 300 events, passed\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n  screens reached: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  largest scene: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("[java]"), std::string::npos) << text;
+    // --writable keeps the run's settings.
+    EXPECT_TRUE(std::filesystem::exists(dir.file("w/kiv/DebugInfoFire")));
+}
+
+}  // namespace
