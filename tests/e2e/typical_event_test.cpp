@@ -81,3 +81,20 @@ TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
     EXPECT_THAT(promptTitles(s.dump("launch.json")), IsEmpty());
     EXPECT_EQ(s.settingInt("storage_later_times", -1), 0);
 }
+
+TEST(TypicalEvent, StoryOpenedFromTheCarouselAfterASwipe) {
+    Scenario s;
+    Launch run = s.launch("carousel");
+    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    SceneTree swiped = s.dump("swiped.json");
+    ASSERT_NE(swiped.root, nullptr);
+    const SceneNode* indicator =
+        swiped.root->find([](const SceneNode& n) { return n.picture.find("/point") != std::string::npos; });
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->showsPicture("point2.png")) << indicator->picture;
+    SceneTree story = s.dump("story.json");
+    ASSERT_NE(openStoryPage(story), nullptr);
+    EXPECT_NE(openStoryPage(story)->byText("Sakura Letters"), nullptr);
+    EXPECT_THAT(run.calls, ElementsAre("GAnalytics.select_content(eastern, SAKURLET)"));
+    EXPECT_TRUE(run.consoleHas("FeaturedLayer::你选择了第2张图片")) << run.console;
+}
