@@ -653,6 +653,22 @@ std::string Monkey::probe() {
     return {};
 }
 
+std::string Monkey::checkIdleScene() const {
+    const std::vector<engine::Node*> nodes = sceneNodes();
+    if (nodes.size() <= summary_.homeNodes) return {};
+    std::map<std::string, long> extra;
+    for (engine::Node* n : nodes) ++extra[n->getClassName()];
+    std::string list;
+    for (const auto& kv : extra) {
+        const auto fresh = homeClasses_.find(kv.first);
+        const long more = kv.second - (fresh == homeClasses_.end() ? 0 : fresh->second);
+        if (more > 0) list += (list.empty() ? "" : ", ") + kv.first + " " + std::to_string(more);
+    }
+    return "the idle home scene holds " + std::to_string(nodes.size()) + " nodes, " +
+           std::to_string(nodes.size() - summary_.homeNodes) + " more than when freshly built (" + list +
+           "): something closed is left behind";
+}
+
 void Monkey::fail(long index, const std::string& why) {
     summary_.failed = true;
     summary_.failedAt = index;
@@ -664,7 +680,10 @@ bool Monkey::run() {
     logs_ = std::make_unique<engine::LogCapture>();
     if (!launch()) return false;
     frames(1);
-    summary_.homeNodes = sceneNodes().size();
+    const std::vector<engine::Node*> home = sceneNodes();
+    summary_.homeNodes = home.size();
+    homeClasses_.clear();
+    for (engine::Node* n : home) ++homeClasses_[n->getClassName()];
     summary_.nodeBound = summary_.homeNodes * kNodeFactor;
     timerBound_ = engine::Director::getInstance()->getScheduler()->timerCount() * kNodeFactor + kTimerSlack;
     actionBound_ = std::max<size_t>(engine::Director::getInstance()->getActionManager()->size() * kNodeFactor,
@@ -694,6 +713,7 @@ bool Monkey::run() {
             ++summary_.recoveries;
             why = recover();
             if (why.empty()) why = probe();
+            if (why.empty()) why = checkIdleScene();
             if (why.empty()) why = checkInvariants();
             // The sound log only grows; nothing here reads it.
             engine::AudioEngine::clearRequests();

@@ -176,6 +176,8 @@ private:
     // Scans the running scene: node count, screens, prompts. "" or a failure.
     std::string checkInvariants();
     std::string recover();
+    // Back at the idle home, the scene holds no more nodes than when fresh.
+    std::string checkIdleScene() const;
     std::string probe();
     // The topmost pressable menu item showing one of the pictures inside a
     // layer of class `within`, or null.
@@ -195,6 +197,7 @@ private:
     std::vector<std::string> recentLines_;
     std::vector<std::string> recentEvents_;
     std::set<const engine::Node*> promptsPresent_;
+    std::map<std::string, long> homeClasses_;  // node classes of the fresh home scene
     size_t timerBound_ = 0;
     size_t actionBound_ = 0;
     std::function<std::string(long)> extraCheck_;

@@ -215,6 +215,23 @@ TEST_F(MonkeyRun, ASceneThatKeepsGrowingFailsAtOnce) {
         << monkey.summary().failure;
 }
 
+TEST_F(MonkeyRun, SomethingLeftBehindAtTheIdleHomeFailsTheRecoveryCheck) {
+    // Three nodes are far below the bound, but the idle home must be as fresh.
+    Monkey monkey(settings(200, 8));
+    monkey.setExtraCheck([](long i) {
+        if (i == 48) {
+            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+            for (int n = 0; n < 3; ++n) scene->addChild(engine::Node::create());
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_TRUE(monkey.summary().failed);
+    EXPECT_EQ(monkey.summary().failedAt, 50);
+    EXPECT_NE(monkey.summary().failure.find("3 more than when freshly built (Node 3)"), std::string::npos)
+        << monkey.summary().failure;
+}
+
 TEST(MonkeyOptions, TakesACountAndASeed) {
     desktop::Options o;
     std::string error;
