@@ -99,6 +99,7 @@ TEST(Layout, StatusBarLayoutShiftsHomeAndStoryPage) {
     bar.javaProp("androidVersion", "0").javaProp("statusBarHeightInHome", "625");
     Launch shifted = bar.launch("layout");
     ASSERT_EQ(shifted.status, 0) << shifted.err << shifted.script;
+    EXPECT_THAT(shifted.allCalls, ::testing::Contains("AppActivity.getstatusBarHeightInHome()"));
 
     SceneTree home0 = phone.dump("home.json"), home1 = bar.dump("home.json");
     const SceneNode* nav = navBar(home1.root.get());
