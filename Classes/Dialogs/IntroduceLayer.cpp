@@ -317,6 +317,7 @@ void IntroduceLayer::backCallback(engine::Ref* /*sender*/) {
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     storage->setIntroduceLayerOpenStatus(false);
+    handedBack = true;
     slideOut();
 }
 
@@ -327,7 +328,9 @@ void IntroduceLayer::slideOut() {
 }
 
 void IntroduceLayer::backCallback11() {
-    if (isNewestPage()) {
+    // Once handed back, the flag is the home's: the debug overlay may have
+    // set it again while this page slid out.
+    if (isNewestPage() && !handedBack) {
         StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     }
     closePage();
@@ -406,11 +409,16 @@ void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    // A target clears the flag before this page's poll slides its sheet down:
+    // slide it down now, or it would stay up for good. A sheet that is down
+    // leaves the page by itself; only the new one is tracked.
+    if (isSharePopupOpen && sharePopup) {
+        sharePopup->runAction(engine::MoveBy::create(
+            0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+    }
     isSharePopupOpen = true;
     storage->setIntroduceLayerPopupStatus(true);
 
-    // An earlier sheet is down by now and leaves the page by itself; only the
-    // new one is tracked.
     if (sharePopup) {
         sharePopup->release();
     }

@@ -87,6 +87,8 @@ private:
     engine::MenuItemImage* likeItem = nullptr;
     engine::MenuItemImage* shareItem = nullptr;
     bool isSharePopupOpen = false;
+    // The back button gave the home its taps back before the slide-out.
+    bool handedBack = false;
     AppRecord appData;
     int bottomStatusHeight = 0;
 };
