@@ -1,0 +1,50 @@
+// Found by the monkey (hub --monkey 243450 --seed 4): a page whose get it was
+// pressed keeps polling for the return from the store while it slides out
+// after its back button. Back from the store, that poll cleared the
+// story-page flag, which by then belonged to the debug overlay opened
+// meanwhile: the overlay stayed up over a home that took taps.
+#include <gtest/gtest.h>
+
+#include "Main.h"
+#include "Storage/StorageCenter.h"
+#include "app/support/ScreenFixture.h"
+#include "engine/Menu.h"
+
+namespace {
+
+class MonkeyRegressStoreReturnAfterBack : public screentest::ScreenFixture {
+protected:
+    engine::Node* item(const std::string& picture) {
+        engine::Node* found = nullptr;
+        for (engine::Node* n : byPicture(picture))
+            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
+        return found;
+    }
+};
+
+TEST_F(MonkeyRegressStoreReturnAfterBack, TheReturnFromTheStoreLeavesTheOverlaysFlagAlone) {
+    ASSERT_TRUE(launch());
+    step(1.5);
+    const std::vector<engine::Node*> covers = byPicture("moonvows_cover.png");
+    ASSERT_FALSE(covers.empty());
+    tapNode(covers.front());
+    step(0.5);
+    ASSERT_NE(item("getit_btn.png"), nullptr);
+    tapNode(item("getit_btn.png"));
+    ASSERT_EQ(StorageCenter::GetInstance()->getGotoStoreAndBackHomeStatus(), 100);
+    tapNode(item("back.png"));
+    // While the page slides out: the debug overlay, then a trip to the store.
+    ASSERT_NE(item("story_debug.png"), nullptr);
+    tapNode(item("story_debug.png"));
+    app()->enterBackground();
+    app()->enterForeground();
+    step(0.5);
+
+    Main* home = findFirst<Main>("Main");
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->isDebugLayerOpen());
+    EXPECT_TRUE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());
+    EXPECT_TRUE(byClass("IntroduceLayer").empty());
+}
+
+}  // namespace
