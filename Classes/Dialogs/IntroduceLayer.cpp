@@ -328,12 +328,16 @@ void IntroduceLayer::slideOut() {
 }
 
 void IntroduceLayer::backCallback11() {
+    releaseHome();
+    closePage();
+}
+
+void IntroduceLayer::releaseHome() {
     // Once handed back, the flag is the home's: the debug overlay may have
-    // set it again while this page slid out.
+    // set it again while this page slid out. A newer page owns it too.
     if (isNewestPage() && !handedBack) {
         StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     }
-    closePage();
 }
 
 void IntroduceLayer::closePage() {
@@ -483,7 +487,7 @@ void IntroduceLayer::getItCallback11(float /*dt*/) {
     }
     unschedule("getItCallback11");
     storage->setGotoStoreAndBackHomeStatus(0);
-    storage->setIntroduceLayerOpenStatus(false);
+    releaseHome();
     closePage();
 }
 

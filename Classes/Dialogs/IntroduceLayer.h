@@ -73,6 +73,8 @@ private:
     void slideOut();
     // Empties the page and takes it off the scene.
     void closePage();
+    // Clears the story-page flag when it is still this page's to clear.
+    void releaseHome();
     // False once a newer page has been built: a page on its way out then
     // leaves the shared flags to the newer one.
     bool isNewestPage() const;
