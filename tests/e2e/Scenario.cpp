@@ -245,6 +245,13 @@ Launch Scenario::launchText(const std::string& name, const std::string& text) {
     HubProcess run = HubProcess::run(dir_.path(), args);
     result.status = run.status;
     result.err = run.err;
+    // Under the sanitizer build a report is a failure even when hub carries on.
+    for (const char* report : {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"}) {
+        if (run.err.find(report) != std::string::npos) {
+            ADD_FAILURE() << name << ": sanitizer report from hub:\n" << run.err;
+            break;
+        }
+    }
     result.console = readFile(dir_.file(console));
     readCalls(dir_.file(calls), result.calls, result.allCalls);
     return result;
