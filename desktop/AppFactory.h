@@ -1,5 +1,4 @@
-// The one place that picks the application hub runs: the app when it is
-// built in, else the demo.
+// The one place that creates the application hub runs.
 #pragma once
 
 #include <memory>
@@ -9,7 +8,5 @@
 namespace desktop {
 
 std::unique_ptr<engine::Application> createApplication();
-// True when createApplication() gives the real app.
-bool hasRealApplication();
 
 }  // namespace desktop

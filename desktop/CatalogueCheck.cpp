@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 
-#ifdef STORYHUB_HAVE_APP
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
@@ -18,7 +17,6 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
-#endif
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Value.h"
@@ -28,8 +26,6 @@ namespace desktop {
 namespace {
 
 const char* const kUsage = "usage: hub check [--assets DIR]\n";
-
-#ifdef STORYHUB_HAVE_APP
 
 const char* const kContentFile = "kiv/Source.json";
 const char* const kConfigFile = "kiv/AppConfigs.plist";
@@ -536,8 +532,6 @@ void checkConfig(Report& r) {
     if (config && config->getIsDebug()) r.warning(file + ": isDebug is \"1\": the debug button is visible");
 }
 
-#endif  // STORYHUB_HAVE_APP
-
 }  // namespace
 
 int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
@@ -563,7 +557,6 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
             return 2;
         }
     }
-#ifdef STORYHUB_HAVE_APP
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
     if (!assets.empty()) {
@@ -593,10 +586,6 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
 
     report.summary();
     return report.problems() ? 1 : 0;
-#else
-    out << "hub check: this build has no app to check\n";
-    return 2;
-#endif
 }
 
 }  // namespace desktop

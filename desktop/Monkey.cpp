@@ -34,7 +34,6 @@
 #include "engine/UserDefault.h"
 #include "engine/render/Surface.h"
 
-#ifdef STORYHUB_HAVE_APP
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
@@ -46,7 +45,6 @@
 #include "Main.h"
 #include "Platform/NetworkTool.h"
 #include "Storage/StorageCenter.h"
-#endif
 
 #ifdef STORYHUB_HAVE_JVM
 #include "JvmHost.h"
@@ -233,7 +231,6 @@ namespace {
 
 HomeFlags readFlags() {
     HomeFlags f;
-#ifdef STORYHUB_HAVE_APP
     StorageCenter* s = StorageCenter::GetInstance();
     f.introduceLayerOpen = s->getIntroduceLayerOpenStatus();
     f.popupInHome = s->getPopupInHomeStatus();
@@ -241,7 +238,6 @@ HomeFlags readFlags() {
     f.sidePullBnt = s->getSidePullBntStatus();
     f.web = s->getWebStatus();
     f.introduceLayerPopup = s->getIntroduceLayerPopupStatus();
-#endif
     return f;
 }
 
@@ -251,7 +247,6 @@ constexpr std::time_t kVirtualEpoch = 1767225600;
 // What a new process would find: every app singleton new, the settings
 // file read again, the program's globals at their start values.
 void forgetAppProcessState() {
-#ifdef STORYHUB_HAVE_APP
     FileManagement::resetForTests();
     ManagementCenter::resetForTests();
     PlayBackgurounMusic::resetForTests();
@@ -269,7 +264,6 @@ void forgetAppProcessState() {
         gmtime_r(&t, &out);
         return out;
     });
-#endif
     engine::UserDefault::destroyInstance();
     engine::AudioEngine::clearRequests();
 }
@@ -326,10 +320,8 @@ std::vector<engine::MenuItem*> pressableItems(const engine::Size& win) {
 
 // The home layer's own record of its debug overlay.
 bool debugOverlayOpen() {
-#ifdef STORYHUB_HAVE_APP
     for (engine::Node* n : sceneNodes())
         if (auto* home = dynamic_cast<Main*>(n)) return home->isDebugLayerOpen();
-#endif
     return false;
 }
 
@@ -466,13 +458,11 @@ std::string Monkey::checkInvariants() {
         if (cls == "Layer") continue;
         summary_.screens.insert(cls);
         if (cls == "Main") ++homes;
-#ifdef STORYHUB_HAVE_APP
         if (auto* popup = dynamic_cast<PopupLayer*>(n)) {
             if (popup->getChildrenCount() == 0) continue;
             prompts.insert(popup);
             if (!promptsPresent_.count(popup)) ++summary_.prompts[popup->getCurrentPopupType()];
         }
-#endif
     }
     promptsPresent_.swap(prompts);
     if (homes != 1) return "the running scene holds " + std::to_string(homes) + " home layers";
@@ -589,7 +579,6 @@ std::string Monkey::stateSignature() const {
 }
 
 std::string Monkey::probe() {
-#ifdef STORYHUB_HAVE_APP
     engine::Director* d = engine::Director::getInstance();
     // Let the grid's scrolling and spring-back come to rest first; a prompt
     // raised meanwhile (the rate check 1 s after a launch) is answered first.
@@ -649,7 +638,6 @@ std::string Monkey::probe() {
     frames(std::lround(kRecoveryWait / FrameDriver::kFrameSeconds));
     if (!readFlags().idle())
         return "the back button of the story page opened by the probe leaves " + readFlags().describe();
-#endif
     return {};
 }
 
@@ -858,10 +846,6 @@ bool startJvm(const Options& o) {
 }  // namespace
 
 int runMonkey(const Options& o) {
-    if (!hasRealApplication()) {
-        engine::log("MONKEY: this hub is built without the app");
-        return 1;
-    }
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return 1;
     // Millions of app lines would drown the summary; --log keeps them.
     engine::Log::setQuiet(true);
