@@ -26,17 +26,7 @@ engine::Scene* Main::createScene() {
     return scene;
 }
 
-Main* Main::create() {
-    Main* layer = new (std::nothrow) Main();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
-}
+Main* Main::create() { return engine::initOrRelease(new (std::nothrow) Main()); }
 
 std::string Main::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
 

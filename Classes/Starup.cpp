@@ -16,17 +16,7 @@ engine::Scene* Starup::createScene() {
     return scene;
 }
 
-Starup* Starup::create() {
-    Starup* layer = new (std::nothrow) Starup();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
-}
+Starup* Starup::create() { return engine::initOrRelease(new (std::nothrow) Starup()); }
 
 std::string Starup::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
 

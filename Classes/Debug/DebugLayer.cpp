@@ -9,17 +9,7 @@
 
 engine::Layer* f_scrollLayer = nullptr;
 
-DebugLayer* DebugLayer::create() {
-    DebugLayer* layer = new (std::nothrow) DebugLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
-}
+DebugLayer* DebugLayer::create() { return engine::initOrRelease(new (std::nothrow) DebugLayer()); }
 
 // The global must not outlive the container it names.
 DebugLayer::~DebugLayer() {

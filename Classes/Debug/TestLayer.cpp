@@ -7,17 +7,7 @@
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 
-TestLayer* TestLayer::create() {
-    TestLayer* layer = new (std::nothrow) TestLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
-}
+TestLayer* TestLayer::create() { return engine::initOrRelease(new (std::nothrow) TestLayer()); }
 
 TestLayer* TestLayer::createLayer() { return create(); }
 

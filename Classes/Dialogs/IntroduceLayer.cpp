@@ -40,15 +40,7 @@ std::string formatCount(const std::string& count) {
 IntroduceLayer* IntroduceLayer::createLayer() { return IntroduceLayer::create(); }
 
 IntroduceLayer* IntroduceLayer::create() {
-    IntroduceLayer* layer = new (std::nothrow) IntroduceLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) IntroduceLayer());
 }
 
 IntroduceLayer::~IntroduceLayer() {

@@ -53,17 +53,7 @@ PopupTexts textsFor(const std::string& type) {
 
 PopupLayer* PopupLayer::createLayer() { return PopupLayer::create(); }
 
-PopupLayer* PopupLayer::create() {
-    PopupLayer* layer = new (std::nothrow) PopupLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
-}
+PopupLayer* PopupLayer::create() { return engine::initOrRelease(new (std::nothrow) PopupLayer()); }
 
 PopupLayer::~PopupLayer() {}
 

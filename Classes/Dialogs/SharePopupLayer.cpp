@@ -15,15 +15,7 @@
 SharePopupLayer* SharePopupLayer::createLayer() { return SharePopupLayer::create(); }
 
 SharePopupLayer* SharePopupLayer::create() {
-    SharePopupLayer* layer = new (std::nothrow) SharePopupLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) SharePopupLayer());
 }
 
 SharePopupLayer::~SharePopupLayer() {

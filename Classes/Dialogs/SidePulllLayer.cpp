@@ -27,15 +27,7 @@ float measureMenuWidth(SidePulllLayer* layer) {
 SidePulllLayer* SidePulllLayer::createLayer() { return SidePulllLayer::create(); }
 
 SidePulllLayer* SidePulllLayer::create() {
-    SidePulllLayer* layer = new (std::nothrow) SidePulllLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) SidePulllLayer());
 }
 
 SidePulllLayer::~SidePulllLayer() = default;

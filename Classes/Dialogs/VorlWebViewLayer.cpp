@@ -22,15 +22,7 @@ constexpr float kTimeOut = 30.0f;
 }  // namespace
 
 VorlWebViewLayer* VorlWebViewLayer::create() {
-    VorlWebViewLayer* layer = new (std::nothrow) VorlWebViewLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) VorlWebViewLayer());
 }
 
 VorlWebViewLayer::~VorlWebViewLayer() = default;

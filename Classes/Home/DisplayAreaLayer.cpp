@@ -35,15 +35,7 @@ std::string fieldOf(const AppRecord& record, const char* name) {
 }  // namespace
 
 DisplayAreaLayer* DisplayAreaLayer::createLayer() {
-    DisplayAreaLayer* layer = new (std::nothrow) DisplayAreaLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) DisplayAreaLayer());
 }
 
 std::string DisplayAreaLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }

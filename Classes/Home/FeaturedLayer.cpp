@@ -25,15 +25,7 @@ engine::Size windowSize() { return engine::Director::getInstance()->getWinSize()
 }  // namespace
 
 FeaturedLayer* FeaturedLayer::createLayer() {
-    FeaturedLayer* layer = new (std::nothrow) FeaturedLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) {
-        layer->release();
-    }
-    return nullptr;
+    return engine::initOrRelease(new (std::nothrow) FeaturedLayer());
 }
 
 std::string FeaturedLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }

@@ -210,4 +210,18 @@ private:
     mutable bool transformDirty_ = true;
 };
 
+// Finishes two-phase creation: `T* T::create() { return
+// engine::initOrRelease(new (std::nothrow) T()); }`. Runs init(); on success
+// the node is autoreleased and returned, on a failed allocation or init it is
+// released and null is returned.
+template <class T>
+T* initOrRelease(T* node) {
+    if (node && static_cast<Node*>(node)->init()) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
 }  // namespace engine
