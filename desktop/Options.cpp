@@ -138,6 +138,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 
 std::string usageText() {
     return "Usage: hub [options]\n"
+           "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems)\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"
@@ -152,11 +153,12 @@ std::string usageText() {
            "  --java-log FILE        the Java side's call log (one JSON line per call)\n"
            "  --java-prop NAME=VALUE a Java system property (repeatable)\n"
            "  --java-classpath PATH  class path replacing the desktop Java classes\n"
-           "  --monkey N             play N random events over the app and check it (docs/monkey.md)\n"
+           "  --monkey N             play N random events over the app and check it (README)\n"
            "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
            "  --help                 this text\n"
            "\n"
-           "Exit status: 0 done, 1 start-up failed, 2 the script failed.\n";
+           "Exit status: 0 done, 1 start-up failed (or the monkey found a fault),\n"
+           "2 the script failed.\n";
 }
 
 }  // namespace desktop
