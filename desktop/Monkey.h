@@ -12,7 +12,7 @@
 // kNodeFactor x the nodes of the freshly built home scene (timers and running
 // actions likewise). Every `recoveryEvery` events, and after the last one, it
 // brings the home scene back on the live app and checks it accepts taps; the
-// run then goes on from that recovered state (see docs/monkey.md for the exact
+// run then goes on from that recovered state (see the README's monkey section for the exact
 // check). The exit prompt's yes ends the app: that is counted as "ended by the
 // user" and the app is launched again in-process, as a new process would find
 // it (settings kept, everything in memory new).
