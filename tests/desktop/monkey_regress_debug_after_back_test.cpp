@@ -12,15 +12,7 @@
 
 namespace {
 
-class MonkeyRegressDebugAfterBack : public screentest::ScreenFixture {
-protected:
-    engine::Node* item(const std::string& picture) {
-        engine::Node* found = nullptr;
-        for (engine::Node* n : byPicture(picture))
-            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
-        return found;
-    }
-};
+class MonkeyRegressDebugAfterBack : public screentest::ScreenFixture {};
 
 TEST_F(MonkeyRegressDebugAfterBack, TheOverlayOpenedWhileAPageSlidesOutKeepsTheHomeCovered) {
     ASSERT_TRUE(launch());
@@ -29,11 +21,11 @@ TEST_F(MonkeyRegressDebugAfterBack, TheOverlayOpenedWhileAPageSlidesOutKeepsTheH
     ASSERT_FALSE(covers.empty());
     tapNode(covers.front());
     step(0.5);
-    ASSERT_NE(item("back.png"), nullptr);
-    tapNode(item("back.png"));
+    ASSERT_NE(shownItem("back.png"), nullptr);
+    tapNode(shownItem("back.png"));
     // The page is still sliding out.
-    ASSERT_NE(item("story_debug.png"), nullptr);
-    tapNode(item("story_debug.png"));
+    ASSERT_NE(shownItem("story_debug.png"), nullptr);
+    tapNode(shownItem("story_debug.png"));
     step(0.5);
 
     Main* home = findFirst<Main>("Main");

@@ -13,13 +13,6 @@ namespace {
 
 class MonkeyRegressShareTwice : public screentest::ScreenFixture {
 protected:
-    // The topmost menu item showing the picture.
-    engine::Node* item(const std::string& picture) {
-        engine::Node* found = nullptr;
-        for (engine::Node* n : byPicture(picture))
-            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
-        return found;
-    }
     // Share sheets whose panel is still (partly) on the screen.
     size_t sheetsOnScreen() {
         size_t n = 0;
@@ -36,17 +29,17 @@ TEST_F(MonkeyRegressShareTwice, ASecondShareBeforeTheFirstSheetIsDownLeavesNoShe
     ASSERT_FALSE(covers.empty());
     tapNode(covers.front());
     step(0.5);
-    ASSERT_NE(item("share.png"), nullptr);
-    tapNode(item("share.png"));
+    ASSERT_NE(shownItem("share.png"), nullptr);
+    tapNode(shownItem("share.png"));
     step(0.4);
     ASSERT_EQ(sheetsOnScreen(), 1u);
 
     // Facebook, then share again two frames later: before the page's poll.
-    tapNode(item("facebook.png"));
-    tapNode(item("share.png"));
+    tapNode(shownItem("facebook.png"));
+    tapNode(shownItem("share.png"));
     step(0.4);
-    ASSERT_NE(item("cancel_btn.png"), nullptr);
-    tapNode(item("cancel_btn.png"));
+    ASSERT_NE(shownItem("cancel_btn.png"), nullptr);
+    tapNode(shownItem("cancel_btn.png"));
     step(1.0);
 
     EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());

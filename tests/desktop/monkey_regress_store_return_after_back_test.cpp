@@ -12,15 +12,7 @@
 
 namespace {
 
-class MonkeyRegressStoreReturnAfterBack : public screentest::ScreenFixture {
-protected:
-    engine::Node* item(const std::string& picture) {
-        engine::Node* found = nullptr;
-        for (engine::Node* n : byPicture(picture))
-            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
-        return found;
-    }
-};
+class MonkeyRegressStoreReturnAfterBack : public screentest::ScreenFixture {};
 
 TEST_F(MonkeyRegressStoreReturnAfterBack, TheReturnFromTheStoreLeavesTheOverlaysFlagAlone) {
     ASSERT_TRUE(launch());
@@ -29,13 +21,13 @@ TEST_F(MonkeyRegressStoreReturnAfterBack, TheReturnFromTheStoreLeavesTheOverlays
     ASSERT_FALSE(covers.empty());
     tapNode(covers.front());
     step(0.5);
-    ASSERT_NE(item("getit_btn.png"), nullptr);
-    tapNode(item("getit_btn.png"));
+    ASSERT_NE(shownItem("getit_btn.png"), nullptr);
+    tapNode(shownItem("getit_btn.png"));
     ASSERT_EQ(StorageCenter::GetInstance()->getGotoStoreAndBackHomeStatus(), 100);
-    tapNode(item("back.png"));
+    tapNode(shownItem("back.png"));
     // While the page slides out: the debug overlay, then a trip to the store.
-    ASSERT_NE(item("story_debug.png"), nullptr);
-    tapNode(item("story_debug.png"));
+    ASSERT_NE(shownItem("story_debug.png"), nullptr);
+    tapNode(shownItem("story_debug.png"));
     app()->enterBackground();
     app()->enterForeground();
     step(0.5);

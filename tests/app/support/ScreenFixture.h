@@ -244,6 +244,13 @@ protected:
             },
             root);
     }
+    // The topmost shown menu item whose normal image is the picture, or null.
+    engine::Node* shownItem(const std::string& file) const {
+        engine::Node* found = nullptr;
+        for (engine::Node* n : byPicture(file))
+            if (dynamic_cast<engine::MenuItem*>(n) && n->isShown()) found = n;
+        return found;
+    }
     std::vector<engine::Node*> byText(const std::string& text, engine::Node* root = nullptr) const {
         return nodesWhere(
             [&](engine::Node* n) {
