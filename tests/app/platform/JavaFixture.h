@@ -14,23 +14,13 @@
 #include "JvmHost.h"
 #include "Platform/NetworkTool.h"
 #include "app/support/AppFixture.h"
+#include "app/support/JavaCallLog.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 
 namespace platformtest {
 
-struct JavaCall {
-    std::string cls;
-    std::string method;
-    std::string descriptor;
-    std::vector<std::string> args;  // numbers as text, Java null as "(null)"
-};
-
-inline std::ostream& operator<<(std::ostream& os, const JavaCall& c) {
-    os << c.cls << "." << c.method << c.descriptor << "(";
-    for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << '"' << c.args[i] << '"';
-    return os << ")";
-}
+using apptest::JavaCall;
 
 // The record stamp every test sees: 2026/3/7/9:5:12:
 inline std::tm fixedTime() {
@@ -99,33 +89,7 @@ protected:
     }
 
     // Every Java call since the test began, in order.
-    std::vector<JavaCall> calls() const {
-        std::vector<JavaCall> out;
-        std::istringstream in(apptest::readFile(callLog_));
-        std::string line;
-        while (std::getline(in, line)) {
-            rapidjson::Document doc;
-            doc.Parse(line.c_str(), line.size());
-            if (doc.HasParseError() || !doc.IsObject()) {
-                ADD_FAILURE() << "call log line is not a JSON object: " << line;
-                continue;
-            }
-            JavaCall call;
-            call.cls = doc["class"].GetString();
-            call.method = doc["method"].GetString();
-            call.descriptor = doc["descriptor"].GetString();
-            for (const auto& arg : doc["args"].GetArray()) {
-                if (arg.IsString())
-                    call.args.emplace_back(arg.GetString(), arg.GetStringLength());
-                else if (arg.IsNull())
-                    call.args.emplace_back("(null)");
-                else if (arg.IsInt64())
-                    call.args.push_back(std::to_string(arg.GetInt64()));
-            }
-            out.push_back(call);
-        }
-        return out;
-    }
+    std::vector<JavaCall> calls() const { return apptest::parseJavaCallLog(apptest::readFile(callLog_)); }
 
     // The single call of the test; a failure when there is not exactly one.
     JavaCall onlyCall() const {

@@ -29,6 +29,7 @@
 #include "HubApplication.h"
 #include "JvmHost.h"
 #include "app/support/AppFixture.h"
+#include "app/support/JavaCallLog.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -45,18 +46,7 @@ const engine::Size kTabletWindow(1536, 2048);
 const engine::Size kPhoneDesign(750, 1334);
 const engine::Size kTabletDesign(1536, 2048);
 
-struct JavaCall {
-    std::string cls;
-    std::string method;
-    std::string descriptor;
-    std::vector<std::string> args;  // numbers as text, Java null as "(null)"
-};
-
-inline std::ostream& operator<<(std::ostream& os, const JavaCall& c) {
-    os << c.cls << "." << c.method << c.descriptor << "(";
-    for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << '"' << c.args[i] << '"';
-    return os << ")";
-}
+using apptest::JavaCall;
 
 // Every node of the subtree, the root first, children in draw order.
 inline void collectNodes(engine::Node* node, std::vector<engine::Node*>& out) {
@@ -280,33 +270,7 @@ protected:
     }
 
     // Every Java call since the test began, in order.
-    std::vector<JavaCall> calls() const {
-        std::vector<JavaCall> out;
-        std::istringstream in(apptest::readFile(callLog_));
-        std::string line;
-        while (std::getline(in, line)) {
-            rapidjson::Document doc;
-            doc.Parse(line.c_str(), line.size());
-            if (doc.HasParseError() || !doc.IsObject()) {
-                ADD_FAILURE() << "call log line is not a JSON object: " << line;
-                continue;
-            }
-            JavaCall call;
-            call.cls = doc["class"].GetString();
-            call.method = doc["method"].GetString();
-            call.descriptor = doc["descriptor"].GetString();
-            for (const auto& arg : doc["args"].GetArray()) {
-                if (arg.IsString())
-                    call.args.emplace_back(arg.GetString(), arg.GetStringLength());
-                else if (arg.IsNull())
-                    call.args.emplace_back("(null)");
-                else if (arg.IsInt64())
-                    call.args.push_back(std::to_string(arg.GetInt64()));
-            }
-            out.push_back(call);
-        }
-        return out;
-    }
+    std::vector<JavaCall> calls() const { return apptest::parseJavaCallLog(apptest::readFile(callLog_)); }
     // Names of the methods called on one Java class, in order.
     std::vector<std::string> methodsCalled(const std::string& cls) const {
         std::vector<std::string> out;
