@@ -1,67 +1,24 @@
 // The hub program end to end: exit status, messages and the files it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "engine/Ref.h"
 #include "engine/Texture.h"
+#include "support/HubProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = HubProcess;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string& path) { return readFile(path); }
 
 // Runs hub in `cwd` with the arguments; a run that hangs is killed.
 Result runHub(const TempDir& cwd, const std::vector<std::string>& args) {
-    const std::string out = cwd.file(".hub.out"), err = cwd.file(".hub.err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.path().c_str()) != 0) _exit(126);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(STORYHUB_HUB_BINARY));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(STORYHUB_HUB_BINARY, argv.data());
-        _exit(127);
-    }
-    Result r;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "hub did not finish";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return HubProcess::run(cwd.path(), args, 120, STORYHUB_HUB_BINARY);
 }
 
 TEST(HubProgram, HelpAndBadCommandLines) {

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "e2e/HubProcess.h"
+#include "support/HubProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "e2e/HubProcess.h"
+#include "support/HubProcess.h"
 
 namespace fs = std::filesystem;
 

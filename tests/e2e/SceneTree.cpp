@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "e2e/HubProcess.h"
+#include "support/HubProcess.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "e2e/HubProcess.h"
+#include "support/HubProcess.h"
 #include "e2e/Scenario.h"
 #include "e2e/Screens.h"
 #include "engine/Ref.h"

@@ -1,21 +1,16 @@
 // The prompt flows across real launches of hub sharing one writable folder:
 // the first rate prompt after a store visit (once in the app's life), the
 // second one five launches after "later", and the exit prompt ending hub.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/HubProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -130,34 +125,9 @@ protected:
                                                "--log",
                                                work_.file(name + ".log")};
         HubRun r;
-        const std::string out = work_.file(name + ".out"), err = work_.file(name + ".err");
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(work_.path().c_str()) != 0) _exit(126);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(kHub));
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(kHub, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "hub did not finish";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = slurp(err);
+        const HubProcess p = HubProcess::run(work_.path(), args, 120, kHub);
+        r.status = p.status;
+        r.err = p.err;
         return r;
     }
 

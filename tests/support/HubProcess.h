@@ -9,10 +9,13 @@ struct HubProcess {
     int status = -1;  // exit status; -1 when it was killed or did not start
     std::string out, err;
 
+    // The hub program of this build tree.
+    static const char* const kDefaultHub;
+
     // Runs hub with `args` in the folder `cwd`; a run that takes longer than
     // `timeoutSeconds` of real time is killed (and reported as a failure).
     static HubProcess run(const std::string& cwd, const std::vector<std::string>& args,
-                          int timeoutSeconds = 60);
+                          int timeoutSeconds = 60, const std::string& hub = kDefaultHub);
 };
 
 std::string readFile(const std::string& path);

@@ -1,4 +1,4 @@
-#include "e2e/HubProcess.h"
+#include "support/HubProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,10 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds) {
+const char* const HubProcess::kDefaultHub = STORYHUB_BINARY_DIR "/desktop/hub";
+
+HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
+                           const std::string& hub) {
     const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
     HubProcess r;
     pid_t pid = fork();
@@ -33,10 +36,10 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
         dup2(o, 1);
         dup2(e, 2);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(STORYHUB_HUB_BINARY));
+        argv.push_back(const_cast<char*>(hub.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(STORYHUB_HUB_BINARY, argv.data());
+        execv(hub.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
