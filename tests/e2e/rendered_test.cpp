@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdlib>
 
-#include "support/HubProcess.h"
 #include "e2e/Scenario.h"
 #include "e2e/Screens.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
+#include "support/HubProcess.h"
 
 namespace {
 
