@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/Director.h"
+#include "engine/JsonText.h"
 #include "engine/Node.h"
 
 namespace desktop {
@@ -25,35 +26,9 @@ std::string number(double v) {
 }
 
 std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    engine::appendJsonString(out, text);
+    return out;
 }
 
 std::string pair(double a, double b) { return "[" + number(a) + ", " + number(b) + "]"; }

@@ -199,12 +199,12 @@ bool UserDefault::flush() {
     bool invalidText = false;
     for (auto it = values_.begin(); it != values_.end(); ++it) {
         text += it == values_.begin() ? "\n  " : ",\n  ";
-        detail::appendJsonString(text, it->first);
+        appendJsonString(text, it->first);
         text += ": ";
         if (it->second.isInt) {
             text += std::to_string(it->second.i);
         } else {
-            detail::appendJsonString(text, it->second.s);
+            appendJsonString(text, it->second.s);
             invalidText = invalidText || !isValidUtf8(it->second.s);
         }
         invalidText = invalidText || !isValidUtf8(it->first);

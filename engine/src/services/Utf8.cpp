@@ -95,11 +95,15 @@ std::string utf16ToUtf8(const char16_t* text, size_t length) {
     return out;
 }
 
+}  // namespace engine::detail
+
+namespace engine {
+
 void appendJsonString(std::string& out, const std::string& s) {
     out.push_back('"');
     size_t pos = 0;
     while (pos < s.size()) {
-        char32_t cp = decodeUtf8(s, pos);
+        char32_t cp = detail::decodeUtf8(s, pos);
         switch (cp) {
             case '"':
                 out += "\\\"";
@@ -128,11 +132,11 @@ void appendJsonString(std::string& out, const std::string& s) {
                     std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned int>(cp));
                     out += buf;
                 } else {
-                    appendUtf8(out, cp);
+                    detail::appendUtf8(out, cp);
                 }
         }
     }
     out.push_back('"');
 }
 
-}  // namespace engine::detail
+}  // namespace engine

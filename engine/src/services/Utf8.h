@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/JsonText.h"
+
 namespace engine::detail {
 
 constexpr char32_t kReplacementChar = 0xFFFD;
@@ -20,9 +22,5 @@ void appendUtf8(std::string& out, char32_t cp);
 std::u16string utf8ToUtf16(const std::string& utf8);
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(const char16_t* text, size_t length);
-
-// Appends s as a quoted JSON string: quotes, backslashes and control
-// characters escaped, other characters as UTF-8; invalid bytes as U+FFFD.
-void appendJsonString(std::string& out, const std::string& s);
 
 }  // namespace engine::detail
