@@ -75,15 +75,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    // Rewrites the property list (defaults plus these values) and makes the
-    // configuration read it again.
-    void configure(const std::map<std::string, std::string>& values) {
-        auto config = apptest::defaultConfig();
-        for (const auto& kv : values) config[kv.first] = kv.second;
-        writeConfig(config);
-        ManagementCenter::resetForTests();
-    }
-
     void answer(const std::string& property, const std::string& value) {
         ASSERT_TRUE(desktop::JvmHost::setSystemProperty(property, value));
     }

@@ -167,6 +167,14 @@ protected:
     void writeConfig(const std::map<std::string, std::string>& android) {
         writeAsset("kiv/AppConfigs.plist", configPlist(android));
     }
+    // Rewrites the property list (the defaults plus these values) and makes
+    // the configuration read it again.
+    void configure(const std::map<std::string, std::string>& values) {
+        auto config = defaultConfig();
+        for (const auto& kv : values) config[kv.first] = kv.second;
+        writeConfig(config);
+        ManagementCenter::resetForTests();
+    }
 
 private:
     static TempDir& idleWritable() {

@@ -126,15 +126,6 @@ protected:
         FileManagement::resetForTests();
     }
 
-    // Rewrites the property list (the fixture's defaults plus these values)
-    // and makes the configuration read it again.
-    void configure(const std::map<std::string, std::string>& values) {
-        auto config = apptest::defaultConfig();
-        for (const auto& kv : values) config[kv.first] = kv.second;
-        writeConfig(config);
-        ManagementCenter::resetForTests();
-    }
-
     // A value of the desktop Java side (e.g. "androidVersion" "0").
     void answer(const std::string& property, const std::string& value) {
         ASSERT_TRUE(desktop::JvmHost::setSystemProperty(property, value));
