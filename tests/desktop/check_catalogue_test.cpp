@@ -153,6 +153,16 @@ const BrokenPack kBrokenPacks[] = {
      "kiv/Source.json line 2 column 15: Missing a name for object member: the app logs \"error\" and shows "
      "no "
      "stories"},
+    // Nested far deeper than a recursive reader's stack allows: the app reads
+    // it (and says no) as any other file.
+    {"NestedTwoHundredThousandDeep", [](T& t) { t.content(std::string(200000, '[')); },
+     "kiv/Source.json line 1 column 200001: Invalid value: the app logs \"error\" and shows no stories"},
+    {"DeepMemberValue",
+     [](T& t) {
+         t.stories(3, {{2, {{"description", std::string(200000, '[') + std::string(200000, ']')}}}});
+     },
+     "story 2 \"Story 2\": description is [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... (an "
+     "array), not a text: the app reads \"kArrayType Error!\""},
     {"RootNotAnArray", [](T& t) { t.content("{\"stories\": []}"); },
      "kiv/Source.json: the root is an object, not an array: the app shows no stories"},
     {"ElementNotAnObject",
