@@ -582,7 +582,7 @@ void checkConfig(Report& r) {
 
 }  // namespace
 
-int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
+int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string assets;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -595,26 +595,28 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
         } else if (a.compare(0, 9, "--assets=") == 0) {
             assets = a.substr(9);
         } else {
-            out << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
+            err << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
                 << '\n'
                 << kUsage;
             return 2;
         }
         if (assets.empty()) {
-            out << "hub check: --assets needs a folder\n" << kUsage;
+            err << "hub check: --assets needs a folder\n" << kUsage;
             return 2;
         }
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
     if (!assets.empty()) {
-        if (!files->isDirectoryExist(assets)) {
-            out << "hub check: the assets folder " << assets << " does not exist\n";
-            return 2;
-        }
+        // Relative to the current folder, not to the asset root.
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(assets, error);
-        files->setAssetRoot(error ? assets : absolute.lexically_normal().string());
+        if (!error) assets = absolute.lexically_normal().string();
+        if (!files->isDirectoryExist(assets)) {
+            err << "hub check: the assets folder " << assets << " does not exist\n";
+            return 2;
+        }
+        files->setAssetRoot(assets);
     }
     out << "checking " << files->getAssetRoot() << '\n';
 
