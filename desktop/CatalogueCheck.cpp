@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -617,7 +618,7 @@ void checkRating(Report& r, const Story& s) {
     const std::string count = rating.substr(comma + 1);
     if (!isDecimal(value))
         r.problem(head + ": the rating " + inQuotes(value) + " is not a number: five grey stars");
-    else if (std::stod(value) > 5.0)
+    else if (std::strtod(value.c_str(), nullptr) > 5.0)  // never throws, even for 400 digits
         r.problem(head + ": the rating " + inQuotes(value) + " is beyond 5");
     if (!isDigits(count))
         r.problem(head + ": the review count " + inQuotes(count) + " is not a whole number");

@@ -295,6 +295,12 @@ const BrokenPack kBrokenPacks[] = {
          t.stories(3, {{2, {{"ratings_android", "\"5.5,10\""}}}});
      },
      "story 2 \"Story 2\": ratings_android \"5.5,10\": the rating \"5.5\" is beyond 5"},
+    {"RatingOfFourHundredDigits",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"" + std::string(400, '9') + ",10\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"" + std::string(400, '9') + ",10\": the rating \"" +
+         std::string(400, '9') + "\" is beyond 5"},
     {"CountWithThousandsSeparator",
      [](T& t) {
          t.stories(3, {{2, {{"ratings_android", "\"4.5,1,200\""}}}});
