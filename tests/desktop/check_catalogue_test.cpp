@@ -359,6 +359,10 @@ const BrokenPack kBrokenPacks[] = {
     {"ContentFileInUtf16", [](T& t) { t.content(std::string("\xFF\xFE[\0]\0", 6)); },
      "kiv/Source.json: not UTF-8 (it looks like UTF-16, little-endian): the app logs \"error\" and shows no "
      "stories"},
+    {"ContentFileInUtf16WithoutAMark",  // read as "the document is empty" until it was named
+     [](T& t) { t.content(std::string("\0[\0]", 4)); },
+     "kiv/Source.json: not UTF-8 (it looks like UTF-16, big-endian): the app logs \"error\" and shows no "
+     "stories"},
     {"TextNotUtf8",
      [](T& t) {
          t.stories(3, {{2, {{"description", "\"Caf\xE9 au lait\""}}}});
