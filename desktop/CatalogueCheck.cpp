@@ -483,9 +483,11 @@ public:
         } else {
             p.fault = "no picture";
             for (const std::string& line : capture.lines()) {
-                // "TEXTURE: <name>: <reason>" keeps only the reason.
+                if (line.compare(0, 9, "TEXTURE: ") != 0) continue;
+                // "TEXTURE: ... <name>: <reason>" keeps only the reason.
                 const size_t at = line.find(path + ": ");
-                if (at != std::string::npos) p.fault = line.substr(at + path.size() + 2);
+                p.fault = at != std::string::npos ? line.substr(at + path.size() + 2) : line.substr(9);
+                break;
             }
         }
         return cache_.emplace(path, p).first->second;
