@@ -293,14 +293,17 @@ void DisplayAreaLayer::initPointsPic(float /*dt*/) {
     }
 }
 
+int DisplayAreaLayer::gridOffsetFromRest() const {
+    // Measured from the resting offset: the carousel shifts its touch band by
+    // this much, so it has to be 0 at rest whatever the number of rows.
+    return scrollView ? static_cast<int>(scrollView->getContentOffset().y - restOffset) : 0;
+}
+
 void DisplayAreaLayer::myGetContentOff(float /*dt*/) {
     if (!scrollView) {
         return;
     }
-    // Measured from the resting offset: the carousel shifts its touch band by
-    // this much, so it has to be 0 at rest whatever the number of rows.
-    const double off = scrollView->getContentOffset().y;
-    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(static_cast<int>(off - restOffset));
+    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(gridOffsetFromRest());
 }
 
 void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
@@ -316,15 +319,20 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
     // At rest: pull back from the top margin, or up out of the bottom one.
     unschedule("setSelfTanHuanXiaoguo");
     const double T = headerMargin;
+    double duration = 0;
     if (off < topOffset) {
-        const double duration = std::fabs(off - topOffset) / T * 0.4;
+        duration = std::fabs(off - topOffset) / T * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(topOffset)),
                                                static_cast<float>(duration));
     } else if (off > -T) {
-        const double duration = (1 - std::fabs(off) / T) * 0.4;
+        duration = (1 - std::fabs(off) / T) * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(-T)),
                                                static_cast<float>(duration));
     }
+    // The report of 0.2 s after the touch may predate a fling's end or the
+    // spring-back: report the offset again where the grid comes to rest.
+    scheduleOnce([this](float dt) { myGetContentOff(dt); }, "myGetContentOffAtRest",
+                 static_cast<float>(duration));
 }
 
 bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {

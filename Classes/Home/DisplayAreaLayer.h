@@ -38,6 +38,9 @@ public:
     void myGetContentOff(float dt);
     // Spring-back tick, every 0.1 s after a touch end until the content rests.
     void setSelfTanHuanXiaoguo(float dt);
+    // How far the grid is drawn from its resting offset now, truncated: the
+    // value the offset report stores, read live by the carousel for its band.
+    int gridOffsetFromRest() const;
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);

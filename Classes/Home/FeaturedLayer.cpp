@@ -168,18 +168,23 @@ void FeaturedLayer::setFeatureHuaDongXukeTure() {
     }
 }
 
+int FeaturedLayer::gridOffset() const {
+    // Read from the grid as it is drawn now: the stored report lags behind a
+    // spring-back or a fling that ends after it.
+    return featureDelegate ? featureDelegate->gridOffsetFromRest()
+                           : StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
+}
+
 double FeaturedLayer::bandBottom() const {
     const double H = windowSize().height;
     const int m = static_cast<int>(H * 0.03);
-    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
-    return H - navSize.height - shadowHeight - m + g;
+    return H - navSize.height - shadowHeight - m + gridOffset();
 }
 
 double FeaturedLayer::bandTop() const {
     const double H = windowSize().height;
     const int m = static_cast<int>(H * 0.03);
-    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
-    return H - navSize.height - m + g;
+    return H - navSize.height - m + gridOffset();
 }
 
 void FeaturedLayer::slideBySelf(float /*dt*/) {

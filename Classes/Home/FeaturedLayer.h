@@ -61,7 +61,8 @@ public:
     bool isHeld() const { return held; }
     bool isTouchOutside() const { return touchOutside; }
     int getHeldTicks() const { return heldTicks; }
-    // Lower and upper edge (exclusive) of the touch band for the stored grid offset.
+    // Lower and upper edge (exclusive) of the touch band, where the carousel
+    // is drawn now.
     double bandBottom() const;
     double bandTop() const;
 
@@ -70,6 +71,8 @@ protected:
 
 private:
     bool isPad() const;
+    // The grid's offset from its resting offset, as it is drawn now.
+    int gridOffset() const;
 
     DisplayAreaLayer* featureDelegate = nullptr;
     engine::ScrollView* scrollView = nullptr;
