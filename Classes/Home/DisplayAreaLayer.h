@@ -45,6 +45,9 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    // A screen that came up over the touch ended it: no tap, but the content
+    // still comes to rest where it belongs.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
     std::string FielManagementPath(std::string name);
     std::string FielManagementCommonPath(std::string name);
@@ -84,6 +87,12 @@ protected:
 private:
     bool isPad() const;
     void addGridCells(double H, double S);
+    // The scroll view takes touches when the carousel lets it and nothing
+    // covers the home.
+    void refreshTouchSwitch();
+    // Every frame: while the home is covered the grid takes no touch and
+    // stands still; once uncovered it springs back if it was stopped in a margin.
+    void holdStillWhileCovered(float dt);
 
     engine::ScrollView* scrollView = nullptr;
     std::vector<std::string> coverPictures;
@@ -109,4 +118,7 @@ private:
     int shownIndicatorPage = 0;
     // The resting offset before truncation; the offset report is relative to it.
     double restOffset = 0;
+    // What the carousel last asked of the grid's dragging.
+    bool touchWanted = true;
+    bool homeCovered = false;
 };

@@ -30,9 +30,11 @@ public:
     // carousel is swiped.
     void setFeatureDelegare(DisplayAreaLayer* delegate);
 
-    // Switch the carousel's own scroll view off / on.
+    // Switch the carousel's own scroll view off / on (it stays off while the
+    // home is covered).
     void setFeatureHuaDongXukeFalse();
     void setFeatureHuaDongXukeTure();
+    void refreshTouchSwitch();
 
     // Auto-slide tick, every 1 s.
     void slideBySelf(float dt);
@@ -44,6 +46,8 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    // A screen that came up over the touch ended it: undo what its start did.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
     std::string FielManagementPath(std::string name);
     std::string FielManagementConmmonPath(std::string name);
@@ -89,4 +93,6 @@ private:
     int pictureWidth = 0;
     bool touchOutside = false;
     int heldTicks = 0;
+    // What the carousel's own gestures last asked of its scroll view.
+    bool touchWanted = true;
 };

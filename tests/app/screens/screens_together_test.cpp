@@ -172,28 +172,33 @@ struct Cover {
     const char* name;
     std::function<void()> open;
     std::function<void()> close;
+    // Still up (a tap beside the side menu closes it).
+    std::function<bool()> up;
 };
 
 // While a covering screen is up, no drag reaches the grid or the carousel:
 // neither scroll view drags, the grid's offset stays put, and no swipe pages.
-TEST_P(Together, DISABLED_CoveringScreensKeepEveryDragOffTheHome) {
+TEST_P(Together, CoveringScreensKeepEveryDragOffTheHome) {
     launchIn(GetParam());
     const float W = winSize().width;
     const float H = winSize().height;
     step(0.5);
+    StorageCenter* storage = StorageCenter::GetInstance();
+    auto always = [] { return true; };
     const std::vector<Cover> covers = {
-        {"story page", [this] { openFirstStory(); }, [this] { key(engine::KeyCode::BACK); }},
-        {"side menu", [this] { openSideMenu(); }, [this] { key(engine::KeyCode::BACK); }},
+        {"story page", [this] { openFirstStory(); }, [this] { key(engine::KeyCode::BACK); }, always},
+        {"side menu", [this] { openSideMenu(); }, [this] { key(engine::KeyCode::BACK); },
+         [storage] { return storage->getSidePullOpenStatus(); }},
         {"debug overlay", [this] { tapNode(shownItem("story_debug.png")); },
-         [this] { tapNode(shownItem("story_debug.png")); }},
+         [this] { tapNode(shownItem("story_debug.png")); }, always},
         {"exit prompt", [this] { key(engine::KeyCode::BACK); },
-         [this] { tapNode(prompts().front()->getNoItem()); }},
+         [this] { tapNode(prompts().front()->getNoItem()); }, always},
         {"privacy page",
          [this] {
              openSideMenu();
              tapNode(home()->getSidePulllLayer()->getProvicyPolicyItem());
          },
-         [this] { tapNode(shownItem("close.png")); }},
+         [this] { tapNode(shownItem("close.png")); }, always},
     };
     for (const Cover& c : covers) {
         SCOPED_TRACE(c.name);
@@ -206,11 +211,20 @@ TEST_P(Together, DISABLED_CoveringScreensKeepEveryDragOffTheHome) {
         };
         // Up and down the middle, sideways across the carousel, and down the
         // left edge (the side menu's panel).
-        drag(engine::Vec2(W * 0.5f, H * 0.3f), engine::Vec2(W * 0.5f, H * 0.7f), 0.3, watch);
-        drag(engine::Vec2(W * 0.5f, H * 0.7f), engine::Vec2(W * 0.5f, H * 0.2f), 0.3, watch);
         const float band = static_cast<float>((carousel()->bandBottom() + carousel()->bandTop()) / 2);
-        drag(engine::Vec2(W * 0.9f, band), engine::Vec2(W * 0.1f, band), 0.3, watch);
-        drag(engine::Vec2(W * 0.05f, H * 0.3f), engine::Vec2(W * 0.05f, H * 0.7f), 0.3, watch);
+        const std::vector<std::pair<engine::Vec2, engine::Vec2>> drags = {
+            {engine::Vec2(W * 0.5f, H * 0.3f), engine::Vec2(W * 0.5f, H * 0.7f)},
+            {engine::Vec2(W * 0.5f, H * 0.7f), engine::Vec2(W * 0.5f, H * 0.2f)},
+            {engine::Vec2(W * 0.9f, band), engine::Vec2(W * 0.1f, band)},
+            {engine::Vec2(W * 0.05f, H * 0.3f), engine::Vec2(W * 0.05f, H * 0.7f)},
+            {engine::Vec2(W * 0.05f, band), engine::Vec2(W * 0.3f, band)}};
+        for (const auto& d : drags) {
+            if (!c.up()) {
+                c.open();
+                step(0.6);
+            }
+            drag(d.first, d.second, 0.3, watch);
+        }
         EXPECT_FALSE(dragged);
         EXPECT_FALSE(carousel()->isScheduled("correctPicPostion"));
         step(1.0);
@@ -230,7 +244,7 @@ TEST_P(Together, DISABLED_CoveringScreensKeepEveryDragOffTheHome) {
 
 // A prompt appearing while a finger drags the grid ends that drag: the grid
 // stops where it was.
-TEST_P(Together, DISABLED_PromptAppearingMidDragStopsTheGrid) {
+TEST_P(Together, PromptAppearingMidDragStopsTheGrid) {
     storeSetting("storage_later_times", 104);  // the launch makes it 105: a prompt at 1 s
     launchIn(GetParam());
     const float W = winSize().width;
