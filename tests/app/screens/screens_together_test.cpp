@@ -266,7 +266,7 @@ TEST_P(Together, PromptAppearingMidDragStopsTheGrid) {
 
 // The second rate prompt owed at launch does not open over the exit prompt:
 // it waits for it, and each prompt's answer clears only its own state.
-TEST_P(Together, DISABLED_OwedRatePromptWaitsForTheExitPrompt) {
+TEST_P(Together, OwedRatePromptWaitsForTheExitPrompt) {
     storeSetting("storage_later_times", 104);
     launchIn(GetParam());
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -300,7 +300,7 @@ TEST_P(Together, DISABLED_OwedRatePromptWaitsForTheExitPrompt) {
 
 // Rate Us in the side menu within the first second: the owed prompt waits for
 // the menu's prompt, so the store opens once per yes.
-TEST_P(Together, DISABLED_SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
+TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
     storeSetting("storage_later_times", 104);
     launchIn(GetParam());
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -327,7 +327,7 @@ TEST_P(Together, DISABLED_SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 
 // Like, then share within 0.7 s: the notification prompt does not open over
 // the share sheet, and Cancel leaves the page with live buttons.
-TEST_P(Together, DISABLED_LikePromptDoesNotOpenOverTheShareSheet) {
+TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
@@ -353,7 +353,7 @@ TEST_P(Together, DISABLED_LikePromptDoesNotOpenOverTheShareSheet) {
 
 // Like, then unlike within 0.7 s: no notification prompt for a story that is
 // no longer liked.
-TEST_P(Together, DISABLED_UnlikeCancelsTheNotificationPrompt) {
+TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
