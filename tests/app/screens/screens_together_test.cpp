@@ -369,7 +369,7 @@ TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
 
 // Copy Link, Cancel during the notice, Share again: the old notice's end
 // leaves the new sheet up, and closed sheets leave the scene.
-TEST_P(Together, DISABLED_OldCopyLinkNoticeLeavesTheNewSheetAlone) {
+TEST_P(Together, OldCopyLinkNoticeLeavesTheNewSheetAlone) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
