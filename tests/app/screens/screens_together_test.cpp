@@ -404,7 +404,7 @@ TEST_P(Together, OldCopyLinkNoticeLeavesTheNewSheetAlone) {
 
 // A tap during the auto slide is judged from its own begin point: it opens
 // the story drawn under the finger and does not turn the slide round.
-TEST_P(Together, DISABLED_TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
+TEST_P(Together, TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
     launchIn(GetParam());
     step(3.2);
     ASSERT_TRUE(carousel()->isSliding());
@@ -420,7 +420,7 @@ TEST_P(Together, DISABLED_TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
 }
 
 // A swipe during the auto slide moves one page from the page shown.
-TEST_P(Together, DISABLED_SwipeDuringTheAutoSlideMovesOnePage) {
+TEST_P(Together, SwipeDuringTheAutoSlideMovesOnePage) {
     launchIn(GetParam());
     const float W = winSize().width;
     step(3.1);
@@ -433,7 +433,7 @@ TEST_P(Together, DISABLED_SwipeDuringTheAutoSlideMovesOnePage) {
 }
 
 // A carousel swipe ending over the navigation bar leaves the grid draggable.
-TEST_P(Together, DISABLED_CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
+TEST_P(Together, CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
     launchIn(GetParam());
     const float W = winSize().width;
     const float H = winSize().height;
@@ -449,7 +449,7 @@ TEST_P(Together, DISABLED_CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
 
 // Drags too short to page, and drags that are neither tap nor swipe, leave
 // the carousel on a whole page.
-TEST_P(Together, DISABLED_ShortCarouselDragsComeToRestOnAWholePage) {
+TEST_P(Together, ShortCarouselDragsComeToRestOnAWholePage) {
     launchIn(GetParam());
     const float W = winSize().width;
     const float H = winSize().height;
