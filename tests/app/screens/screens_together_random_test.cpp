@@ -52,6 +52,25 @@ protected:
         }
         return false;
     }
+    // The file name of the story picture drawn under p (a carousel page over
+    // the grid's covers), or "" for none.
+    std::string pictureUnder(const engine::Vec2& p) const {
+        const engine::Rect carouselView = carousel()->getScrollView()->getViewRect();
+        if (scrollLayer && carouselView.containsPoint(p)) {
+            for (int i = 0; i < carousel()->getPageCount(); ++i) {
+                engine::Sprite* pic = page(i);
+                if (pic && pic->getWorldBoundingBox().containsPoint(p))
+                    return baseName(pic->getDescriptionPicture());
+            }
+        }
+        if (!gridView()->getViewRect().containsPoint(p)) return "";
+        const int count = static_cast<int>(FileManagement::GetInstance()->getDisplayAreaPicSource().size());
+        for (int i = 0; i < count; ++i) {
+            engine::Sprite* c = cover(i);
+            if (c && c->getWorldBoundingBox().containsPoint(p)) return baseName(c->getDescriptionPicture());
+        }
+        return "";
+    }
     bool carouselAtRest() const {
         FeaturedLayer* f = carousel();
         engine::ScrollView* v = f->getScrollView();
@@ -110,7 +129,19 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
         } else if (kind < 60) {
             what = "tap";
             const engine::Vec2 at(uniform(0, W), uniform(0, H));
-            if (!onExitYes(at)) tap(at);
+            const size_t pages = byClass("IntroduceLayer").size();
+            std::string drawn;
+            if (!onExitYes(at)) {
+                // What the finger comes down on: what the last frame drew.
+                drawn = pictureUnder(at);
+                tap(at);
+            }
+            if (byClass("IntroduceLayer").size() > pages && !drawn.empty()) {
+                // The story opened is the one drawn under the finger.
+                const AppRecord story = StorageCenter::GetInstance()->getCurrentAppData();
+                EXPECT_TRUE(story.at("cover_pic") == drawn || story.at("feature_pic") == drawn)
+                    << "drawn " << drawn << ", opened " << story.at("name");
+            }
         } else if (kind < 72) {
             what = "swipe";
             const float y = uniform(0, H);
