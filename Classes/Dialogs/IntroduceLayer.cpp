@@ -6,6 +6,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -59,6 +60,8 @@ bool IntroduceLayer::init() {
         return false;
     }
     newestPage = this;
+    // Apart from its buttons the page takes every touch: nothing beneath sees it.
+    setModal(true);
     fadeOpacity = 0;
     StorageCenter* storage = StorageCenter::GetInstance();
     appData = storage->getCurrentAppData();
@@ -360,6 +363,8 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
             likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("gray.png")));
         }
         storage->setLikeStatus(false, appid);
+        // The prompt was offered for the like just taken back.
+        unschedule("likeCallback11");
         return;
     }
     if (likeItem) {
@@ -375,8 +380,10 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::likeCallback11(float /*dt*/) {
-    // A page on its way out after a newer one opened offers nothing.
-    if (!isNewestPage()) {
+    // A page on its way out after a newer one opened offers nothing, and a
+    // dialog may be up already (the share sheet, or a prompt over the home):
+    // the offer is dropped, to be made again at the next like.
+    if (!isNewestPage() || DialogSlot::isTaken()) {
         return;
     }
     if (toumingSprite) {
