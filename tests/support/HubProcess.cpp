@@ -20,9 +20,28 @@ std::string readFile(const std::string& path) {
 
 const char* const HubProcess::kDefaultHub = STORYHUB_BINARY_DIR "/desktop/hub";
 
+namespace {
+
+// In a cross build hub is a program for the target: it runs through the
+// build's emulator (CMAKE_CROSSCOMPILING_EMULATOR, a ;-separated list).
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef STORYHUB_CROSSCOMPILING_EMULATOR
+    std::stringstream list(STORYHUB_CROSSCOMPILING_EMULATOR);
+    for (std::string w; std::getline(list, w, ';');)
+        if (!w.empty()) words.push_back(w);
+#endif
+    return words;
+}
+
+}  // namespace
+
 HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
                            const std::string& hub) {
     const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
+    std::vector<std::string> command = emulator();
+    command.push_back(hub);
+    command.insert(command.end(), args.begin(), args.end());
     HubProcess r;
     pid_t pid = fork();
     if (pid < 0) {
@@ -36,10 +55,9 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
         dup2(o, 1);
         dup2(e, 2);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(hub.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(hub.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
