@@ -175,7 +175,7 @@ bool DisplayAreaLayer::init() {
     }
 
     engine::Label* title = engine::Label::createWithTTF(
-        "STORIES", kFont, pad ? 50 : 34, static_cast<int>(W * 0.5), engine::TextHAlignment::LEFT);
+        "STORIES", kFont, pad ? 50 : 34, float(static_cast<int>(W * 0.5)), engine::TextHAlignment::LEFT);
     if (title) {
         title->setTextColor(kBlack);
         title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
@@ -316,8 +316,8 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
     // At rest: pull back from the top margin, or up out of the bottom one.
     unschedule("setSelfTanHuanXiaoguo");
     const double T = headerMargin;
-    if (off < topOffset) {
-        const double duration = std::fabs(off - topOffset) / T * 0.4;
+    if (off < static_cast<float>(topOffset)) {
+        const double duration = std::fabs(off - static_cast<float>(topOffset)) / T * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(topOffset)),
                                                static_cast<float>(duration));
     } else if (off > -T) {

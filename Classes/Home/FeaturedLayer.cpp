@@ -307,8 +307,8 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
     const bool draggingFlag = storage->getRemoveFeatureDraggingStatus();
 
     // One page per swipe, however far the finger went.
-    if (std::fabs(p.x - touchBeginX) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
-        if (p.x > touchBeginX) {
+    if (std::fabs(p.x - float(touchBeginX)) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
+        if (p.x > float(touchBeginX)) {
             currentPage -= 1;
         } else {
             currentPage += 1;

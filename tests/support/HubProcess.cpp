@@ -36,6 +36,8 @@ std::vector<std::string> emulator() {
 
 }  // namespace
 
+int realTimeScale() { return emulator().empty() ? 1 : 5; }
+
 HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
                            const std::string& hub) {
     const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
@@ -61,7 +63,8 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
         _exit(127);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds * realTimeScale());
     bool killed = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -75,6 +78,6 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
     r.status = (!killed && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
-    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds << " s";
+    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds * realTimeScale() << " s";
     return r;
 }
