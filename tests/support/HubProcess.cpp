@@ -36,7 +36,7 @@ std::vector<std::string> emulator() {
 
 }  // namespace
 
-int realTimeScale() { return emulator().empty() ? 1 : 5; }
+int realTimeScale() { return emulator().empty() ? 1 : 10; }
 
 HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
                            const std::string& hub) {
