@@ -79,7 +79,7 @@ bool Main::init() {
 
         engine::Label* title =
             engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
+                                         float(static_cast<int>(navW * 0.5)), engine::TextHAlignment::CENTER);
         if (title) {
             title->setTextColor(engine::Color4B(255, 255, 255, 255));
             title->setPosition(static_cast<float>(navW * 0.5),

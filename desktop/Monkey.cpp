@@ -409,7 +409,7 @@ void Monkey::play(const MonkeyEvent& e) {
                 frames(1);
                 break;
             }
-            const engine::Rect box = items[e.pick % items.size()]->getWorldBoundingBox();
+            const engine::Rect box = items[size_t(e.pick % items.size())]->getWorldBoundingBox();
             tapAt(engine::Vec2(box.getMidX(), box.getMidY()));
             break;
         }

@@ -41,7 +41,7 @@ bool DebugLayer::init() {
 
     const std::string text = DebugMessage::GetInstance()->getDebugInfo(0);
     textLabel = engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", isPad ? 55 : 27,
-                                             static_cast<int>(W * 0.9), engine::TextHAlignment::LEFT);
+                                             float(static_cast<int>(W * 0.9)), engine::TextHAlignment::LEFT);
     const double h = textLabel ? textLabel->getContentSize().height : 0.0;
     const double containerHeight = h + H * 0.07;
 

@@ -119,7 +119,7 @@ bool IntroduceLayer::init() {
 
         engine::Label* title =
             engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
+                                         float(static_cast<int>(navW * 0.5)), engine::TextHAlignment::CENTER);
         if (title) {
             title->setTextColor(engine::Color4B(255, 255, 255, 255));
             title->setPosition(static_cast<float>(navW * 0.5),
@@ -182,7 +182,7 @@ bool IntroduceLayer::init() {
     double nameHeight = 0;
     engine::Label* name =
         engine::Label::createWithTTF(field(appData, "name"), "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
-                                     static_cast<int>(W * 0.5), engine::TextHAlignment::CENTER);
+                                     float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (name) {
         name->setTextColor(black);
         name->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
@@ -202,7 +202,7 @@ bool IntroduceLayer::init() {
     const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - statusOffset * 0.2);
     engine::Label* description = engine::Label::createWithTTF(
         field(appData, "description"), "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
-        static_cast<int>(W * (isPad ? 0.84 : 0.9)), engine::TextHAlignment::LEFT);
+        float(static_cast<int>(W * (isPad ? 0.84 : 0.9))), engine::TextHAlignment::LEFT);
     if (description) {
         description->setTextColor(black);
         description->setLineHeight(static_cast<float>(H * 0.035));
@@ -269,8 +269,8 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
     double countWidth = 0;
     engine::Label* countLabel = engine::Label::createWithTTF(
-        "(" + formatCount(count) + ")", "fonts/Roboto-Light.ttf", isPad ? 36 : 24, static_cast<int>(W * 0.5),
-        engine::TextHAlignment::CENTER);
+        "(" + formatCount(count) + ")", "fonts/Roboto-Light.ttf", isPad ? 36 : 24,
+        float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (countLabel) {
         countLabel->setTextColor(engine::Color4B(141, 141, 144, 255));
         countLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));

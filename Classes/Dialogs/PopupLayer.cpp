@@ -118,7 +118,7 @@ bool PopupLayer::init() {
 
     engine::Label* title =
         engine::Label::createWithTTF(texts.title, "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
-                                     static_cast<int>(popW * 0.8), engine::TextHAlignment::CENTER);
+                                     float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (title) {
         title->setTextColor(black);
         title->setPosition(static_cast<float>(popW * 0.5), static_cast<float>(popH * 0.8));
@@ -127,7 +127,7 @@ bool PopupLayer::init() {
 
     engine::Label* message =
         engine::Label::createWithTTF(texts.message, "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
-                                     static_cast<int>(popW * 0.8), engine::TextHAlignment::CENTER);
+                                     float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (message) {
         message->setTextColor(black);
         message->setPosition(static_cast<float>(popW * 0.5), static_cast<float>(popH * 0.51));

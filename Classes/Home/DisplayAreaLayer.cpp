@@ -176,7 +176,7 @@ bool DisplayAreaLayer::init() {
     }
 
     engine::Label* title = engine::Label::createWithTTF(
-        "STORIES", kFont, pad ? 50 : 34, static_cast<int>(W * 0.5), engine::TextHAlignment::LEFT);
+        "STORIES", kFont, pad ? 50 : 34, float(static_cast<int>(W * 0.5)), engine::TextHAlignment::LEFT);
     if (title) {
         title->setTextColor(kBlack);
         title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
@@ -357,8 +357,8 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
     unschedule("setSelfTanHuanXiaoguo");
     const double T = headerMargin;
     double duration = 0;
-    if (off < topOffset) {
-        duration = std::fabs(off - topOffset) / T * 0.4;
+    if (off < static_cast<float>(topOffset)) {
+        duration = std::fabs(off - static_cast<float>(topOffset)) / T * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(topOffset)),
                                                static_cast<float>(duration));
     } else if (off > -T) {

@@ -391,7 +391,7 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
 
     // One page per swipe, however far the finger went.
     bool swiped = false;
-    if (std::fabs(p.x - touchBeginX) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
+    if (std::fabs(p.x - float(touchBeginX)) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
         // During an auto slide the swipe goes on from the page it began on;
         // a wrap-around copy stands for its real page, swapped in unseen.
         if (sliding && scrollView) {
@@ -404,7 +404,7 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
             }
             currentPage = base;
         }
-        if (p.x > touchBeginX) {
+        if (p.x > float(touchBeginX)) {
             currentPage -= 1;
         } else {
             currentPage += 1;

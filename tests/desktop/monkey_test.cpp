@@ -16,6 +16,7 @@
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "support/HubProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -258,19 +259,11 @@ TEST(MonkeyOptions, TakesACountAndASeed) {
 // hub itself: the summary on stdout, nothing of the Java side's chatter.
 TEST(MonkeyProgram, HubRunsTheMonkeyAndPrintsItsSummary) {
     TempDir dir;
-    const std::string out = dir.file("out.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-        execl(STORYHUB_HUB_BINARY, STORYHUB_HUB_BINARY, "--monkey", "300", "--seed", "4", "--writable",
-              dir.file("w").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = apptest::readFile(out);
+    const HubProcess run =
+        HubProcess::run(dir.path(), {"--monkey", "300", "--seed", "4", "--writable", dir.file("w")}, 300,
+                        STORYHUB_HUB_BINARY);
+    EXPECT_EQ(run.status, 0);
+    const std::string& text = run.out;
     EXPECT_EQ(text.rfind("monkey: seed 4, 300 of 300 events, passed\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n  screens reached: "), std::string::npos) << text;
     EXPECT_NE(text.find("\n  largest scene: "), std::string::npos) << text;

@@ -147,7 +147,11 @@ TEST_F(RenderTest, LabelInkStaysInsideItsBoxInItsColour) {
         EXPECT_LE(int(frame()[i + 1]), 2);
         EXPECT_LE(int(frame()[i + 2]), 2);
     }
-    EXPECT_GE(strongest, 250);
+    // The strongest pixel blends the glyph's fullest texel with a neighbour
+    // (linear filtering over the 2x stretch), which conforming GLs weight and
+    // round a few steps apart (llvmpipe 250, softpipe 249); a dimmed colour
+    // falls far lower.
+    EXPECT_GE(strongest, 245);
 
     // New text is uploaded again; unchanged text is not.
     draw();

@@ -20,9 +20,30 @@ std::string readFile(const std::string& path) {
 
 const char* const HubProcess::kDefaultHub = STORYHUB_BINARY_DIR "/desktop/hub";
 
+namespace {
+
+// In a cross build hub is a program for the target: it runs through the
+// build's emulator (CMAKE_CROSSCOMPILING_EMULATOR, a ;-separated list).
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef STORYHUB_CROSSCOMPILING_EMULATOR
+    std::stringstream list(STORYHUB_CROSSCOMPILING_EMULATOR);
+    for (std::string w; std::getline(list, w, ';');)
+        if (!w.empty()) words.push_back(w);
+#endif
+    return words;
+}
+
+}  // namespace
+
+int realTimeScale() { return emulator().empty() ? 1 : 10; }
+
 HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
                            const std::string& hub) {
     const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
+    std::vector<std::string> command = emulator();
+    command.push_back(hub);
+    command.insert(command.end(), args.begin(), args.end());
     HubProcess r;
     pid_t pid = fork();
     if (pid < 0) {
@@ -36,14 +57,14 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
         dup2(o, 1);
         dup2(e, 2);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(hub.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(hub.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds * realTimeScale());
     bool killed = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -57,6 +78,6 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
     r.status = (!killed && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
-    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds << " s";
+    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds * realTimeScale() << " s";
     return r;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/RealTime.h"
+
 struct HubProcess {
     int status = -1;  // exit status; -1 when it was killed or did not start
     std::string out, err;
@@ -13,7 +15,8 @@ struct HubProcess {
     static const char* const kDefaultHub;
 
     // Runs hub with `args` in the folder `cwd`; a run that takes longer than
-    // `timeoutSeconds` of real time is killed (and reported as a failure).
+    // `timeoutSeconds` of real time (times realTimeScale()) is killed and
+    // reported as a failure.
     static HubProcess run(const std::string& cwd, const std::vector<std::string>& args,
                           int timeoutSeconds = 60, const std::string& hub = kDefaultHub);
 };

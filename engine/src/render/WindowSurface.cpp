@@ -86,10 +86,10 @@ public:
         int w = frameW_, h = frameH_;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            const float fit = std::min(
-                {1.f, usable.w * kMaxDisplayShare / float(w), usable.h * kMaxDisplayShare / float(h)});
-            w = std::max(1, int(std::lround(w * fit)));
-            h = std::max(1, int(std::lround(h * fit)));
+            const float fit = std::min({1.f, float(usable.w) * kMaxDisplayShare / float(w),
+                                        float(usable.h) * kMaxDisplayShare / float(h)});
+            w = std::max(1, int(std::lround(float(w) * fit)));
+            h = std::max(1, int(std::lround(float(h) * fit)));
         }
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);

@@ -13,6 +13,7 @@
 #include "app/support/ScreenFixture.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "support/HubProcess.h"
 
 using screentest::ScreenFixture;
 
@@ -249,7 +250,7 @@ TEST_F(HomeLaunch, SplashShowsItsPictureThenTheHomeScene) {
 
 // The exit prompt's confirm button ends hub itself, with status 0.
 TEST_F(HomeLaunch, ExitPromptEndsHubWithStatusZero) {
-    const std::string hub = STORYHUB_BINARY_DIR "/desktop/hub";
+    const std::string hub = HubProcess::kDefaultHub;
     if (access(hub.c_str(), X_OK) != 0) GTEST_SKIP() << "build the hub target first: " << hub;
 
     // Where the yes button is: the right half of the centred panel's bottom edge.
@@ -267,15 +268,13 @@ TEST_F(HomeLaunch, ExitPromptEndsHubWithStatusZero) {
     script << "wait 1.2\nkey back\nwait 0.5\ntap " << yesX << " " << yesY << "\nwait 1\ndump " << dump
            << "\n";
     const std::string scriptFile = writable().writeText("exit.txt", script.str());
-    const std::string out = writableDir() + "hub.out";
-    const std::string command = hub + " --no-render --window 1080x1920 --writable " + writableDir() +
-                                "hubdata" + " --script " + scriptFile + " > " + out + " 2>&1";
+    const HubProcess run = HubProcess::run(writableDir(),
+                                           {"--no-render", "--window", "1080x1920", "--writable",
+                                            writableDir() + "hubdata", "--script", scriptFile},
+                                           120, hub);
 
-    const int status = std::system(command.c_str());
-
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << apptest::readFile(out);
-    const std::string console = apptest::readFile(out);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string console = run.out + run.err;
     EXPECT_NE(console.find("====KeyCode1111"), std::string::npos) << console;
     // The run ended at the tap: the script's last line never ran.
     EXPECT_FALSE(writableExists("after.json"));

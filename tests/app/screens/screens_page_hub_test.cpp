@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kHub = STORYHUB_BINARY_DIR "/desktop/hub";
+const char* const kHub = HubProcess::kDefaultHub;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "support/RealTime.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
@@ -212,7 +213,7 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
 // reported saved, or the one it was saving.
 TEST_F(SettingsStoreTest, SurvivesSigkillAtAnyMoment) {
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<int> delayUs(0, 3000 * realTimeScale());
     long previous = 0;
     int tornOrWrong = 0;
     int roundsWithProgress = 0;
