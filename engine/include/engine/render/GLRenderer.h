@@ -52,6 +52,10 @@ public:
         unsigned quads = 0;
         unsigned triangles = 0;
         unsigned uploads = 0;
+        // Quads and shapes left out because an opaque one drawn later
+        // covers them, and whether the background picture became the clear.
+        unsigned culled = 0;
+        bool clearedBackground = false;
     };
     const FrameStats& getLastFrameStats() const { return stats_; }
     // Frames drawn since the renderer was made.
