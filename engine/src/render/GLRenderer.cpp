@@ -34,6 +34,8 @@ struct Planned {
     // Pixels it may touch (inclusive), and whether it may be left out.
     int x0, y0, x1, y1;
     bool cullable;
+    // It touches no pixel of the frame inside its scissor.
+    bool unseen;
     // Pixels it surely paints over with opaque colour (inclusive; empty when
     // x0 > x1), whatever lies under them.
     int ox0, oy0, ox1, oy1;
@@ -114,6 +116,13 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, C
     q.y1 = int(std::floor(maxY - 0.5f + kMargin));
     q.cullable = !stencil;
     q.ox0 = 1, q.ox1 = 0, q.oy0 = 1, q.oy1 = 0;
+    int vx0 = 0, vy0 = 0, vx1 = vpW_ - 1, vy1 = vpH_ - 1;
+    if (!scissors_.empty()) {
+        const detail::PixelRect& r = scissors_.back();
+        vx0 = std::max(vx0, r.x), vy0 = std::max(vy0, r.y);
+        vx1 = std::min(vx1, r.x + r.w - 1), vy1 = std::min(vy1, r.y + r.h - 1);
+    }
+    q.unseen = std::max(q.x0, vx0) > std::min(q.x1, vx1) || std::max(q.y0, vy0) > std::min(q.y1, vy1);
     const bool axisAligned =
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
@@ -148,12 +157,17 @@ bool SceneWalker::decide(Color4F& clear) {
     planning_ = false;
     const size_t n = planned_.size();
     skip_.assign(n, 0);
-    // From the top down: what lies wholly inside the opaque cover of a quad
-    // drawn later cannot be seen.
+    // From the top down: what lies outside the frame or its scissor, or
+    // wholly inside the opaque cover of a quad drawn later, cannot be seen.
     std::vector<const Planned*> covers;
     for (size_t i = n; i-- > 0;) {
         const Planned& q = planned_[i];
-        if (q.cullable && q.x0 <= q.x1 && q.y0 <= q.y1) {
+        if (q.cullable && q.unseen) {
+            skip_[i] = 1;
+            ++culled_;
+            continue;
+        }
+        if (q.cullable) {
             for (const Planned* c : covers) {
                 if (c->ox0 <= q.x0 && q.x1 <= c->ox1 && c->oy0 <= q.y0 && q.y1 <= c->oy1) {
                     skip_[i] = 1;
@@ -383,10 +397,13 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     // The black veil of a fading scene replace lies over everything.
     const uint8_t fade = Director::getInstance()->getFadeOverlayOpacity();
     SceneWalker walker(*state_, w, h, design);
-    walker.plan(scene);
-    if (fade) walker.veil(fade);
     Color4F clear = clear_;
-    stats_.clearedBackground = walker.decide(clear);
+    stats_.clearedBackground = false;
+    if (culling_) {
+        walker.plan(scene);
+        if (fade) walker.veil(fade);
+        stats_.clearedBackground = walker.decide(clear);
+    }
     state_->beginFrame(w, h, design, clear);
     walker.draw(scene);
     if (fade) walker.veil(fade);
