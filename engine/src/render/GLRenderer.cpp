@@ -31,7 +31,8 @@ constexpr float kPanelBorderWidth = 2.f;
 
 // What the plan pass learns of one quad or shape, in draw order.
 struct Planned {
-    // Pixels it may touch (inclusive), and whether it may be left out.
+    // Pixels it may touch (inclusive, within the frame and its scissor), and
+    // whether it may be left out.
     int x0, y0, x1, y1;
     bool cullable;
     // It touches no pixel of the frame inside its scissor.
@@ -122,7 +123,10 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, C
         vx0 = std::max(vx0, r.x), vy0 = std::max(vy0, r.y);
         vx1 = std::min(vx1, r.x + r.w - 1), vy1 = std::min(vy1, r.y + r.h - 1);
     }
-    q.unseen = std::max(q.x0, vx0) > std::min(q.x1, vx1) || std::max(q.y0, vy0) > std::min(q.y1, vy1);
+    // Only what lies inside the frame and the scissor is ever painted.
+    q.x0 = std::max(q.x0, vx0), q.y0 = std::max(q.y0, vy0);
+    q.x1 = std::min(q.x1, vx1), q.y1 = std::min(q.y1, vy1);
+    q.unseen = q.x0 > q.x1 || q.y0 > q.y1;
     const bool axisAligned =
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
