@@ -266,14 +266,6 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
     return tex;
 }
 
-PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
-    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
-    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
-    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
-    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
-}
-
 GLuint GLDrawState::textureFor(Texture2D* t) {
     if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
     if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
@@ -308,35 +300,6 @@ GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
                         height, scratch_.data());
     label->backendHandle = tex;
     return tex;
-}
-
-const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
-    if (!t) return nullptr;
-    auto it = facts_.find(t);
-    if (it != facts_.end() && it->second.generation == t->generation) {
-        it->second.lastUsed = frame_;
-        return &it->second.facts;
-    }
-    const std::vector<uint8_t>& px = t->getPixels();
-    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
-    if (n == 0 || px.size() < n * 4) return nullptr;
-    PictureFacts f;
-    f.opaque = true;
-    bool uniform = true;
-    const uint8_t r = px[0], g = px[1], b = px[2];
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = &px[i * 4];
-        if (p[3] != 255) {
-            f.opaque = false;
-            break;
-        }
-        uniform = uniform && p[0] == r && p[1] == g && p[2] == b;
-    }
-    f.uniform = f.opaque && uniform;
-    f.colour = Color4B(r, g, b, 255);
-    Facts& e = facts_[t];
-    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
-    return &e.facts;
 }
 
 void GLDrawState::setTexture(GLuint tex) {
@@ -512,6 +475,43 @@ void GLDrawState::applyScissor() {
     const PixelRect& r = scissors_.back();
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.x, r.y, r.w, r.h);
+}
+
+PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
+    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
+    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
+    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
+    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
+    if (!t) return nullptr;
+    auto it = facts_.find(t);
+    if (it != facts_.end() && it->second.generation == t->generation) {
+        it->second.lastUsed = frame_;
+        return &it->second.facts;
+    }
+    const std::vector<uint8_t>& px = t->getPixels();
+    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
+    if (n == 0 || px.size() < n * 4) return nullptr;
+    PictureFacts f;
+    f.opaque = true;
+    bool uniform = true;
+    const uint8_t r = px[0], g = px[1], b = px[2];
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = &px[i * 4];
+        if (p[3] != 255) {
+            f.opaque = false;
+            break;
+        }
+        uniform = uniform && p[0] == r && p[1] == g && p[2] == b;
+    }
+    f.uniform = f.opaque && uniform;
+    f.colour = Color4B(r, g, b, 255);
+    Facts& e = facts_[t];
+    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
+    return &e.facts;
 }
 
 }  // namespace engine::detail

@@ -78,7 +78,10 @@ private:
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
     // true when it is to be drawn.
-    bool emit(const Vec2* points, size_t n, const PictureFacts* picture, Color4B colour, bool stencil);
+    // `picture` is the picture the quad shows, if any (`white`: the
+    // renderer's white texture); its facts are looked up only for a quad
+    // that may be a cover, so pictures never seen are never read.
+    bool emit(const Vec2* points, size_t n, Texture2D* picture, bool white, Color4B colour, bool stencil);
 
     GLDrawState& s_;
     int vpW_, vpH_;
@@ -94,7 +97,8 @@ private:
 
 const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
 
-bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, Color4B colour, bool stencil) {
+bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour,
+                       bool stencil) {
     if (!planning_) {
         const size_t i = next_++;
         return i >= skip_.size() || !skip_[i];
@@ -131,7 +135,10 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, C
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
          (pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y));
-    if (!stencil && clipDepth_ == 0 && axisAligned && colour.a == 255 && picture && picture->opaque) {
+    const PictureFacts* picture = nullptr;
+    if (!stencil && !q.unseen && clipDepth_ == 0 && axisAligned && colour.a == 255)
+        picture = white ? &kWhitePicture : texture ? s_.pictureFacts(texture) : nullptr;
+    if (picture && picture->opaque) {
         q.ox0 = int(std::ceil(minX - 0.5f + kMargin));
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
         q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
@@ -205,7 +212,7 @@ void SceneWalker::veil(uint8_t opacity) {
     const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
                              Vec2(0, design_.height)};
     const Color4B c = premultiplied(0.f, 0.f, 0.f, opacity / 255.f);
-    if (emit(corners, 4, &kWhitePicture, c, false)) s_.fullScreen(c);
+    if (emit(corners, 4, nullptr, true, c, false)) s_.fullScreen(c);
 }
 
 void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentOpacity) {
@@ -285,7 +292,7 @@ void SceneWalker::drawRect(const AffineTransform& world, const Rect& r, Color4B 
     const Vec2 corners[4] = {
         world.apply(Vec2(r.getMinX(), r.getMinY())), world.apply(Vec2(r.getMaxX(), r.getMinY())),
         world.apply(Vec2(r.getMaxX(), r.getMaxY())), world.apply(Vec2(r.getMinX(), r.getMaxY()))};
-    if (emit(corners, 4, &kWhitePicture, c, false))
+    if (emit(corners, 4, nullptr, true, c, false))
         s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
 }
 
@@ -300,7 +307,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color3B& tint = sprite->getColor();
         const Color4B c =
             stencil ? solid : premultiplied(tint.r / 255.f, tint.g / 255.f, tint.b / 255.f, opacity);
-        if (!emit(corners, 4, planning_ ? s_.pictureFacts(t) : nullptr, c, stencil)) return;
+        if (!emit(corners, 4, t, false, c, stencil)) return;
         GLuint tex = s_.textureFor(t);
         if (!tex) return;
         // Picture rows are top-down: v = 0 is the top edge.
@@ -320,7 +327,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color4B& tc = label->getTextColor();
         const Color4B c =
             stencil ? solid : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
-        if (!emit(corners, 4, nullptr, c, stencil)) return;
+        if (!emit(corners, 4, nullptr, false, c, stencil)) return;
         GLuint tex = s_.textureFor(label, w, h);
         if (!tex) return;
         s_.quad(tex, corners, 0.f, 1.f, 1.f, 0.f, c);
@@ -356,7 +363,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             for (const Vec2& v : poly.vertices) points.push_back(world.apply(v));
             const Color4B c = stencil ? solid : premultiplied(f.r, f.g, f.b, fillAlpha);
             // Shapes are never taken as a cover: only their bounds count.
-            if (emit(points.data(), points.size(), nullptr, c, stencil))
+            if (emit(points.data(), points.size(), nullptr, false, c, stencil))
                 s_.triangles(points, detail::triangulate(poly.vertices), c);
         }
         const Color4F& bc = poly.border;
@@ -373,7 +380,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             const Vec2 nrm(-d.y / len * half, d.x / len * half);
             const Vec2 corners[4] = {world.apply(a - nrm), world.apply(b - nrm), world.apply(b + nrm),
                                      world.apply(a + nrm)};
-            if (emit(corners, 4, nullptr, c, stencil))
+            if (emit(corners, 4, nullptr, false, c, stencil))
                 s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
         }
     }
