@@ -514,4 +514,10 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
     return &e.facts;
 }
 
+GLuint GLDrawState::uploaded(Texture2D* t) { return t ? lookup(t, t->backendHandle, t->generation) : 0; }
+
+GLuint GLDrawState::uploaded(Label* label) {
+    return label ? lookup(label, label->backendHandle, label->getBitmapGeneration()) : 0;
+}
+
 }  // namespace engine::detail

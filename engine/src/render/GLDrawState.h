@@ -67,6 +67,10 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
+    // The GL texture already holding the picture's / bitmap's current
+    // pixels, or 0 when drawing it would upload.
+    GLuint uploaded(Texture2D* texture);
+    GLuint uploaded(Label* label);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners.
