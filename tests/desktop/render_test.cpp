@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
+#include "FrameDriver.h"
 #include "RenderFixture.h"
+#include "engine/Action.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -435,6 +438,271 @@ TEST_F(RenderTest, FramesReadBackAsPngFiles) {
     EXPECT_EQ(log.countContaining("PNG: cannot write"), 1u);
     EXPECT_FALSE(writePng(dir.file("short.png"), std::vector<uint8_t>(10), kFrameW, kFrameH));
     EXPECT_EQ(log.countContaining("PNG: "), 2u);
+}
+
+// A scene with something of everything moving: a sliding picture, a fading
+// label, a scroll view scrolling its content.
+void buildMovingScene(Scene* scene) {
+    Sprite* back = solidSprite(100, 100, kBlue);
+    back->setAnchorPoint(Vec2(0, 0));
+    scene->addChild(back);
+    Sprite* red = solidSprite(20, 20, kRed);
+    red->setPosition(10, 50);
+    red->runAction(MoveBy::create(2.f, Vec2(80, 0)));
+    scene->addChild(red);
+    Label* text = Label::createWithTTF("Frames", kFont, 14);
+    text->setPosition(50, 80);
+    text->runAction(RotateTo::create(1.5f, 40.f));
+    scene->addChild(text);
+    Node* content = Node::create();
+    content->setContentSize(Size(200, 30));
+    Sprite* green = solidSprite(30, 30, kGreen);
+    green->setAnchorPoint(Vec2(0, 0));
+    green->setPosition(40, 0);
+    content->addChild(green);
+    ScrollView* view = ScrollView::create(Size(60, 30), content);
+    view->setPosition(20, 5);
+    view->setContentOffsetInDuration(Vec2(-90, 0), 1.2f);
+    scene->addChild(view);
+}
+
+TEST_F(RenderTest, FramesNobodySeesAreNotDrawnAndTheScreenshotShowsTheSamePixels) {
+    // Drawn every frame, as a window would: the last frame's pixels.
+    buildMovingScene(scene());
+    const unsigned long before = renderer().getFramesDrawn();
+    for (int i = 0; i < 60; ++i) director()->step(1.0 / 60.0);
+    EXPECT_EQ(renderer().getFramesDrawn(), before + 60);
+    std::vector<uint8_t> everyFrame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer().readPixels(everyFrame, w, h));
+
+    // The same second stepped by the script driver: nothing drawn until the
+    // screenshot, which shows exactly those pixels.
+    director()->setRenderer(nullptr);
+    Director::reset();
+    GLView* view = GLView::create("render-test", Size(kFrameW, kFrameH));
+    view->setDesignResolutionSize(kDesignW, kDesignH, ResolutionPolicy::EXACT_FIT);
+    director()->setOpenGLView(view);
+    director()->runWithScene(Scene::create());
+    buildMovingScene(scene());
+    desktop::FrameDriver driver(surface_.get(), renderer_.get());
+    const unsigned long drawn = renderer().getFramesDrawn();
+    driver.stepFrames(60);
+    EXPECT_EQ(renderer().getFramesDrawn(), drawn);
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(driver.screenshot(dir.file("shot.png"), error)) << error;
+    EXPECT_EQ(renderer().getFramesDrawn(), drawn + 1);
+    std::ifstream in(dir.file("shot.png"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Texture2D* shot = Texture2D::createWithData(bytes, "shot.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(shot->getPixels() == everyFrame) << "the screenshot differs from the frame drawn every frame";
+}
+
+Sprite* placed(Sprite* s, float x, float y) {
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(x, y);
+    return s;
+}
+
+struct CullCase {
+    const char* name;
+    std::function<void(Scene*)> build;
+    unsigned culled;
+    bool cleared;
+};
+
+TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
+    const Color4B clearBlue(0, 0, 200, 128);
+    const std::vector<CullCase> cases = {
+        {"an opaque picture over a smaller one",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+         },
+         1, false},
+        {"a label under an opaque picture",
+         [](Scene* s) {
+             Label* l = Label::createWithTTF("Hidden", kFont, 12);
+             l->setPosition(50, 50);
+             s->addChild(l);
+             s->addChild(placed(solidSprite(90, 90, kGreen), 5, 5));
+         },
+         1, false},
+        {"a cover half see-through",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             Sprite* c = placed(solidSprite(60, 60, kBlue), 20, 20);
+             c->setOpacity(200);
+             s->addChild(c);
+         },
+         0, false},
+        {"a cover whose picture has a see-through texel",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 45, 30));
+             s->addChild(
+                 placed(Sprite::createWithTexture(solidTexture(60, 60, kBlue, Color4B(0, 0, 255, 100), true)),
+                        20, 20));
+         },
+         0, false},
+        {"a turned cover",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(10, 10, kRed), 45, 45));
+             Sprite* c = solidSprite(60, 60, kBlue);
+             c->setPosition(50, 50);
+             c->setRotation(30);
+             s->addChild(c);
+         },
+         0, false},
+        {"a cover over part of it",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 10, 10));
+             s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+         },
+         0, false},
+        {"a cover inside a clip",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             ClippingNode* clip = ClippingNode::create(squareNode(0, 0, 50, 100));
+             clip->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+             s->addChild(clip);
+         },
+         0, false},
+        {"a cover in a scroll view covers only its view",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(40, 40, kRed), 30, 30));    // wider than the view
+             s->addChild(placed(solidSprite(10, 10, kGreen), 52, 40));  // inside it
+             Node* content = Node::create();
+             content->setContentSize(Size(100, 100));
+             content->addChild(placed(solidSprite(100, 100, kBlue), 0, 0));
+             ScrollView* view = ScrollView::create(Size(20, 100), content);
+             view->setPosition(50, 0);
+             s->addChild(view);
+         },
+         1, false},
+        {"pictures outside the frame or their scroll view",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 120, 30));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, -25));
+             Node* content = Node::create();
+             content->setContentSize(Size(200, 20));
+             content->addChild(placed(solidSprite(20, 20, kGreen), 0, 0));
+             content->addChild(placed(solidSprite(20, 20, kRed), 150, 0));
+             ScrollView* view = ScrollView::create(Size(50, 20), content);
+             view->setPosition(10, 10);
+             s->addChild(view);
+         },
+         3, false},
+        {"a full-screen background of one colour is the clear",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(100, 100, Color4B(250, 250, 240, 255)), 0, 0));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+         },
+         0, true},
+        {"a page of one colour over a home is the clear",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(100, 100, kGreen), 0, 0));
+             s->addChild(placed(solidSprite(40, 40, kRed), 120, 0));  // off the frame, still planned
+             s->addChild(placed(solidSprite(100, 100, kWhite), 0, 0));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+         },
+         2, true},
+        {"what is partly off the frame, under a page",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 40, kRed), 30, -20));
+             s->addChild(placed(solidSprite(20, 20, kRed), 90, 50));
+             s->addChild(placed(solidSprite(100, 100, kWhite), 0, 0));
+         },
+         2, true},
+        {"a full-screen background of two colours is drawn",
+         [](Scene* s) {
+             s->addChild(
+                 placed(Sprite::createWithTexture(solidTexture(100, 100, kWhite, kGreen, true)), 0, 0));
+         },
+         0, false},
+        {"a tinted full-screen background is drawn but covers",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             Sprite* c = placed(solidSprite(100, 100, kWhite), 0, 0);
+             c->setColor(Color3B(200, 100, 50));
+             s->addChild(c);
+         },
+         1, false},
+    };
+    renderer().setClearColor(Color4F(clearBlue.r / 255.f, clearBlue.g / 255.f, clearBlue.b / 255.f, 1.f));
+    for (const CullCase& c : cases) {
+        scene()->removeAllChildren();
+        c.build(scene());
+        renderer().setCulling(false);
+        draw();
+        const std::vector<uint8_t> everything = frame();
+        EXPECT_EQ(renderer().getLastFrameStats().culled, 0u) << c.name;
+        renderer().setCulling(true);
+        draw();
+        EXPECT_TRUE(frame() == everything) << c.name << ": the pixels changed";
+        EXPECT_EQ(renderer().getLastFrameStats().culled, c.culled) << c.name;
+        EXPECT_EQ(renderer().getLastFrameStats().clearedBackground, c.cleared) << c.name;
+    }
+    renderer().setClearColor(Color4F(0, 0, 0, 1));
+}
+
+TEST_F(RenderTest, AFrameIsRedrawnOnlyWhenItsPixelsWouldChange) {
+    Sprite* hidden = placed(solidSprite(20, 20, kRed), 30, 30);
+    scene()->addChild(hidden);
+    Sprite* page = placed(solidSprite(60, 60, kBlue), 20, 20);
+    scene()->addChild(page);
+    Label* text = Label::createWithTTF("Page", kFont, 12);
+    text->setPosition(50, 90);
+    scene()->addChild(text);
+    Node* content = Node::create();
+    content->setContentSize(Size(100, 20));
+    Sprite* inView = placed(solidSprite(20, 20, kGreen), 0, 0);
+    content->addChild(inView);
+    ScrollView* view = ScrollView::create(Size(40, 20), content);
+    view->setPosition(0, 0);
+    scene()->addChild(view);
+    const GLView& glView = *director()->getOpenGLView();
+    RefPtr<Texture2D> other(solidTexture(60, 60, kGreen));
+
+    // Each change, and whether the frame's pixels change with it.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a move under the page", [&] { hidden->setPosition(35, 35); }},
+        {"a move of the page", [&] { page->setPosition(21, 20); }},
+        {"the same again", [] {}},
+        {"new text", [&] { text->setString("Other"); }},
+        {"another picture of the same size", [&] { page->setTexture(other.get()); }},
+        {"a tint", [&] { page->setColor(Color3B(200, 200, 200)); }},
+        {"scrolled out of its view", [&] { inView->setPosition(60, 0); }},
+        {"scrolled along out of sight", [&] { inView->setPosition(70, 0); }},
+        {"hidden under nothing", [&] { page->setVisible(false); }},
+        {"the clear colour", [&] { renderer().setClearColor(Color4F(0, 0, 0.5f, 1)); }},
+        {"a background of one colour",
+         [&] { scene()->addChild(placed(solidSprite(100, 100, kWhite), 0, 0), -1); }},
+        {"another colour for it",
+         [&] {
+             static_cast<Sprite*>(scene()->getChildren().front())->setTexture(solidTexture(100, 100, kBlue));
+         }},
+        {"a tint that changes nothing",
+         [&] { static_cast<Sprite*>(scene()->getChildren().front())->setColor(Color3B(255, 255, 255)); }},
+    };
+    const std::vector<bool> redraws = {false, false, true, false, true, true, true,
+                                       true,  false, true, true,  true, true, false};
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView)) << "the first frame";
+    // The first frame uploaded its pictures: it cannot stand for the next.
+    EXPECT_TRUE(renderer().drawSceneIfChanged(scene(), glView));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second();
+        EXPECT_EQ(renderer().drawSceneIfChanged(scene(), glView), redraws[i]) << changes[i].first;
+        std::vector<uint8_t> shown, full;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer().readPixels(shown, w, h));
+        renderer().drawScene(scene(), glView);
+        ASSERT_TRUE(renderer().readPixels(full, w, h));
+        EXPECT_TRUE(shown == full) << changes[i].first << ": the frame shown is not the scene's";
+    }
+    renderer().setClearColor(Color4F(0, 0, 0, 1));
 }
 
 }  // namespace
