@@ -329,7 +329,8 @@ int FeaturedLayer::pageNearestOffset() const {
     if (!scrollView || pagePitch <= 0 || pageCount == 0) {
         return currentPage;
     }
-    const int i = static_cast<int>(std::lround(-scrollView->getContentOffset().x / static_cast<float>(pagePitch)));
+    const int i =
+        static_cast<int>(std::lround(-scrollView->getContentOffset().x / static_cast<float>(pagePitch)));
     return std::max(0, std::min(pageCount - 1, i));
 }
 
