@@ -26,8 +26,9 @@ void FrameDriver::step() {
         // only guards against a stuck worker.
         http->waitForIdle(double(http->getTimeoutForConnect() + http->getTimeoutForRead() + 5));
     }
-    engine::Director::getInstance()->step(kFrameSeconds);
-    if (renderer_) surface_->present();
+    // Nobody sees these frames: they are drawn only when a screenshot looks
+    // at one, which shows the same pixels as drawing every frame would.
+    engine::Director::getInstance()->update(kFrameSeconds);
 }
 
 void FrameDriver::stepFrames(long frames) {
@@ -49,6 +50,7 @@ bool FrameDriver::screenshot(const std::string& path, std::string& error) {
         return false;
     }
     renderer_->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    surface_->present();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!renderer_->readPixels(rgba, w, h)) {
