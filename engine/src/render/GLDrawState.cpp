@@ -207,6 +207,8 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
 
 void GLDrawState::endFrame() {
     flush();
+    // Pictures decoded for a quad that was left out.
+    decoded_.clear();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (frame_ % 60 == 0) {
@@ -282,7 +284,14 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
     // A picture nobody reads on the CPU is decoded for the upload alone,
     // premultiplied where it was decoded, and let go once GL has it.
     std::vector<uint8_t> px;
-    if (!t->decodePixels(px) || px.size() < n * 4) return 0;
+    auto decoded = decoded_.find(t);
+    if (decoded != decoded_.end()) {
+        px = std::move(decoded->second);
+        decoded_.erase(decoded);
+    } else if (!t->decodePixels(px)) {
+        return 0;
+    }
+    if (px.size() < n * 4) return 0;
     premultiplyAlpha(px.data(), n);
     GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
                         px.data());
@@ -311,7 +320,20 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
         it->second.lastUsed = frame_;
         return &it->second.facts;
     }
-    const std::vector<uint8_t>& px = t->getPixels();
+    // A picture nobody reads on the CPU is decoded here for this frame's
+    // upload too (which takes the pixels), not kept.
+    const std::vector<uint8_t>* pixels = nullptr;
+    if (t->hasPixels()) {
+        pixels = &t->getPixels();
+    } else {
+        std::vector<uint8_t>& decoded = decoded_[t];
+        if (decoded.empty() && !t->decodePixels(decoded)) {
+            decoded_.erase(t);
+            return nullptr;
+        }
+        pixels = &decoded;
+    }
+    const std::vector<uint8_t>& px = *pixels;
     const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
     if (n == 0 || px.size() < n * 4) return nullptr;
     PictureFacts f;

@@ -132,6 +132,9 @@ private:
     std::unordered_map<GLuint, Upload> uploads_;
     unsigned long frame_ = 0;
     std::vector<uint8_t> scratch_;
+    // Straight pixels decoded for a picture's facts, waiting for its upload
+    // in the same frame.
+    std::unordered_map<const Texture2D*, std::vector<uint8_t>> decoded_;
     struct Facts {
         RefPtr<Texture2D> hold;  // the key stays this picture's while it is here
         uint32_t generation;
