@@ -2,8 +2,10 @@
 #include "GLDrawState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 #include "GLCheck.h"
 #include "core/detail/ImageDecode.h"
@@ -60,6 +62,8 @@ constexpr GLuint kPosSlot = 0, kUvSlot = 1, kColorSlot = 2;
 
 // Uploads unused for this many frames are freed (5 s at 60 frames a second).
 constexpr unsigned long kUnusedFrames = 300;
+// Pictures first needed in one frame are decoded on up to this many threads.
+constexpr size_t kDecodeThreads = 6;
 // A batch is drawn before its 16-bit indices would run out.
 constexpr size_t kMaxBatchVertices = 65000;
 
@@ -311,6 +315,42 @@ GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
                         height, scratch_.data());
     label->backendHandle = tex;
     return tex;
+}
+
+void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
+    struct Job {
+        Texture2D* texture;
+        std::vector<uint8_t>* pixels;
+    };
+    std::vector<Job> jobs;
+    for (Texture2D* t : pictures) {
+        if (!t || t->hasPixels() || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) continue;
+        auto known = facts_.find(t);
+        if (known != facts_.end() && known->second.generation == t->generation) continue;
+        std::vector<uint8_t>& slot = decoded_[t];
+        if (slot.empty() &&
+            std::none_of(jobs.begin(), jobs.end(), [t](const Job& j) { return j.texture == t; }))
+            jobs.push_back(Job{t, &slot});
+    }
+    if (jobs.empty()) return;
+    // Each worker fills the slots of its own pictures; nothing is inserted
+    // into the map meanwhile, so the slots stay put.
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i; (i = next++) < jobs.size();) jobs[i].texture->decodePixels(*jobs[i].pixels);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>(std::min(jobs.size(), size_t(cores)), kDecodeThreads) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::exception&) {
+            break;  // fewer helpers; this thread decodes the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
 }
 
 const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {

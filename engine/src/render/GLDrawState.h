@@ -67,6 +67,10 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
+    // Decodes, on a few threads at once, the pictures among these whose
+    // facts are not known yet, for pictureFacts and the uploads of this
+    // frame to take.
+    void decodeAhead(const std::vector<Texture2D*>& pictures);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners.

@@ -386,6 +386,28 @@ void GLRenderer::setViewportSize(int width, int height) {
     viewportH_ = height;
 }
 
+namespace {
+
+// The pictures the plan pass will look at: those of every sprite shown,
+// stencils included.
+void collectPictures(Node* node, std::vector<Texture2D*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        if (Texture2D* t = sprite->getTexture()) out.push_back(t);
+    }
+    if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
+        Node* stencil = clip->getStencil();
+        if (!stencil || !stencil->isVisible()) {
+            if (!clip->isInverted()) return;
+        } else {
+            collectPictures(stencil, out);
+        }
+    }
+    for (Node* child : node->getChildren()) collectPictures(child, out);
+}
+
+}  // namespace
+
 void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     if (!state_->init()) return;
     int w = viewportW_, h = viewportH_;
@@ -400,6 +422,11 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     Color4F clear = clear_;
     stats_.clearedBackground = false;
     if (culling_) {
+        if (scene) {
+            std::vector<Texture2D*> pictures;
+            collectPictures(scene, pictures);
+            state_->decodeAhead(pictures);
+        }
         walker.plan(scene);
         if (fade) walker.veil(fade);
         stats_.clearedBackground = walker.decide(clear);
