@@ -604,6 +604,13 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
          },
          2, true},
+        {"what is partly off the frame, under a page",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 40, kRed), 30, -20));
+             s->addChild(placed(solidSprite(20, 20, kRed), 90, 50));
+             s->addChild(placed(solidSprite(100, 100, kWhite), 0, 0));
+         },
+         2, true},
         {"a full-screen background of two colours is drawn",
          [](Scene* s) {
              s->addChild(

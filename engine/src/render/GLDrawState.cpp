@@ -212,6 +212,7 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
 void GLDrawState::endFrame() {
     flush();
     // Pictures decoded for a quad that was left out.
+    for (auto& kv : decoded_) unused_.insert(kv.first);
     decoded_.clear();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -273,14 +274,6 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
     return tex;
 }
 
-PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
-    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
-    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
-    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
-    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
-}
-
 GLuint GLDrawState::textureFor(Texture2D* t) {
     if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
     if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
@@ -297,6 +290,7 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
     }
     if (px.size() < n * 4) return 0;
     premultiplyAlpha(px.data(), n);
+    unused_.erase(t);
     GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
                         px.data());
     t->backendHandle = tex;
@@ -325,8 +319,11 @@ void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
     std::vector<Job> jobs;
     for (Texture2D* t : pictures) {
         if (!t || t->hasPixels() || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) continue;
-        auto known = facts_.find(t);
-        if (known != facts_.end() && known->second.generation == t->generation) continue;
+        // Uploaded already, or decoded ahead once for nothing (covered, say):
+        // left to the frame's own decode when it is really drawn.
+        auto up = uploads_.find(t->backendHandle);
+        if (up != uploads_.end() && up->second.owner == t && up->second.generation == t->generation) continue;
+        if (unused_.count(t)) continue;
         std::vector<uint8_t>& slot = decoded_[t];
         if (slot.empty() &&
             std::none_of(jobs.begin(), jobs.end(), [t](const Job& j) { return j.texture == t; }))
@@ -351,48 +348,6 @@ void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
     }
     work();
     for (std::thread& t : threads) t.join();
-}
-
-const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
-    if (!t) return nullptr;
-    auto it = facts_.find(t);
-    if (it != facts_.end() && it->second.generation == t->generation) {
-        it->second.lastUsed = frame_;
-        return &it->second.facts;
-    }
-    // A picture nobody reads on the CPU is decoded here for this frame's
-    // upload too (which takes the pixels), not kept.
-    const std::vector<uint8_t>* pixels = nullptr;
-    if (t->hasPixels()) {
-        pixels = &t->getPixels();
-    } else {
-        std::vector<uint8_t>& decoded = decoded_[t];
-        if (decoded.empty() && !t->decodePixels(decoded)) {
-            decoded_.erase(t);
-            return nullptr;
-        }
-        pixels = &decoded;
-    }
-    const std::vector<uint8_t>& px = *pixels;
-    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
-    if (n == 0 || px.size() < n * 4) return nullptr;
-    PictureFacts f;
-    f.opaque = true;
-    bool uniform = true;
-    const uint8_t r = px[0], g = px[1], b = px[2];
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = &px[i * 4];
-        if (p[3] != 255) {
-            f.opaque = false;
-            break;
-        }
-        uniform = uniform && p[0] == r && p[1] == g && p[2] == b;
-    }
-    f.uniform = f.opaque && uniform;
-    f.colour = Color4B(r, g, b, 255);
-    Facts& e = facts_[t];
-    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
-    return &e.facts;
 }
 
 void GLDrawState::setTexture(GLuint tex) {
@@ -568,6 +523,56 @@ void GLDrawState::applyScissor() {
     const PixelRect& r = scissors_.back();
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.x, r.y, r.w, r.h);
+}
+
+PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
+    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
+    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
+    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
+    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
+    if (!t) return nullptr;
+    auto it = facts_.find(t);
+    if (it != facts_.end() && it->second.generation == t->generation) {
+        it->second.lastUsed = frame_;
+        return &it->second.facts;
+    }
+    // A picture nobody reads on the CPU is decoded here for this frame's
+    // upload too (which takes the pixels), not kept.
+    const std::vector<uint8_t>* pixels = nullptr;
+    if (t->hasPixels()) {
+        pixels = &t->getPixels();
+    } else {
+        std::vector<uint8_t>& decoded = decoded_[t];
+        if (decoded.empty() && !t->decodePixels(decoded)) {
+            decoded_.erase(t);
+            return nullptr;
+        }
+        pixels = &decoded;
+    }
+    const std::vector<uint8_t>& px = *pixels;
+    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
+    if (n == 0 || px.size() < n * 4) return nullptr;
+    PictureFacts f;
+    f.opaque = true;
+    bool uniform = true;
+    const uint8_t r = px[0], g = px[1], b = px[2];
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = &px[i * 4];
+        if (p[3] != 255) {
+            f.opaque = false;
+            break;
+        }
+        uniform = uniform && p[0] == r && p[1] == g && p[2] == b;
+    }
+    f.uniform = f.opaque && uniform;
+    f.colour = Color4B(r, g, b, 255);
+    Facts& e = facts_[t];
+    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
+    return &e.facts;
 }
 
 }  // namespace engine::detail

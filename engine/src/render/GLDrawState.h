@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -67,9 +68,9 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
-    // Decodes, on a few threads at once, the pictures among these whose
-    // facts are not known yet, for pictureFacts and the uploads of this
-    // frame to take.
+    // Decodes, on a few threads at once, the pictures among these that are
+    // not uploaded yet, for pictureFacts and the uploads of this frame to
+    // take.
     void decodeAhead(const std::vector<Texture2D*>& pictures);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
@@ -139,6 +140,8 @@ private:
     // Straight pixels decoded for a picture's facts, waiting for its upload
     // in the same frame.
     std::unordered_map<const Texture2D*, std::vector<uint8_t>> decoded_;
+    // Pictures decoded ahead that no quad then drew: not decoded ahead again.
+    std::unordered_set<const Texture2D*> unused_;
     struct Facts {
         RefPtr<Texture2D> hold;  // the key stays this picture's while it is here
         uint32_t generation;

@@ -31,7 +31,8 @@ constexpr float kPanelBorderWidth = 2.f;
 
 // What the plan pass learns of one quad or shape, in draw order.
 struct Planned {
-    // Pixels it may touch (inclusive), and whether it may be left out.
+    // Pixels it may touch (inclusive, within the frame and its scissor), and
+    // whether it may be left out.
     int x0, y0, x1, y1;
     bool cullable;
     // It touches no pixel of the frame inside its scissor.
@@ -77,7 +78,10 @@ private:
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
     // true when it is to be drawn.
-    bool emit(const Vec2* points, size_t n, const PictureFacts* picture, Color4B colour, bool stencil);
+    // `picture` is the picture the quad shows, if any (`white`: the
+    // renderer's white texture); its facts are looked up only for a quad
+    // that may be a cover, so pictures never seen are never read.
+    bool emit(const Vec2* points, size_t n, Texture2D* picture, bool white, Color4B colour, bool stencil);
 
     GLDrawState& s_;
     int vpW_, vpH_;
@@ -93,7 +97,8 @@ private:
 
 const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
 
-bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, Color4B colour, bool stencil) {
+bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour,
+                       bool stencil) {
     if (!planning_) {
         const size_t i = next_++;
         return i >= skip_.size() || !skip_[i];
@@ -122,12 +127,18 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, C
         vx0 = std::max(vx0, r.x), vy0 = std::max(vy0, r.y);
         vx1 = std::min(vx1, r.x + r.w - 1), vy1 = std::min(vy1, r.y + r.h - 1);
     }
-    q.unseen = std::max(q.x0, vx0) > std::min(q.x1, vx1) || std::max(q.y0, vy0) > std::min(q.y1, vy1);
+    // Only what lies inside the frame and the scissor is ever painted.
+    q.x0 = std::max(q.x0, vx0), q.y0 = std::max(q.y0, vy0);
+    q.x1 = std::min(q.x1, vx1), q.y1 = std::min(q.y1, vy1);
+    q.unseen = q.x0 > q.x1 || q.y0 > q.y1;
     const bool axisAligned =
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
          (pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y));
-    if (!stencil && clipDepth_ == 0 && axisAligned && colour.a == 255 && picture && picture->opaque) {
+    const PictureFacts* picture = nullptr;
+    if (!stencil && !q.unseen && clipDepth_ == 0 && axisAligned && colour.a == 255)
+        picture = white ? &kWhitePicture : texture ? s_.pictureFacts(texture) : nullptr;
+    if (picture && picture->opaque) {
         q.ox0 = int(std::ceil(minX - 0.5f + kMargin));
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
         q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
@@ -201,7 +212,7 @@ void SceneWalker::veil(uint8_t opacity) {
     const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
                              Vec2(0, design_.height)};
     const Color4B c = premultiplied(0.f, 0.f, 0.f, opacity / 255.f);
-    if (emit(corners, 4, &kWhitePicture, c, false)) s_.fullScreen(c);
+    if (emit(corners, 4, nullptr, true, c, false)) s_.fullScreen(c);
 }
 
 void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentOpacity) {
@@ -281,7 +292,7 @@ void SceneWalker::drawRect(const AffineTransform& world, const Rect& r, Color4B 
     const Vec2 corners[4] = {
         world.apply(Vec2(r.getMinX(), r.getMinY())), world.apply(Vec2(r.getMaxX(), r.getMinY())),
         world.apply(Vec2(r.getMaxX(), r.getMaxY())), world.apply(Vec2(r.getMinX(), r.getMaxY()))};
-    if (emit(corners, 4, &kWhitePicture, c, false))
+    if (emit(corners, 4, nullptr, true, c, false))
         s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
 }
 
@@ -296,7 +307,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color3B& tint = sprite->getColor();
         const Color4B c =
             stencil ? solid : premultiplied(tint.r / 255.f, tint.g / 255.f, tint.b / 255.f, opacity);
-        if (!emit(corners, 4, planning_ ? s_.pictureFacts(t) : nullptr, c, stencil)) return;
+        if (!emit(corners, 4, t, false, c, stencil)) return;
         GLuint tex = s_.textureFor(t);
         if (!tex) return;
         // Picture rows are top-down: v = 0 is the top edge.
@@ -316,7 +327,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color4B& tc = label->getTextColor();
         const Color4B c =
             stencil ? solid : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
-        if (!emit(corners, 4, nullptr, c, stencil)) return;
+        if (!emit(corners, 4, nullptr, false, c, stencil)) return;
         GLuint tex = s_.textureFor(label, w, h);
         if (!tex) return;
         s_.quad(tex, corners, 0.f, 1.f, 1.f, 0.f, c);
@@ -352,7 +363,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             for (const Vec2& v : poly.vertices) points.push_back(world.apply(v));
             const Color4B c = stencil ? solid : premultiplied(f.r, f.g, f.b, fillAlpha);
             // Shapes are never taken as a cover: only their bounds count.
-            if (emit(points.data(), points.size(), nullptr, c, stencil))
+            if (emit(points.data(), points.size(), nullptr, false, c, stencil))
                 s_.triangles(points, detail::triangulate(poly.vertices), c);
         }
         const Color4F& bc = poly.border;
@@ -369,7 +380,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             const Vec2 nrm(-d.y / len * half, d.x / len * half);
             const Vec2 corners[4] = {world.apply(a - nrm), world.apply(b - nrm), world.apply(b + nrm),
                                      world.apply(a + nrm)};
-            if (emit(corners, 4, nullptr, c, stencil))
+            if (emit(corners, 4, nullptr, false, c, stencil))
                 s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
         }
     }
@@ -388,22 +399,42 @@ void GLRenderer::setViewportSize(int width, int height) {
 
 namespace {
 
-// The pictures the plan pass will look at: those of every sprite shown,
-// stencils included.
-void collectPictures(Node* node, std::vector<Texture2D*>& out) {
+// The pictures a frame may have to decode: those of every sprite shown that
+// lies at least partly in the frame and in its scroll views, stencils
+// included.
+void collectPictures(Node* node, const AffineTransform& parent, Rect area, std::vector<Texture2D*>& out) {
     if (!node->isVisible()) return;
+    const AffineTransform world = node->getNodeToParentTransform().concat(parent);
+    if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
+        const Rect view = scroll->getViewRect();
+        if (!area.intersectsRect(view)) return;
+        const float x0 = std::max(area.getMinX(), view.getMinX()),
+                    y0 = std::max(area.getMinY(), view.getMinY());
+        const float x1 = std::min(area.getMaxX(), view.getMaxX()),
+                    y1 = std::min(area.getMaxY(), view.getMaxY());
+        area = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-        if (Texture2D* t = sprite->getTexture()) out.push_back(t);
+        Texture2D* t = sprite->getTexture();
+        const Size cs = sprite->getContentSize();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vec2& corner :
+             {Vec2(0, 0), Vec2(cs.width, 0), Vec2(cs.width, cs.height), Vec2(0, cs.height)}) {
+            const Vec2 p = world.apply(corner);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (t && x1 > area.getMinX() && x0 < area.getMaxX() && y1 > area.getMinY() && y0 < area.getMaxY())
+            out.push_back(t);
     }
     if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
         Node* stencil = clip->getStencil();
         if (!stencil || !stencil->isVisible()) {
             if (!clip->isInverted()) return;
         } else {
-            collectPictures(stencil, out);
+            collectPictures(stencil, world, area, out);
         }
     }
-    for (Node* child : node->getChildren()) collectPictures(child, out);
+    for (Node* child : node->getChildren()) collectPictures(child, world, area, out);
 }
 
 }  // namespace
@@ -424,7 +455,8 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     if (culling_) {
         if (scene) {
             std::vector<Texture2D*> pictures;
-            collectPictures(scene, pictures);
+            collectPictures(scene, AffineTransform::identity(), Rect(0, 0, design.width, design.height),
+                            pictures);
             state_->decodeAhead(pictures);
         }
         walker.plan(scene);

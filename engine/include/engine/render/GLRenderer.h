@@ -5,6 +5,8 @@
 // nodes through the stencil buffer (nested), scroll views through the scissor
 // (nested views intersect), web views as plain panels, and the Director's
 // fade overlay. The design rectangle is stretched to the viewport (exact fit).
+// Each frame is walked twice: once to measure every quad, once to draw what
+// can be seen (see setCulling); the pixels are those of drawing everything.
 //
 // Rules:
 //  - The GL context must be current whenever the renderer is created, draws,
