@@ -51,4 +51,30 @@ TEST_F(RenderDecodeTest, HiddenPicturesAreDecodedWhenFirstShownAndNoCopyIsKept) 
     EXPECT_COLOUR(pixel(10, 10), kRed);
 }
 
+TEST_F(RenderDecodeTest, PictureCoveredOrOffTheFrameIsNotDecodedFrameAfterFrame) {
+    TempDir dir;
+    Sprite* under = pictureSprite(dir, "under.png", Color4B(0, 255, 0, 255));
+    Sprite* cover = pictureSprite(dir, "cover.png", Color4B(255, 0, 0, 255));
+    Sprite* away = pictureSprite(dir, "away.png", Color4B(0, 0, 255, 255));
+    under->setPosition(Vec2(5, 5));
+    under->setScale(0.5f);
+    away->setPosition(Vec2(300, 0));  // right of the frame
+    scene()->addChild(under);
+    scene()->addChild(cover);
+    scene()->addChild(away);
+    const size_t before = Texture2D::pixelDecodeCount();
+    draw();
+    EXPECT_COLOUR(pixel(10, 10), kRed);
+    const size_t first = Texture2D::pixelDecodeCount() - before;
+    EXPECT_GE(first, 1u);
+    EXPECT_LE(first, 2u);  // the covered one may be looked at once
+    for (int i = 0; i < 5; ++i) {
+        under->setPositionX(5.f + float(i) * 0.5f);  // something changed: a frame is drawn
+        draw();
+    }
+    EXPECT_EQ(Texture2D::pixelDecodeCount() - before, first);
+    EXPECT_FALSE(under->getTexture()->hasPixels());
+    EXPECT_FALSE(away->getTexture()->hasPixels());
+}
+
 }  // namespace
