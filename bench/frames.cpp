@@ -5,10 +5,13 @@
 // surfaceless, the virtual clock, a fresh writable folder), is driven to the
 // screen, and then N frames are timed, each stepped, drawn and finished.
 //
-//   bench_frames [--size WxH] [--screen home|slide|story|menu] [--frames N]
+//   bench_frames [--size WxH] [--screen home|slide|story|story-slide|menu]
+//                [--frames N] [--if-changed]
 //
 // home: the home at rest; slide: the carousel paging by itself; story: a story
-// page open; menu: the side menu open.
+// page open; story-slide: a story page open while the carousel pages by
+// itself under it; menu: the side menu open. --if-changed draws as the window
+// does, only the frames whose pixels change (the count is printed).
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,7 +77,9 @@ bool tapPicture(desktop::FrameDriver& driver, const std::string& picture) {
 long framesOf(double s) { return long(s * 60.0 + 0.5); }
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_frames [--size WxH] [--screen home|slide|story|menu] [--frames N]\n");
+    std::fprintf(stderr,
+                 "usage: bench_frames [--size WxH] [--screen home|slide|story|story-slide|menu] [--frames N] "
+                 "[--if-changed]\n");
     return 1;
 }
 
@@ -84,6 +89,7 @@ int main(int argc, char** argv) {
     int width = 1080, height = 1920;
     long frames = 30;
     std::string screen = "home";
+    bool ifChanged = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -92,6 +98,8 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--screen" && hasValue) {
             screen = argv[++i];
+        } else if (a == "--if-changed") {
+            ifChanged = true;
         } else if (a == "--frames" && hasValue) {
             frames = std::atol(argv[++i]);
             if (frames <= 0) return usage();
@@ -99,7 +107,9 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (screen != "home" && screen != "slide" && screen != "story" && screen != "menu") return usage();
+    if (screen != "home" && screen != "slide" && screen != "story" && screen != "story-slide" &&
+        screen != "menu")
+        return usage();
 
     char folder[] = "/tmp/bench_frames.XXXXXX";
     if (!mkdtemp(folder)) return 1;
@@ -125,24 +135,33 @@ int main(int argc, char** argv) {
     // timed frames draw explicitly, whatever the Director does on its own.
     desktop::FrameDriver driver(surface.get(), nullptr);
     driver.stepFrames(framesOf(1.5));
-    if (screen == "story" && !tapPicture(driver, "moonvows_cover.png")) return 1;
+    const bool story = screen == "story" || screen == "story-slide";
+    if (story && !tapPicture(driver, "moonvows_cover.png")) return 1;
     if (screen == "menu" && !tapPicture(driver, "menu.png")) return 1;
     // The carousel pages by itself at 3 s, for 0.8 s.
-    driver.stepFrames(screen == "slide" ? framesOf(1.55) : framesOf(0.5));
+    driver.stepFrames(screen == "slide" || screen == "story-slide" ? framesOf(1.5) : framesOf(0.5));
 
+    long drawn = 0;
     auto frame = [&] {
-        d->step(desktop::FrameDriver::kFrameSeconds);
-        renderer->drawScene(d->getRunningScene(), *d->getOpenGLView());
+        d->update(desktop::FrameDriver::kFrameSeconds);
+        if (!ifChanged) {
+            renderer->drawScene(d->getRunningScene(), *d->getOpenGLView());
+        } else if (!renderer->drawSceneIfChanged(d->getRunningScene(), *d->getOpenGLView())) {
+            return;
+        }
         surface->present();
+        ++drawn;
     };
     frame();  // uploads of whatever just came on the screen
+    frame();
+    drawn = 0;
     const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
     for (long i = 0; i < frames; ++i) frame();
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
     const engine::GLRenderer::FrameStats& st = renderer->getLastFrameStats();
-    std::printf("frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u\n",
+    std::printf("frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u drawn %ld\n",
                 screen.c_str(), width, height, frames, cpu * 1e3 / double(frames),
-                wall * 1e3 / double(frames), st.drawCalls, st.quads);
+                wall * 1e3 / double(frames), st.drawCalls, st.quads, drawn);
 
     d->setRenderer(nullptr);
     engine::Director::reset();

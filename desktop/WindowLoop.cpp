@@ -68,9 +68,17 @@ bool WindowLoop::runOnce() {
     const bool changed = generation != drawnGeneration_ || w != drawnW_ || h != drawnH_;
     if (view && ((changed && !background_) || exposed_)) {
         renderer_.setViewportSize(w, h);
-        renderer_.drawScene(d->getRunningScene(), *view);
-        surface_.present();
-        ++framesDrawn_;
+        // What changed may lie under something opaque: then the frame on
+        // the screen is already right and nothing is drawn or swapped.
+        bool drew = true;
+        if (exposed_ || w != drawnW_ || h != drawnH_)
+            renderer_.drawScene(d->getRunningScene(), *view);
+        else
+            drew = renderer_.drawSceneIfChanged(d->getRunningScene(), *view);
+        if (drew) {
+            surface_.present();
+            ++framesDrawn_;
+        }
         drawnGeneration_ = generation;
         drawnW_ = w;
         drawnH_ = h;

@@ -643,4 +643,62 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
     renderer().setClearColor(Color4F(0, 0, 0, 1));
 }
 
+TEST_F(RenderTest, AFrameIsRedrawnOnlyWhenItsPixelsWouldChange) {
+    Sprite* hidden = placed(solidSprite(20, 20, kRed), 30, 30);
+    scene()->addChild(hidden);
+    Sprite* page = placed(solidSprite(60, 60, kBlue), 20, 20);
+    scene()->addChild(page);
+    Label* text = Label::createWithTTF("Page", kFont, 12);
+    text->setPosition(50, 90);
+    scene()->addChild(text);
+    Node* content = Node::create();
+    content->setContentSize(Size(100, 20));
+    Sprite* inView = placed(solidSprite(20, 20, kGreen), 0, 0);
+    content->addChild(inView);
+    ScrollView* view = ScrollView::create(Size(40, 20), content);
+    view->setPosition(0, 0);
+    scene()->addChild(view);
+    const GLView& glView = *director()->getOpenGLView();
+    RefPtr<Texture2D> other(solidTexture(60, 60, kGreen));
+
+    // Each change, and whether the frame's pixels change with it.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a move under the page", [&] { hidden->setPosition(35, 35); }},
+        {"a move of the page", [&] { page->setPosition(21, 20); }},
+        {"the same again", [] {}},
+        {"new text", [&] { text->setString("Other"); }},
+        {"another picture of the same size", [&] { page->setTexture(other.get()); }},
+        {"a tint", [&] { page->setColor(Color3B(200, 200, 200)); }},
+        {"scrolled out of its view", [&] { inView->setPosition(60, 0); }},
+        {"scrolled along out of sight", [&] { inView->setPosition(70, 0); }},
+        {"hidden under nothing", [&] { page->setVisible(false); }},
+        {"the clear colour", [&] { renderer().setClearColor(Color4F(0, 0, 0.5f, 1)); }},
+        {"a background of one colour",
+         [&] { scene()->addChild(placed(solidSprite(100, 100, kWhite), 0, 0), -1); }},
+        {"another colour for it",
+         [&] {
+             static_cast<Sprite*>(scene()->getChildren().front())->setTexture(solidTexture(100, 100, kBlue));
+         }},
+        {"a tint that changes nothing",
+         [&] { static_cast<Sprite*>(scene()->getChildren().front())->setColor(Color3B(255, 255, 255)); }},
+    };
+    const std::vector<bool> redraws = {false, false, true, false, true, true, true,
+                                       true,  false, true, true,  true, true, false};
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView)) << "the first frame";
+    // The first frame uploaded its pictures: it cannot stand for the next.
+    EXPECT_TRUE(renderer().drawSceneIfChanged(scene(), glView));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second();
+        EXPECT_EQ(renderer().drawSceneIfChanged(scene(), glView), redraws[i]) << changes[i].first;
+        std::vector<uint8_t> shown, full;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer().readPixels(shown, w, h));
+        renderer().drawScene(scene(), glView);
+        ASSERT_TRUE(renderer().readPixels(full, w, h));
+        EXPECT_TRUE(shown == full) << changes[i].first << ": the frame shown is not the scene's";
+    }
+    renderer().setClearColor(Color4F(0, 0, 0, 1));
+}
+
 }  // namespace

@@ -302,6 +302,13 @@ TEST_F(WindowTest, AFrameIsDrawnOnlyWhenSomethingOnItChangedAndNeverInTheBackgro
     EXPECT_EQ(director()->getTotalFrames(), 11u) << "time still runs at rest";
 
     Node* red = director()->getRunningScene()->getChildren().front();
+    // Under the red picture nobody sees a thing move.
+    Sprite* under = solidSprite(20, 20, kGreen);
+    director()->getRunningScene()->addChild(under, -1);
+    under->runAction(MoveBy::create(5 / 60.f, Vec2(30, 20)));
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 1u) << "frames drawn for a move under an opaque picture";
+
     red->setPosition(Vec2(10, 0));
     EXPECT_TRUE(loop.runOnce());
     EXPECT_EQ(loop.framesDrawn(), 2u);

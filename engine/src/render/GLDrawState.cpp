@@ -211,9 +211,7 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
 
 void GLDrawState::endFrame() {
     flush();
-    // Pictures decoded for a quad that was left out.
-    for (auto& kv : decoded_) unused_.insert(kv.first);
-    decoded_.clear();
+    releaseDecoded();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (frame_ % 60 == 0) {
@@ -533,6 +531,11 @@ PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+void GLDrawState::releaseDecoded() {
+    for (auto& kv : decoded_) unused_.insert(kv.first);
+    decoded_.clear();
+}
+
 const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
     if (!t) return nullptr;
     auto it = facts_.find(t);
@@ -573,6 +576,12 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
     Facts& e = facts_[t];
     e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
     return &e.facts;
+}
+
+GLuint GLDrawState::uploaded(Texture2D* t) { return t ? lookup(t, t->backendHandle, t->generation) : 0; }
+
+GLuint GLDrawState::uploaded(Label* label) {
+    return label ? lookup(label, label->backendHandle, label->getBitmapGeneration()) : 0;
 }
 
 }  // namespace engine::detail

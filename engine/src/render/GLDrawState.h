@@ -72,6 +72,13 @@ public:
     // not uploaded yet, for pictureFacts and the uploads of this frame to
     // take.
     void decodeAhead(const std::vector<Texture2D*>& pictures);
+    // Lets go of what decodeAhead decoded that no quad drew (endFrame does
+    // it too), and remembers not to decode those ahead again.
+    void releaseDecoded();
+    // The GL texture already holding the picture's / bitmap's current
+    // pixels, or 0 when drawing it would upload.
+    GLuint uploaded(Texture2D* texture);
+    GLuint uploaded(Label* label);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners.

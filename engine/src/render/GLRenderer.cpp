@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "GLDrawState.h"
 #include "Triangulate.h"
@@ -29,6 +30,20 @@ constexpr Color4F kPanelFill{0.93f, 0.93f, 0.93f, 1.f};
 constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
 
+// Tags of the frame record (SceneWalker::record).
+enum : uint32_t {
+    kPicture = 1,
+    kText,
+    kWhiteQuad,
+    kShape,
+    kScissor,
+    kScissorEnd,
+    kClip,
+    kClipped,
+    kClipEnd,
+    kDiscard
+};
+
 // What the plan pass learns of one quad or shape, in draw order.
 struct Planned {
     // Pixels it may touch (inclusive, within the frame and its scissor), and
@@ -37,6 +52,9 @@ struct Planned {
     bool cullable;
     // It touches no pixel of the frame inside its scissor.
     bool unseen;
+    // Its notes in the frame record, and whether its texture is uploaded.
+    size_t recordBegin, recordEnd;
+    bool held;
     // Pixels it surely paints over with opaque colour (inclusive; empty when
     // x0 > x1), whatever lies under them.
     int ox0, oy0, ox1, oy1;
@@ -66,6 +84,11 @@ public:
     // The veil over everything (also a planned quad).
     void veil(uint8_t opacity);
     size_t culled() const { return culled_; }
+    // After decide(): everything that decides the frame's pixels, in order
+    // (the quads drawn, their textures, the states): equal records draw
+    // equal frames. False when a picture drawn is not uploaded yet (drawing
+    // changes what a texture holds).
+    bool finalRecord(std::vector<uint32_t>& out) const;
 
 private:
     void visit(Node* node, const AffineTransform& parent, float parentOpacity);
@@ -82,6 +105,10 @@ private:
     // renderer's white texture); its facts are looked up only for a quad
     // that may be a cover, so pictures never seen are never read.
     bool emit(const Vec2* points, size_t n, Texture2D* picture, bool white, Color4B colour, bool stencil);
+    // Notes a state change, or what a quad samples (its GL texture and
+    // texture corners), into the record.
+    void note(uint32_t tag, GLuint texture, float a = 0.f, float b = 0.f);
+    void noteBits(float v);
 
     GLDrawState& s_;
     int vpW_, vpH_;
@@ -93,7 +120,46 @@ private:
     size_t next_ = 0, culled_ = 0;
     int clipDepth_ = 0;
     std::vector<detail::PixelRect> scissors_;
+    std::vector<uint32_t> record_;
+    // Where the notes of the quad being planned begin; whether its texture
+    // is uploaded.
+    size_t itemBegin_ = 0;
+    bool itemHeld_ = true;
 };
+
+bool SceneWalker::finalRecord(std::vector<uint32_t>& out) const {
+    out.clear();
+    size_t pos = 0;
+    for (size_t i = 0; i < planned_.size(); ++i) {
+        const Planned& q = planned_[i];
+        out.insert(out.end(), record_.begin() + long(pos), record_.begin() + long(q.recordBegin));
+        if (!skip_[i]) {
+            if (!q.held) return false;
+            out.insert(out.end(), record_.begin() + long(q.recordBegin), record_.begin() + long(q.recordEnd));
+        }
+        pos = q.recordEnd;
+    }
+    out.insert(out.end(), record_.begin() + long(pos), record_.end());
+    return true;
+}
+
+void SceneWalker::noteBits(float v) {
+    uint32_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    record_.push_back(u);
+}
+
+void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
+    if (!planning_) return;
+    if (tag == kPicture || tag == kText || tag == kWhiteQuad || tag == kShape) {
+        itemBegin_ = record_.size();
+        itemHeld_ = tag != kPicture && tag != kText ? true : texture != 0;
+    }
+    record_.push_back(tag);
+    record_.push_back(texture);
+    noteBits(a);
+    noteBits(b);
+}
 
 const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
 
@@ -103,6 +169,11 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         const size_t i = next_++;
         return i >= skip_.size() || !skip_[i];
     }
+    record_.push_back(uint32_t(n));
+    for (size_t i = 0; i < n; ++i) noteBits(pts[i].x), noteBits(pts[i].y);
+    record_.push_back(uint32_t(colour.r) | uint32_t(colour.g) << 8 | uint32_t(colour.b) << 16 |
+                      uint32_t(colour.a) << 24);
+    record_.push_back(uint32_t(stencil) | uint32_t(clipDepth_) << 1);
     float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
     for (size_t i = 1; i < n; ++i) {
         minX = std::min(minX, pts[i].x);
@@ -154,6 +225,9 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
                    colour.b == 255 && q.ox0 == 0 && q.oy0 == 0 && q.ox1 == vpW_ - 1 && q.oy1 == vpH_ - 1;
         q.clearColour = picture->colour;
     }
+    q.recordBegin = itemBegin_;
+    q.recordEnd = record_.size();
+    q.held = itemHeld_;
     planned_.push_back(q);
     return false;
 }
@@ -161,6 +235,13 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
 void SceneWalker::plan(Scene* scene) {
     planning_ = true;
     planned_.clear();
+    record_.clear();
+    itemBegin_ = 0;
+    itemHeld_ = true;
+    record_.push_back(uint32_t(vpW_));
+    record_.push_back(uint32_t(vpH_));
+    noteBits(design_.width);
+    noteBits(design_.height);
     if (scene) visit(scene, AffineTransform::identity(), 1.f);
 }
 
@@ -212,6 +293,7 @@ void SceneWalker::veil(uint8_t opacity) {
     const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
                              Vec2(0, design_.height)};
     const Color4B c = premultiplied(0.f, 0.f, 0.f, opacity / 255.f);
+    note(kWhiteQuad, 0);
     if (emit(corners, 4, nullptr, true, c, false)) s_.fullScreen(c);
 }
 
@@ -233,8 +315,11 @@ void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentO
                 r = detail::PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
             }
             scissors_.push_back(r);
+            record_.insert(record_.end(),
+                           {kScissor, uint32_t(r.x), uint32_t(r.y), uint32_t(r.w), uint32_t(r.h)});
             visitContent(node, world, opacity);
             scissors_.pop_back();
+            record_.push_back(kScissorEnd);
         } else {
             s_.pushScissor(scroll->getViewRect());
             visitContent(node, world, opacity);
@@ -265,11 +350,14 @@ void SceneWalker::visitClipping(ClippingNode* clip, const AffineTransform& world
     const float t = clip->getAlphaThreshold();
     const float discard = t >= 1.f ? 0.f : t;
     if (!planning_) s_.beginStencil(clip->isInverted());
+    note(kClip, clip->isInverted() ? 1u : 0u);
     visitStencil(stencil, world, discard);
     if (!planning_) s_.beginClipped();
+    note(kClipped, 0);
     ++clipDepth_;
     visitContent(clip, world, opacity);
     --clipDepth_;
+    note(kClipEnd, 0);
     // The undo pass draws the stencil again: planned once more too.
     if (planning_) {
         if (!clip->isInverted()) visitStencil(stencil, world, discard);
@@ -283,6 +371,7 @@ void SceneWalker::visitStencil(Node* node, const AffineTransform& parent, float 
     if (!node->isVisible()) return;
     const AffineTransform world = node->getNodeToParentTransform().concat(parent);
     if (!planning_) s_.setAlphaDiscard(dynamic_cast<Sprite*>(node) ? alphaDiscard : -1.f);
+    note(kDiscard, 0, dynamic_cast<Sprite*>(node) ? alphaDiscard : -1.f);
     drawSelf(node, world, 1.f, true);
     if (!planning_) s_.setAlphaDiscard(-1.f);
     for (Node* child : node->getChildren()) visitStencil(child, world, alphaDiscard);
@@ -292,6 +381,7 @@ void SceneWalker::drawRect(const AffineTransform& world, const Rect& r, Color4B 
     const Vec2 corners[4] = {
         world.apply(Vec2(r.getMinX(), r.getMinY())), world.apply(Vec2(r.getMaxX(), r.getMinY())),
         world.apply(Vec2(r.getMaxX(), r.getMaxY())), world.apply(Vec2(r.getMinX(), r.getMaxY()))};
+    note(kWhiteQuad, 0);
     if (emit(corners, 4, nullptr, true, c, false))
         s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
 }
@@ -307,11 +397,14 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color3B& tint = sprite->getColor();
         const Color4B c =
             stencil ? solid : premultiplied(tint.r / 255.f, tint.g / 255.f, tint.b / 255.f, opacity);
+        // Picture rows are top-down: v = 0 is the top edge.
+        const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
+        if (planning_) {
+            note(kPicture, s_.uploaded(t), u0);
+        }
         if (!emit(corners, 4, t, false, c, stencil)) return;
         GLuint tex = s_.textureFor(t);
         if (!tex) return;
-        // Picture rows are top-down: v = 0 is the top edge.
-        const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
         s_.quad(tex, corners, u0, 1.f, 1.f - u0, 0.f, c);
         return;
     }
@@ -327,6 +420,9 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color4B& tc = label->getTextColor();
         const Color4B c =
             stencil ? solid : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
+        if (planning_) {
+            note(kText, s_.uploaded(label));
+        }
         if (!emit(corners, 4, nullptr, false, c, stencil)) return;
         GLuint tex = s_.textureFor(label, w, h);
         if (!tex) return;
@@ -363,8 +459,14 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             for (const Vec2& v : poly.vertices) points.push_back(world.apply(v));
             const Color4B c = stencil ? solid : premultiplied(f.r, f.g, f.b, fillAlpha);
             // Shapes are never taken as a cover: only their bounds count.
+            const std::vector<uint32_t> triangles = detail::triangulate(poly.vertices);
+            if (planning_) {
+                note(kShape, 0);
+                record_.push_back(uint32_t(triangles.size()));
+                record_.insert(record_.end(), triangles.begin(), triangles.end());
+            }
             if (emit(points.data(), points.size(), nullptr, false, c, stencil))
-                s_.triangles(points, detail::triangulate(poly.vertices), c);
+                s_.triangles(points, triangles, c);
         }
         const Color4F& bc = poly.border;
         if (poly.borderWidth <= 0.f || (!stencil && bc.a * opacity <= 0.f)) continue;
@@ -380,6 +482,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             const Vec2 nrm(-d.y / len * half, d.x / len * half);
             const Vec2 corners[4] = {world.apply(a - nrm), world.apply(b - nrm), world.apply(b + nrm),
                                      world.apply(a + nrm)};
+            note(kWhiteQuad, 0);
             if (emit(corners, 4, nullptr, false, c, stencil))
                 s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
         }
@@ -439,8 +542,12 @@ void collectPictures(Node* node, const AffineTransform& parent, Rect area, std::
 
 }  // namespace
 
-void GLRenderer::drawScene(Scene* scene, const GLView& view) {
-    if (!state_->init()) return;
+void GLRenderer::drawScene(Scene* scene, const GLView& view) { draw(scene, view, false); }
+
+bool GLRenderer::drawSceneIfChanged(Scene* scene, const GLView& view) { return draw(scene, view, true); }
+
+bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
+    if (!state_->init()) return false;
     int w = viewportW_, h = viewportH_;
     if (w <= 0 || h <= 0) {
         w = int(std::lround(view.getFrameSize().width));
@@ -452,6 +559,7 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     SceneWalker walker(*state_, w, h, design);
     Color4F clear = clear_;
     stats_.clearedBackground = false;
+    bool recorded = false;
     if (culling_) {
         if (scene) {
             std::vector<Texture2D*> pictures;
@@ -461,8 +569,24 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
         }
         walker.plan(scene);
         if (fade) walker.veil(fade);
+        // The same quads on the same uploaded textures over the same clear
+        // paint the same pixels: the frame on show is this one already.
         stats_.clearedBackground = walker.decide(clear);
+        std::vector<uint32_t> record;
+        recorded = walker.finalRecord(record);
+        // The clear as it will be (a background may have become it).
+        for (float v : {clear.r, clear.g, clear.b, clear.a}) {
+            uint32_t u = 0;
+            std::memcpy(&u, &v, sizeof u);
+            record.push_back(u);
+        }
+        if (onlyIfChanged && recorded && lastRecorded_ && record == lastRecord_) {
+            state_->releaseDecoded();
+            return false;
+        }
+        lastRecord_.swap(record);
     }
+    lastRecorded_ = recorded;
     state_->beginFrame(w, h, design, clear);
     walker.draw(scene);
     if (fade) walker.veil(fade);
@@ -473,6 +597,7 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     stats_.triangles = state_->triangleCount;
     stats_.uploads = state_->uploads;
     ++framesDrawn_;
+    return true;
 }
 
 bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

@@ -152,6 +152,7 @@ TEST_F(DrawnStateTest, AMenuItemPressedShowsItsOtherPicture) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(moves([&] { item->selected(); }));
     EXPECT_TRUE(moves([&] { item->unselected(); }));
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 }  // namespace

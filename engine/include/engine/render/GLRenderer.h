@@ -48,6 +48,11 @@ public:
     void setCulling(bool on) { culling_ = on; }
 
     void drawScene(Scene* scene, const GLView& view) override;
+    // Draws the frame unless it would paint exactly the pixels of the last
+    // frame drawn (the same quads, states and uploaded textures, which
+    // happens when only something nobody sees moved); true when it drew.
+    // Needs culling on; the target must still hold that last frame.
+    bool drawSceneIfChanged(Scene* scene, const GLView& view);
 
     // The current framebuffer as RGBA8, rows top-down, alpha forced to 255.
     // False (with one "GL: " line) when the read fails.
@@ -69,10 +74,14 @@ public:
     unsigned long getFramesDrawn() const { return framesDrawn_; }
 
 private:
+    bool draw(Scene* scene, const GLView& view, bool onlyIfChanged);
+
     std::unique_ptr<detail::GLDrawState> state_;
     int viewportW_ = 0, viewportH_ = 0;
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
     bool culling_ = true;
+    std::vector<uint32_t> lastRecord_;
+    bool lastRecorded_ = false;
     FrameStats stats_;
     unsigned long framesDrawn_ = 0;
 };
