@@ -2,10 +2,13 @@
 #include "GLDrawState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 #include "GLCheck.h"
+#include "core/detail/ImageDecode.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -59,6 +62,8 @@ constexpr GLuint kPosSlot = 0, kUvSlot = 1, kColorSlot = 2;
 
 // Uploads unused for this many frames are freed (5 s at 60 frames a second).
 constexpr unsigned long kUnusedFrames = 300;
+// Pictures first needed in one frame are decoded on up to this many threads.
+constexpr size_t kDecodeThreads = 6;
 // A batch is drawn before its 16-bit indices would run out.
 constexpr size_t kMaxBatchVertices = 65000;
 
@@ -206,6 +211,7 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
 
 void GLDrawState::endFrame() {
     flush();
+    releaseDecoded();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (frame_ % 60 == 0) {
@@ -269,21 +275,22 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
 GLuint GLDrawState::textureFor(Texture2D* t) {
     if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
     if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
-    const std::vector<uint8_t>& px = t->getPixels();
     const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
-    if (px.size() < n * 4) return 0;
-    scratch_.resize(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* s = &px[i * 4];
-        uint8_t* d = &scratch_[i * 4];
-        unsigned a = s[3];
-        d[0] = uint8_t((s[0] * a + 127) / 255);
-        d[1] = uint8_t((s[1] * a + 127) / 255);
-        d[2] = uint8_t((s[2] * a + 127) / 255);
-        d[3] = uint8_t(a);
+    // A picture nobody reads on the CPU is decoded for the upload alone,
+    // premultiplied where it was decoded, and let go once GL has it.
+    std::vector<uint8_t> px;
+    auto decoded = decoded_.find(t);
+    if (decoded != decoded_.end()) {
+        px = std::move(decoded->second);
+        decoded_.erase(decoded);
+    } else if (!t->decodePixels(px)) {
+        return 0;
     }
+    if (px.size() < n * 4) return 0;
+    premultiplyAlpha(px.data(), n);
+    unused_.erase(t);
     GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
-                        scratch_.data());
+                        px.data());
     t->backendHandle = tex;
     return tex;
 }
@@ -300,6 +307,45 @@ GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
                         height, scratch_.data());
     label->backendHandle = tex;
     return tex;
+}
+
+void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
+    struct Job {
+        Texture2D* texture;
+        std::vector<uint8_t>* pixels;
+    };
+    std::vector<Job> jobs;
+    for (Texture2D* t : pictures) {
+        if (!t || t->hasPixels() || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) continue;
+        // Uploaded already, or decoded ahead once for nothing (covered, say):
+        // left to the frame's own decode when it is really drawn.
+        auto up = uploads_.find(t->backendHandle);
+        if (up != uploads_.end() && up->second.owner == t && up->second.generation == t->generation) continue;
+        if (unused_.count(t)) continue;
+        std::vector<uint8_t>& slot = decoded_[t];
+        if (slot.empty() &&
+            std::none_of(jobs.begin(), jobs.end(), [t](const Job& j) { return j.texture == t; }))
+            jobs.push_back(Job{t, &slot});
+    }
+    if (jobs.empty()) return;
+    // Each worker fills the slots of its own pictures; nothing is inserted
+    // into the map meanwhile, so the slots stay put.
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i; (i = next++) < jobs.size();) jobs[i].texture->decodePixels(*jobs[i].pixels);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>(std::min(jobs.size(), size_t(cores)), kDecodeThreads) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::exception&) {
+            break;  // fewer helpers; this thread decodes the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
 }
 
 void GLDrawState::setTexture(GLuint tex) {
@@ -485,6 +531,11 @@ PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+void GLDrawState::releaseDecoded() {
+    for (auto& kv : decoded_) unused_.insert(kv.first);
+    decoded_.clear();
+}
+
 const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
     if (!t) return nullptr;
     auto it = facts_.find(t);
@@ -492,7 +543,20 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
         it->second.lastUsed = frame_;
         return &it->second.facts;
     }
-    const std::vector<uint8_t>& px = t->getPixels();
+    // A picture nobody reads on the CPU is decoded here for this frame's
+    // upload too (which takes the pixels), not kept.
+    const std::vector<uint8_t>* pixels = nullptr;
+    if (t->hasPixels()) {
+        pixels = &t->getPixels();
+    } else {
+        std::vector<uint8_t>& decoded = decoded_[t];
+        if (decoded.empty() && !t->decodePixels(decoded)) {
+            decoded_.erase(t);
+            return nullptr;
+        }
+        pixels = &decoded;
+    }
+    const std::vector<uint8_t>& px = *pixels;
     const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
     if (n == 0 || px.size() < n * 4) return nullptr;
     PictureFacts f;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -67,6 +68,13 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
+    // Decodes, on a few threads at once, the pictures among these that are
+    // not uploaded yet, for pictureFacts and the uploads of this frame to
+    // take.
+    void decodeAhead(const std::vector<Texture2D*>& pictures);
+    // Lets go of what decodeAhead decoded that no quad drew (endFrame does
+    // it too), and remembers not to decode those ahead again.
+    void releaseDecoded();
     // The GL texture already holding the picture's / bitmap's current
     // pixels, or 0 when drawing it would upload.
     GLuint uploaded(Texture2D* texture);
@@ -136,6 +144,11 @@ private:
     std::unordered_map<GLuint, Upload> uploads_;
     unsigned long frame_ = 0;
     std::vector<uint8_t> scratch_;
+    // Straight pixels decoded for a picture's facts, waiting for its upload
+    // in the same frame.
+    std::unordered_map<const Texture2D*, std::vector<uint8_t>> decoded_;
+    // Pictures decoded ahead that no quad then drew: not decoded ahead again.
+    std::unordered_set<const Texture2D*> unused_;
     struct Facts {
         RefPtr<Texture2D> hold;  // the key stays this picture's while it is here
         uint32_t generation;

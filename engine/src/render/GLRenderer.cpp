@@ -500,6 +500,48 @@ void GLRenderer::setViewportSize(int width, int height) {
     viewportH_ = height;
 }
 
+namespace {
+
+// The pictures a frame may have to decode: those of every sprite shown that
+// lies at least partly in the frame and in its scroll views, stencils
+// included.
+void collectPictures(Node* node, const AffineTransform& parent, Rect area, std::vector<Texture2D*>& out) {
+    if (!node->isVisible()) return;
+    const AffineTransform world = node->getNodeToParentTransform().concat(parent);
+    if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
+        const Rect view = scroll->getViewRect();
+        if (!area.intersectsRect(view)) return;
+        const float x0 = std::max(area.getMinX(), view.getMinX()),
+                    y0 = std::max(area.getMinY(), view.getMinY());
+        const float x1 = std::min(area.getMaxX(), view.getMaxX()),
+                    y1 = std::min(area.getMaxY(), view.getMaxY());
+        area = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        Texture2D* t = sprite->getTexture();
+        const Size cs = sprite->getContentSize();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vec2& corner :
+             {Vec2(0, 0), Vec2(cs.width, 0), Vec2(cs.width, cs.height), Vec2(0, cs.height)}) {
+            const Vec2 p = world.apply(corner);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (t && x1 > area.getMinX() && x0 < area.getMaxX() && y1 > area.getMinY() && y0 < area.getMaxY())
+            out.push_back(t);
+    }
+    if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
+        Node* stencil = clip->getStencil();
+        if (!stencil || !stencil->isVisible()) {
+            if (!clip->isInverted()) return;
+        } else {
+            collectPictures(stencil, world, area, out);
+        }
+    }
+    for (Node* child : node->getChildren()) collectPictures(child, world, area, out);
+}
+
+}  // namespace
+
 void GLRenderer::drawScene(Scene* scene, const GLView& view) { draw(scene, view, false); }
 
 bool GLRenderer::drawSceneIfChanged(Scene* scene, const GLView& view) { return draw(scene, view, true); }
@@ -519,6 +561,12 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
     stats_.clearedBackground = false;
     bool recorded = false;
     if (culling_) {
+        if (scene) {
+            std::vector<Texture2D*> pictures;
+            collectPictures(scene, AffineTransform::identity(), Rect(0, 0, design.width, design.height),
+                            pictures);
+            state_->decodeAhead(pictures);
+        }
         walker.plan(scene);
         if (fade) walker.veil(fade);
         // The same quads on the same uploaded textures over the same clear
@@ -532,7 +580,10 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
             std::memcpy(&u, &v, sizeof u);
             record.push_back(u);
         }
-        if (onlyIfChanged && recorded && lastRecorded_ && record == lastRecord_) return false;
+        if (onlyIfChanged && recorded && lastRecorded_ && record == lastRecord_) {
+            state_->releaseDecoded();
+            return false;
+        }
         lastRecord_.swap(record);
     }
     lastRecorded_ = recorded;
