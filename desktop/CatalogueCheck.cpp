@@ -475,12 +475,16 @@ public:
         const bool poolWasEmpty = engine::PoolManager::pendingCount() == 0;
         engine::Texture2D* texture =
             engine::Texture2D::createWithData(engine::FileUtils::getInstance()->getDataFromFile(path), path);
-        if (texture) {
+        // The header alone says the size; the app decodes the pixels at first
+        // draw, so a damaged body is only found by decoding it here.
+        std::vector<uint8_t> rgba;
+        if (texture && texture->decodePixels(rgba)) {
             p.decodes = true;
             p.width = texture->getPixelsWide();
             p.height = texture->getPixelsHigh();
-            if (poolWasEmpty) engine::PoolManager::drain();
-        } else {
+        }
+        if (texture && poolWasEmpty) engine::PoolManager::drain();
+        if (!p.decodes) {
             p.fault = "no picture";
             for (const std::string& line : capture.lines()) {
                 if (line.compare(0, 9, "TEXTURE: ") != 0) continue;

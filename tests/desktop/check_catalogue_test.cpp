@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "CatalogueCheck.h"
 #include "app/support/AppFixture.h"
 
@@ -15,6 +17,24 @@ using apptest::jsonArray;
 using apptest::storyJson;
 
 namespace {
+
+// A 2 x 2 PNG whose chunks are all well formed (lengths, CRCs, IEND) but whose
+// image data is not a zlib stream: only decoding the pixels finds the fault.
+std::string pngWithDamagedPixels() {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out;
+        const uint32_t n = uint32_t(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((n >> shift) & 0xff);
+        const std::string body = type + data;
+        out += body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xff);
+        return out;
+    };
+    const std::string ihdr("\0\0\0\x02\0\0\0\x02\x08\x06\0\0\0", 13);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", "damaged pixels") +
+           chunk("IEND", "");
+}
 
 struct CheckResult {
     int status = -1;
@@ -334,6 +354,8 @@ const BrokenPack kBrokenPacks[] = {
      [](T& t) { t.raw("kiv/res/common/ui_pad/KIV10003_icon.png", std::string("\x89PNG\r\n\x1a\n", 8)); },
      "story 3 \"Story 3\": icon \"KIV10003_icon.png\" in kiv/res/common/ui_pad/ does not decode (", false,
      true},
+    {"CoverWithDamagedPixels", [](T& t) { t.raw("kiv/res/common/ui/cover2.png", pngWithDamagedPixels()); },
+     "story 2 \"Story 2\": cover_pic \"cover2.png\" in kiv/res/common/ui/ does not decode (", false, true},
     {"CoverOfAnotherSize", [](T& t) { t.png("kiv/res/common/ui/cover2.png", 3, 2); },
      "story 2 \"Story 2\": cover_pic \"cover2.png\" in kiv/res/common/ui/ is 3 x 2, not 2 x 2 as the grid's "
      "first cover (story 1 \"Story 1\"): the grid's cells and taps are that size"},
