@@ -1,0 +1,27 @@
+// Fuzzes picture decoding (Texture2D::createWithData, PNG and JPEG): the
+// input is a picture file's bytes. A decoded picture has the pixels its size
+// says.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "engine/Ref.h"
+#include "engine/Texture.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quietLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    engine::Texture2D* texture = engine::Texture2D::createWithData(bytes, "fuzz.png");
+    if (!texture) return 0;
+    FUZZ_CHECK(texture->getPixelsWide() > 0 && texture->getPixelsHigh() > 0);
+    FUZZ_CHECK(texture->getPixels().size() ==
+               size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4);
+    // Freed by the pool, as at the end of a frame.
+    engine::PoolManager::drain();
+    return 0;
+}
