@@ -20,12 +20,8 @@ void FrameDriver::attach(engine::Surface* surface, engine::GLRenderer* renderer)
 }
 
 void FrameDriver::step() {
-    engine::HttpClient* http = engine::HttpClient::getInstance();
-    if (http->inFlight() > 0) {
-        // Each request is bounded by its own time-outs; a little more here
-        // only guards against a stuck worker.
-        http->waitForIdle(double(http->getTimeoutForConnect() + http->getTimeoutForRead() + 5));
-    }
+    // Waits briefly for HTTP answers, and times requests out in virtual time.
+    engine::HttpClient::getInstance()->awaitVirtualFrame();
     engine::Director::getInstance()->step(kFrameSeconds);
     if (renderer_) surface_->present();
 }

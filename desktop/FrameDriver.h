@@ -21,8 +21,9 @@ public:
     // Changes the targets (the host attaches them once its surface exists).
     void attach(engine::Surface* surface, engine::GLRenderer* renderer);
 
-    // One frame of 1/60 s. HTTP requests in flight are waited for first (up
-    // to their time-outs), so their completions run in this frame.
+    // One frame of 1/60 s. HTTP requests in flight are waited for first (a
+    // short real time each; their time-outs count in virtual time, see
+    // HttpClient::awaitVirtualFrame), so prompt answers run in this frame.
     void step();
     void stepFrames(long frames);
     bool canRender() const { return renderer_ != nullptr; }
