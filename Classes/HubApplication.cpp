@@ -1,5 +1,7 @@
 #include "HubApplication.h"
 
+#include <limits>
+
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Debug/DebugMessage.h"
@@ -63,11 +65,16 @@ bool HubApplication::applicationDidFinishLaunching() {
     // Reads and orders the content file before any screen is built.
     FileManagement::GetInstance()->getAppSource();
 
-    // Once "later" was chosen (100), every launch counts towards the second
-    // rate prompt; the value is written back even when unchanged.
+    // Likes and ratings are kept by position: line them up with this catalogue.
     StorageCenter* storage = StorageCenter::GetInstance();
+    storage->matchStoredStoriesToCatalogue();
+
+    // Once "later" was chosen (100), every launch counts towards the second
+    // rate prompt; the value is written back even when unchanged. The count
+    // stops at the largest int rather than wrapping to a negative one (any
+    // value from 105 up raises the prompt alike).
     int laterTimes = storage->getIntoAppAfaterChooseLater();
-    if (laterTimes > 99) {
+    if (laterTimes > 99 && laterTimes < std::numeric_limits<int>::max()) {
         laterTimes += 1;
     }
     storage->setIntoAppAfaterChooseLater(laterTimes);

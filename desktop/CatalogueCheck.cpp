@@ -87,13 +87,61 @@ const Member kMembers[] = {
     {"share", "share", Kind::TEXT},
 };
 
-std::string jsonText(const rapidjson::Value& v) {
+// Long descriptions and nested values would drown the line.
+constexpr size_t kShownChars = 60;
+
+std::string scalarText(const rapidjson::Value& v) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    v.Accept(writer);
-    std::string text(buffer.GetString(), buffer.GetSize());
-    // Long descriptions and nested values would drown the line.
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    v.Accept(writer);  // a scalar: no recursion
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// s cut to at most n bytes, never inside a UTF-8 sequence.
+std::string cutAtCharacter(const std::string& s, size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+// The value as compact JSON, cut after kShownChars. Written with a stack of
+// our own rather than by recursion, so a value nested thousands deep costs
+// only its first characters.
+std::string jsonText(const rapidjson::Value& v) {
+    struct Frame {
+        const rapidjson::Value* value;
+        rapidjson::SizeType next;
+    };
+    std::vector<Frame> stack;
+    std::string text;
+    auto open = [&](const rapidjson::Value& x) {
+        if (x.IsArray() || x.IsObject()) {
+            text += x.IsArray() ? '[' : '{';
+            stack.push_back({&x, 0});
+        } else {
+            text += scalarText(x);
+        }
+    };
+    open(v);
+    while (!stack.empty() && text.size() <= kShownChars) {
+        const rapidjson::Value& c = *stack.back().value;
+        const rapidjson::SizeType i = stack.back().next;
+        if (i == (c.IsArray() ? c.Size() : c.MemberCount())) {
+            text += c.IsArray() ? ']' : '}';
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().next;
+        if (i) text += ',';
+        if (c.IsArray()) {
+            open(c[i]);
+        } else {
+            const auto member = c.MemberBegin() + i;
+            text += scalarText(member->name) + ':';
+            open(member->value);
+        }
+    }
+    if (text.size() > kShownChars) text = cutAtCharacter(text, kShownChars - 3) + "...";
     return text;
 }
 
@@ -464,7 +512,7 @@ void checkContent(Report& r) {
     }
     const std::string json = files->getStringFromFile(kContentFile);
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    FileManagement::parseContentText(json, document);
     if (document.HasParseError()) {
         r.problem(parseErrorLine(json, document));
         return;
@@ -534,7 +582,7 @@ void checkConfig(Report& r) {
 
 }  // namespace
 
-int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
+int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string assets;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -547,26 +595,28 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out) {
         } else if (a.compare(0, 9, "--assets=") == 0) {
             assets = a.substr(9);
         } else {
-            out << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
+            err << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
                 << '\n'
                 << kUsage;
             return 2;
         }
         if (assets.empty()) {
-            out << "hub check: --assets needs a folder\n" << kUsage;
+            err << "hub check: --assets needs a folder\n" << kUsage;
             return 2;
         }
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
     if (!assets.empty()) {
-        if (!files->isDirectoryExist(assets)) {
-            out << "hub check: the assets folder " << assets << " does not exist\n";
-            return 2;
-        }
+        // Relative to the current folder, not to the asset root.
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(assets, error);
-        files->setAssetRoot(error ? assets : absolute.lexically_normal().string());
+        if (!error) assets = absolute.lexically_normal().string();
+        if (!files->isDirectoryExist(assets)) {
+            err << "hub check: the assets folder " << assets << " does not exist\n";
+            return 2;
+        }
+        files->setAssetRoot(assets);
     }
     out << "checking " << files->getAssetRoot() << '\n';
 

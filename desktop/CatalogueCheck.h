@@ -15,11 +15,13 @@
 namespace desktop {
 
 // args: what follows "check" on the command line ("--assets DIR"; without it
-// the asset root already set, by default the built-in one). Writes the report
-// and a closing "N problems, M warnings" line to out. Returns 0 when there are
-// no problems (warnings allowed), 1 when there are, 2 on a usage error. The
+// the asset root already set, by default the built-in one; a relative DIR is
+// relative to the current folder). Writes the report and a closing
+// "N problems, M warnings" line to out, usage errors to err. Returns 0 when
+// there are no problems (warnings allowed), 1 when there are, 2 on a usage
+// error. The
 // asset root and the app's catalogue and configuration singletons are left as
 // they were found (the singletons forgotten, so the app reads them afresh).
-int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out);
+int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace desktop

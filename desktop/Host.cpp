@@ -92,7 +92,15 @@ enum class Mode { SCRIPT, WINDOW, HEADLESS };
 
 }  // namespace
 
-int runHub(const Options& o) {
+int runHub(const Options& options) {
+    Options o = options;
+    resolveAgainstCurrentFolder(o);
+    // Every Java call would fail later, one by one: refuse the start instead.
+    const std::string missing = o.javaClasspath.empty() ? "" : missingClassPathEntry(o.javaClasspath);
+    if (!missing.empty()) {
+        engine::log("HUB: --java-classpath: %s does not exist", missing.c_str());
+        return kStartupFailed;
+    }
     if (o.monkeyEvents > 0) return runMonkey(o);
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return kStartupFailed;
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -192,7 +200,8 @@ int hubMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // "hub check ...": the catalogue checker; nothing is started.
     if (!args.empty() && args[0] == "check")
-        return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
+        return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                 std::cerr);
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {
@@ -201,6 +210,10 @@ int hubMain(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("hub %s\n", versionText());
         return 0;
     }
     const int status = runHub(o);

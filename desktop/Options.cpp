@@ -1,9 +1,17 @@
 // The hub command line: parsing and the --help text.
 #include "Options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+
+#ifndef STORYHUB_VERSION
+#define STORYHUB_VERSION "unknown"
+#endif
 
 namespace desktop {
 
@@ -41,7 +49,7 @@ bool validPropertyName(const std::string& name) {
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
+        std::string arg = args[i] == "-h" ? "--help" : args[i];
         std::string value;
         bool inlineValue = false;
         if (arg.rfind("--", 0) == 0) {
@@ -81,6 +89,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         std::string v;
         if (arg == "--help") {
             if (!flag(o.help)) return false;
+        } else if (arg == "--version") {
+            if (!flag(o.version)) return false;
         } else if (arg == "--headless") {
             if (!flag(o.headless)) return false;
         } else if (arg == "--no-render") {
@@ -136,15 +146,44 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     return true;
 }
 
+void resolveAgainstCurrentFolder(Options& o) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return;
+    for (std::string* path : {&o.assets, &o.writable})
+        if (!path->empty() && (*path)[0] != '/') *path = std::string(cwd) + "/" + *path;
+}
+
+std::string missingClassPathEntry(const std::string& classPath) {
+    size_t start = 0;
+    while (start <= classPath.size()) {
+        size_t end = classPath.find(':', start);
+        if (end == std::string::npos) end = classPath.size();
+        const std::string entry = classPath.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty()) continue;
+        std::string path = entry;
+        if (path == "*")
+            path = ".";
+        else if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/*") == 0)
+            path.resize(path.size() - 2);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return entry;
+    }
+    return "";
+}
+
+const char* versionText() { return STORYHUB_VERSION; }
+
 std::string usageText() {
     return "Usage: hub [options]\n"
-           "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems)\n"
+           "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems, 2 usage)\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"
            "\n"
            "  --window WxH           window size in pixels (default 1080x1920)\n"
-           "  --assets DIR           packaged data folder (default: the source tree's assets/)\n"
+           "  --assets DIR           packaged data folder (default: the source tree's assets/);\n"
+           "                         a relative DIR is relative to the current folder, as is --writable\n"
            "  --writable DIR         writable folder (default: the XDG data folder)\n"
            "  --script FILE          play a scenario script and exit\n"
            "  --headless             render off-screen even with a display\n"
@@ -155,7 +194,8 @@ std::string usageText() {
            "  --java-classpath PATH  class path replacing the desktop Java classes\n"
            "  --monkey N             play N random events over the app and check it (README)\n"
            "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
-           "  --help                 this text\n"
+           "  -h, --help             this text\n"
+           "  --version              print hub's version\n"
            "\n"
            "Exit status: 0 done, 1 start-up failed (or the monkey found a fault),\n"
            "2 the script failed.\n";

@@ -19,7 +19,8 @@ struct Options {
     std::string javaLog;
     std::vector<std::pair<std::string, std::string>> javaProps;  // in command-line order
     std::string javaClasspath;                                   // "" = the built desktop Java classes
-    bool help = false;
+    bool help = false;                                           // --help or -h
+    bool version = false;                                        // --version
     long monkeyEvents = 0;              // > 0: hub --monkey N, the random-input exerciser
     unsigned long long monkeySeed = 1;  // --seed S
 };
@@ -28,6 +29,17 @@ struct Options {
 // "--opt=VALUE" are accepted; a repeated option keeps its last value, except
 // --java-prop, which adds up. False with a one-line reason in `error`.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// Makes a relative --assets or --writable absolute against the current folder
+// (the engine would otherwise resolve them against its asset root).
+void resolveAgainstCurrentFolder(Options& o);
+
+// The first entry of a ':'-separated class path that does not exist ("dir/*"
+// names the folder dir); "" when every entry exists. Empty entries are skipped.
+std::string missingClassPathEntry(const std::string& classPath);
+
+// The project's version, from CMake.
+const char* versionText();
 
 // The --help text.
 std::string usageText();

@@ -16,6 +16,11 @@ FileManagement* s_instance = nullptr;
 
 const char* const kContentFile = "kiv/Source.json";
 
+// The iterative parser keeps its own stack on the heap: a file nested
+// thousands deep cannot overflow the thread's stack. (The document's values
+// live in a memory pool and are freed without walking them.)
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
+
 // Field name in the record, member name in the file, in the order records are filled.
 struct Field {
     const char* field;
@@ -81,7 +86,7 @@ void FileManagement::loadAppSource() {
     const std::string text = files->getStringFromFile(path);
 
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    parseContentText(text, document);
     if (document.HasParseError()) {
         engine::log("error");
         return;
@@ -114,7 +119,8 @@ void FileManagement::loadAppSource() {
             const rapidjson::Value& value = it->value;
             if (value.IsNumber() && !isThirtyTwoBit(value)) {
                 if (!rawParsed) {
-                    rawNumbers.Parse<rapidjson::kParseNumbersAsStringsFlag>(text.c_str(), text.size());
+                    rawNumbers.Parse<kParseFlags | rapidjson::kParseNumbersAsStringsFlag>(text.c_str(),
+                                                                                          text.size());
                     rawParsed = true;
                 }
                 std::string written;
@@ -137,6 +143,10 @@ void FileManagement::loadAppSource() {
         }
         appSource.push_back(std::move(record));
     }
+}
+
+void FileManagement::parseContentText(const std::string& text, rapidjson::Document& document) {
+    document.Parse<kParseFlags>(text.c_str(), text.size());
 }
 
 // Position j (1..m) takes the first record, in file order, whose value is

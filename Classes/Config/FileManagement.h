@@ -30,6 +30,10 @@ public:
     // An empty record when the code selects nothing.
     AppRecord getCurrentAppDataByFileManagement(int code);
 
+    // Parses content-file text exactly as the catalogue does. Safe at any
+    // nesting depth: the parser does not recurse (hub check reads with it too).
+    static void parseContentText(const std::string& text, rapidjson::Document& document);
+
     // The string form the catalogue keeps for one JSON value.
     std::string deCodeJsonValueToString(const rapidjson::Value& value);
     std::string intToString(unsigned long value);

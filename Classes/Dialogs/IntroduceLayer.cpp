@@ -10,6 +10,7 @@
 #include "Dialogs/SharePopupLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
+#include "Platform/Utf8Text.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -28,12 +29,7 @@ std::string field(const AppRecord& record, const char* name) {
 }
 
 // "12345" -> "12,345": a separator only for 4 to 6 characters.
-std::string formatCount(const std::string& count) {
-    if (count.size() >= 4 && count.size() <= 6) {
-        return count.substr(0, count.size() - 3) + "," + count.substr(count.size() - 3);
-    }
-    return count;
-}
+std::string formatCount(const std::string& count) { return Utf8Text::separateThousands(count); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "Config/ManagementCenter.h"
 #include "Debug/DebugMessage.h"
 #include "Platform/JavaClasses.h"
+#include "Platform/Utf8Text.h"
 #include "Storage/StorageCenter.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
@@ -174,13 +175,16 @@ void AndroidThirdPartyManager::StoryGitIt(std::string code) {
 
 // ---- story code helpers ----------------------------------------------------
 
+// The first 8 characters, never a cut inside one: the code goes to Java and
+// into the debug log, which must get valid UTF-8.
 std::string AndroidThirdPartyManager::getStoryCodeAsStored(const AppRecord& story) {
-    return field(story, "icon").substr(0, 8);
+    return Utf8Text::firstCharacters(field(story, "icon"), 8);
 }
 
 std::string AndroidThirdPartyManager::getStoryCode(const AppRecord& story) {
     std::string code = getStoryCodeAsStored(story);
-    // Byte by byte, ASCII only: multi-byte UTF-8 sequences stay intact.
+    // ASCII letters only, as analytics have always had them; other characters
+    // are kept as they are (no locale decides the code).
     for (char& c : code)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return code;

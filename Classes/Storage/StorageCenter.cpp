@@ -1,6 +1,8 @@
 #include "Storage/StorageCenter.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <new>
 
 #include "engine/Log.h"
@@ -16,6 +18,12 @@ const char* const kLaterTimes = "storage_later_times";
 const char* const kLike = "storage_like";
 const char* const kRate = "storage_rate";
 const char* const kShareLink = "storage_share_link";
+const char* const kStoryIds = "storage_story_ids";
+// What identifies a story across catalogue updates: its store package name.
+// It is unique on the store and never changes for an app, while appids, names
+// and picture names are the publisher's own and may be renumbered or renamed;
+// and the cached rating is that store page's rating.
+const char* const kStoryIdentity = "bundleid_android";
 
 engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
@@ -54,6 +62,72 @@ std::vector<std::string> splitEntries(const std::string& s) {
         start = sep + 1;
     }
     return entries;
+}
+
+bool isPlainIdByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The story record: each identity percent-encoded (so the text is plain
+// ASCII whatever the catalogue holds) and followed by ";", as the rating
+// cache's entries are. No stories is the empty text.
+std::string encodeStoryIds(const std::vector<std::string>& ids) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const std::string& id : ids) {
+        for (char c : id) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (isPlainIdByte(u)) {
+                out += c;
+            } else {
+                out += '%';
+                out += kHex[u >> 4];
+                out += kHex[u & 15];
+            }
+        }
+        out += ';';
+    }
+    return out;
+}
+
+// False, with the reason, for a text encodeStoryIds cannot have written.
+bool decodeStoryIds(const std::string& text, std::vector<std::string>& ids, std::string& reason) {
+    ids.clear();
+    std::string id;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ';') {
+            ids.push_back(id);
+            id.clear();
+        } else if (c == '%') {
+            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+            const int low = high < 0 ? -1 : hexValue(text[i + 2]);
+            if (low < 0) {
+                reason = "a '%' at byte " + std::to_string(i) + " is not followed by two hex digits";
+                return false;
+            }
+            id += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (isPlainIdByte(c)) {
+            id += static_cast<char>(c);
+        } else {
+            reason = "byte " + std::to_string(i) + " is not part of the record's format";
+            return false;
+        }
+    }
+    if (!id.empty() || (!text.empty() && text.back() != ';')) {
+        reason = "it does not end with ';'";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -147,6 +221,73 @@ std::string StorageCenter::getRateData(std::string appid) {
     const long k = positionOf(ids, appid);
     if (s.empty() || k < 0) return "";
     return splitEntries(s)[k];
+}
+
+void StorageCenter::matchStoredStoriesToCatalogue() {
+    std::vector<std::string> now;
+    for (const AppRecord& record : FileManagement::GetInstance()->getAppSource()) {
+        auto it = record.find(kStoryIdentity);
+        now.push_back(it == record.end() ? std::string() : it->second);
+    }
+    if (now.empty()) return;
+
+    engine::UserDefault* store = settings();
+    if (!store->hasKey(kStoryIds)) {
+        storeString(kStoryIds, encodeStoryIds(now));
+        return;
+    }
+    std::vector<std::string> before;
+    std::string reason;
+    if (!decodeStoryIds(store->getStringForKey(kStoryIds, ""), before, reason)) {
+        engine::log("STORAGE: %s is damaged (%s): likes and ratings stay where they are", kStoryIds,
+                    reason.c_str());
+        storeString(kStoryIds, encodeStoryIds(now));
+        return;
+    }
+    if (before == now) return;
+
+    // Each story's old position; a repeated identity pairs its first old
+    // position with its first new one, and so on, in file order.
+    std::map<std::string, std::deque<size_t>> oldPositions;
+    for (size_t p = 0; p < before.size(); ++p) oldPositions[before[p]].push_back(p);
+    std::vector<long> from(now.size(), -1);
+    size_t kept = 0;
+    for (size_t q = 0; q < now.size(); ++q) {
+        std::deque<size_t>& positions = oldPositions[now[q]];
+        if (positions.empty()) continue;
+        from[q] = static_cast<long>(positions.front());
+        positions.pop_front();
+        ++kept;
+    }
+
+    if (store->hasKey(kLike)) {
+        // Read as the app read it when the record was written.
+        std::string old = store->getStringForKey(kLike, "");
+        padLikeList(old, before.size());
+        std::string moved;
+        for (long p : from) moved += p >= 0 ? old[p] : '0';
+        store->setStringForKey(kLike, moved);
+    }
+    const std::string oldRates = store->getStringForKey(kRate, "");
+    if (!oldRates.empty()) {
+        std::string moved;
+        // A cache that was already unusable stays empty rather than coming
+        // back to life under the new count.
+        if (!rateCacheTooShort(oldRates, before.size())) {
+            const std::vector<std::string> entries = splitEntries(oldRates);
+            for (long p : from) {
+                if (p >= 0) moved += entries[p];
+                moved += ';';
+            }
+        }
+        store->setStringForKey(kRate, moved);
+    }
+    store->setStringForKey(kStoryIds, encodeStoryIds(now));
+    store->flush();
+    engine::log(
+        "STORAGE: the catalogue's stories changed (%zu recorded, %zu now): %zu kept their likes and "
+        "ratings, %zu dropped",
+        before.size(), now.size(), kept, before.size() - kept);
 }
 
 void StorageCenter::setiosShareLink(std::string link) {

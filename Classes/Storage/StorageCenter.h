@@ -25,6 +25,15 @@ public:
     // Rating cache, one ";"-terminated entry per story in catalogue order.
     void setRateData(std::string rate, std::string appid);
     std::string getRateData(std::string appid);
+    // Likes and cached ratings are kept by catalogue position. Beside them,
+    // "storage_story_ids" records which story each position belonged to
+    // (its "bundleid_android"). Run at launch, after the catalogue is read:
+    // when the stories differ from the record, every like and rating moves
+    // to its own story's new position; a story gone drops its entry, a new
+    // one starts unliked and unrated. Without a record (an older install)
+    // nothing moves and the record is written. An empty catalogue changes
+    // nothing, so a broken content file cannot wipe them.
+    void matchStoredStoriesToCatalogue();
     void setiosShareLink(std::string link);
     std::string getiosShareLink();
 

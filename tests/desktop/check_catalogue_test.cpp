@@ -20,6 +20,7 @@ struct CheckResult {
     int status = -1;
     std::vector<std::string> lines;
     std::string text;
+    std::string errors;  // what went to stderr
 };
 
 // What storyJson(n) names for story n.
@@ -70,10 +71,11 @@ protected:
     }
 
     CheckResult check(const std::vector<std::string>& args) {
-        std::ostringstream out;
+        std::ostringstream out, err;
         CheckResult r;
-        r.status = desktop::runCatalogueCheck(args, out);
+        r.status = desktop::runCatalogueCheck(args, out, err);
         r.text = out.str();
+        r.errors = err.str();
         std::istringstream in(r.text);
         for (std::string line; std::getline(in, line);) r.lines.push_back(line);
         return r;
@@ -153,6 +155,16 @@ const BrokenPack kBrokenPacks[] = {
      "kiv/Source.json line 2 column 15: Missing a name for object member: the app logs \"error\" and shows "
      "no "
      "stories"},
+    // Nested far deeper than a recursive reader's stack allows: the app reads
+    // it (and says no) as any other file.
+    {"NestedTwoHundredThousandDeep", [](T& t) { t.content(std::string(200000, '[')); },
+     "kiv/Source.json line 1 column 200001: Invalid value: the app logs \"error\" and shows no stories"},
+    {"DeepMemberValue",
+     [](T& t) {
+         t.stories(3, {{2, {{"description", std::string(200000, '[') + std::string(200000, ']')}}}});
+     },
+     "story 2 \"Story 2\": description is [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... (an "
+     "array), not a text: the app reads \"kArrayType Error!\""},
     {"RootNotAnArray", [](T& t) { t.content("{\"stories\": []}"); },
      "kiv/Source.json: the root is an object, not an array: the app shows no stories"},
     {"ElementNotAnObject",
@@ -403,12 +415,29 @@ TEST_F(CatalogueCheckTest, UsageErrors) {
         {"--bogus"}, {"--assets"}, {"--assets="}, {"--assets", assetDir() + "no-such-folder"}, {"extra"}};
     for (const auto& args : cases) {
         const CheckResult r = check(args);
-        EXPECT_EQ(r.status, 2) << r.text;
-        EXPECT_EQ(r.lines[0].rfind("hub check: ", 0), 0u) << r.text;
+        EXPECT_EQ(r.status, 2) << r.errors;
+        // On stderr, so that a report piped on is never mistaken for one.
+        EXPECT_EQ(r.text, "");
+        EXPECT_EQ(r.errors.rfind("hub check: ", 0), 0u) << r.errors;
     }
-    const CheckResult help = check({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.text, "usage: hub check [--assets DIR]\n");
+    for (const char* flag : {"--help", "-h"}) {
+        const CheckResult help = check({flag});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.text, "usage: hub check [--assets DIR]\n");
+        EXPECT_EQ(help.errors, "");
+    }
+}
+
+// "hub check --assets pack" from the folder that holds pack/.
+TEST_F(CatalogueCheckTest, ARelativeAssetsFolderIsTheCurrentFoldersOne) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    const std::filesystem::path pack(assetDir());
+    std::filesystem::current_path(pack.parent_path().parent_path());
+    const CheckResult r = check({"--assets", pack.parent_path().filename().string()});
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(r.status, 0) << r.errors << r.text;
+    ASSERT_FALSE(r.lines.empty()) << r.errors;
+    EXPECT_EQ(r.lines[0], "checking " + assetDir());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Options.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "support/HubProcess.h"
@@ -96,6 +98,56 @@ TEST(HubProgram, WithoutDisplayOrScriptItWritesAScreenshotAndSaysWhere) {
     EXPECT_NE(r.out.find("written to " + dir.file("hub-screenshot.png")), std::string::npos) << r.out;
     const std::string png = slurp(dir.file("hub-screenshot.png"));
     EXPECT_GT(png.size(), 100u);
+}
+
+TEST(HubProgram, ShortHelpAndVersion) {
+    TempDir dir;
+    Result help = runHub(dir, {"-h"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("--window WxH"), std::string::npos) << help.out;
+
+    Result version = runHub(dir, {"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("hub ") + desktop::versionText() + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+// Relative folders are the current folder's: nothing is looked for, or left
+// behind, in the built-in assets.
+TEST(HubProgram, RelativeAssetsAndWritableFoldersAreTheCurrentFoldersOnes) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("pack/kiv"));
+    Result r = runHub(dir, {"--no-render", "--assets", "pack", "--writable", "data"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.json"))) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pack/data")));
+    EXPECT_FALSE(std::filesystem::exists(std::string(STORYHUB_ASSETS_DIR) + "/data"));
+    // The pack has no content file: the app said so of this pack.
+    EXPECT_NE(r.err.find("content file " + dir.file("pack/kiv/Source.json") + " is missing"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(HubProgram, AMissingJarInTheJavaClassPathStopsTheStart) {
+    TempDir dir;
+    dir.writeText("there.jar", "");
+    Result r =
+        runHub(dir, {"--no-render", "--writable", dir.file("w"), "--java-classpath", "there.jar:gone.jar"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "HUB: --java-classpath: gone.jar does not exist\n");
+}
+
+TEST(HubProgram, CheckUsageErrorsGoToStderr) {
+    TempDir dir;
+    Result r = runHub(dir, {"check", "--bogus"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("hub check: unknown argument --bogus\n", 0), 0u) << r.err;
+
+    std::filesystem::create_directories(dir.file("pack"));
+    Result relative = runHub(dir, {"check", "--assets", "pack"});
+    EXPECT_EQ(relative.status, 1) << relative.err;
+    EXPECT_EQ(relative.out.rfind("checking " + dir.file("pack") + "/\n", 0), 0u) << relative.out;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // The hub command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+
 #include "Options.h"
+#include "support/TempDir.h"
 
 using desktop::Options;
 using desktop::parseOptions;
@@ -90,6 +96,57 @@ TEST(HubOptions, BadCommandLinesSayWhy) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(o.width, 7) << "a failed parse leaves the options alone";
     }
+}
+
+TEST(HubOptions, ShortHelpAndVersion) {
+    EXPECT_TRUE(parsed({"-h"}).help);
+    EXPECT_TRUE(parsed({"--version"}).version);
+    EXPECT_FALSE(parsed({}).version);
+    // The one version of the project, as CMake's project() gives it: x.y.z.
+    const std::string v = desktop::versionText();
+    EXPECT_EQ(std::count(v.begin(), v.end(), '.'), 2) << v;
+    EXPECT_NE(v.find_first_of("0123456789"), std::string::npos) << v;
+
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseOptions({"--version=1"}, o, error));
+    EXPECT_EQ(error, "--version takes no value");
+    EXPECT_FALSE(parseOptions({"-x"}, o, error));
+    EXPECT_EQ(error, "unexpected argument '-x' (see --help)");
+}
+
+TEST(HubOptions, RelativeFoldersAreTheCurrentFoldersOnes) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    Options o = parsed({"--assets", "pack", "--writable", "data/w", "--log", "hub.log"});
+    desktop::resolveAgainstCurrentFolder(o);
+    EXPECT_EQ(o.assets, std::string(cwd) + "/pack");
+    EXPECT_EQ(o.writable, std::string(cwd) + "/data/w");
+    EXPECT_EQ(o.logFile, "hub.log");  // opened as given, from the current folder anyway
+
+    Options absolute = parsed({"--assets", "/a", "--writable", "/w"});
+    desktop::resolveAgainstCurrentFolder(absolute);
+    EXPECT_EQ(absolute.assets, "/a");
+    EXPECT_EQ(absolute.writable, "/w");
+    Options none = parsed({});
+    desktop::resolveAgainstCurrentFolder(none);
+    EXPECT_TRUE(none.assets.empty() && none.writable.empty());
+}
+
+TEST(HubOptions, EveryClassPathEntryMustExist) {
+    TempDir dir;
+    dir.writeText("a.jar", "x");
+    dir.writeText("lib/b.jar", "x");
+    const std::string a = dir.file("a.jar"), lib = dir.file("lib");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {a, ""},
+        {a + ":" + lib, ""},
+        {a + "::" + lib + "/*", ""},  // empty entries are skipped; dir/* names dir
+        {dir.file("missing.jar"), dir.file("missing.jar")},
+        {a + ":" + dir.file("gone.jar") + ":" + lib, dir.file("gone.jar")},
+        {dir.file("nolib") + "/*", dir.file("nolib") + "/*"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(desktop::missingClassPathEntry(c.first), c.second) << c.first;
 }
 
 }  // namespace

@@ -263,3 +263,32 @@ TEST_F(CatalogueTest, PackagedSampleLoadsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nesting deep enough to overflow any thread's stack in a recursive reader.
+constexpr size_t kDeep = 200000;
+
+TEST_F(CatalogueTest, DeeplyNestedFilesLoadWithoutRecursion) {
+    {
+        // Never closed: a parse error, as any broken file.
+        writeContentFile(std::string(kDeep, '['));
+        engine::LogCapture log;
+        EXPECT_TRUE(FileManagement::GetInstance()->getAppSource().empty());
+        EXPECT_EQ(log.countContaining("error"), 1u);
+    }
+    FileManagement::resetForTests();
+    {
+        // Well formed: the deep value is one member of a story that is kept.
+        const std::string deep = std::string(kDeep, '[') + std::string(kDeep, ']');
+        writeContentFile(jsonArray(
+            {storyJson(1, {{"description", deep}}), std::string(kDeep, '[') + std::string(kDeep, ']')}));
+        engine::LogCapture log;
+        AppList all = FileManagement::GetInstance()->getAppSource();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].at("description"), "kArrayType Error!");
+        EXPECT_EQ(log.countContaining("element 1 of kiv/Source.json is not an object"), 1u);
+    }
+}
+
+}  // namespace

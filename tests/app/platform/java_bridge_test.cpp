@@ -122,9 +122,25 @@ TEST_F(JavaBridgeTest, StoryCodesFromTheIconField) {
     };
     const std::vector<CodeCase> cases = {
         {"ab12cd34_icon.png", "AB12CD34", "ab12cd34"},
-        {"ab1", "AB1", "ab1"},               // shorter than 8: the whole field
-        {"", "", ""},                        // no icon
-        {"Ké12xyzw", "Ké12XYZ", "Ké12xyz"},  // bytes: "é" is two of them and stays as it is
+        {"ab1", "AB1", "ab1"},  // shorter than 8: the whole field
+        {"", "", ""},           // no icon
+        // Characters, not bytes; only ASCII letters change case.
+        {"Ké12xyzw_icon.png", "Ké12XYZW", "Ké12xyzw"},
+        {"abcdefgé_icon.png", "ABCDEFGé", "abcdefgé"},
+        {"ab\xF0\x9D\x84\x9E"
+         "defghij",
+         "AB\xF0\x9D\x84\x9E"
+         "DEFGH",
+         "ab\xF0\x9D\x84\x9E"
+         "defgh"},
+        // Bytes that are no character are left out, never sent on.
+        {"abc\xFF"
+         "defghij",
+         "ABCDEFGH", "abcdefgh"},
+        {"abcdefg\xC3", "ABCDEFG", "abcdefg"},
+        {"ab\xED\xA0\x80"
+         "cd",
+         "ABCD", "abcd"},  // a surrogate
     };
     for (const CodeCase& c : cases) {
         AppRecord story;
@@ -147,6 +163,16 @@ TEST_F(JavaBridgeTest, StoryCodesFromTheIconField) {
     EXPECT_EQ(all[1].args, std::vector<std::string>{"AB12CD34"});
     EXPECT_EQ(all[2].args, std::vector<std::string>{"ab12cd34_get_it"});
     EXPECT_EQ(all[3].args, std::vector<std::string>{"ab1_get_it"});
+}
+
+// A code cut after 7 bytes would end inside the "é": Java would get U+FFFD
+// and the debug log a broken byte.
+TEST_F(JavaBridgeTest, AStoryCodeEndingInAWideCharacterReachesJavaAndTheLogWhole) {
+    AppRecord story;
+    story["icon"] = "abcdefgé_icon.png";
+    atpm()->like_item(AndroidThirdPartyManager::getStoryCode(story));
+    EXPECT_EQ(onlyCall().args, std::vector<std::string>{"ABCDEFGé"});
+    EXPECT_EQ(fireRecords(), std::string(platformtest::kStamp) + "firebase: like_item (ABCDEFGé)\n");
 }
 
 TEST_F(JavaBridgeTest, ContentTypes) {

@@ -99,7 +99,8 @@ TEST_P(LaunchLaterCounter, CountsOnlyAfterLaterWasChosenAndWritesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Counter, LaunchLaterCounter,
                          ::testing::Values(LaterCase{false, 0, 0}, LaterCase{true, 99, 99},
-                                           LaterCase{true, 100, 101}, LaterCase{true, 104, 105}));
+                                           LaterCase{true, 100, 101}, LaterCase{true, 104, 105},
+                                           LaterCase{true, 2147483647, 2147483647}));
 
 TEST_F(HomeLaunch, LaunchRunsTheHomeSceneAndRestartsTheDebugLogs) {
     writeWritable("kiv/DebugInfoFire", "records of an earlier run\n");
