@@ -22,8 +22,9 @@ void FrameDriver::attach(engine::Surface* surface, engine::GLRenderer* renderer)
 void FrameDriver::step() {
     // Waits briefly for HTTP answers, and times requests out in virtual time.
     engine::HttpClient::getInstance()->awaitVirtualFrame();
-    engine::Director::getInstance()->step(kFrameSeconds);
-    if (renderer_) surface_->present();
+    // Nobody sees these frames: they are drawn only when a screenshot looks
+    // at one, which shows the same pixels as drawing every frame would.
+    engine::Director::getInstance()->update(kFrameSeconds);
 }
 
 void FrameDriver::stepFrames(long frames) {
@@ -45,6 +46,7 @@ bool FrameDriver::screenshot(const std::string& path, std::string& error) {
         return false;
     }
     renderer_->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    surface_->present();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!renderer_->readPixels(rgba, w, h)) {

@@ -1,5 +1,6 @@
 // FrameDriver: steps the app in frames of virtual time (scripts, headless runs
-// and tests) and takes screenshots of what was drawn.
+// and tests) and takes screenshots. Frames are not drawn (nobody sees them);
+// a screenshot draws the current state, the same pixels a frame would show.
 #pragma once
 
 #include <string>
@@ -21,9 +22,9 @@ public:
     // Changes the targets (the host attaches them once its surface exists).
     void attach(engine::Surface* surface, engine::GLRenderer* renderer);
 
-    // One frame of 1/60 s. HTTP requests in flight are waited for first (a
-    // short real time each; their time-outs count in virtual time, see
-    // HttpClient::awaitVirtualFrame), so prompt answers run in this frame.
+    // One frame of 1/60 s, not drawn. HTTP requests in flight are waited for
+    // first (a short real time each; their time-outs count in virtual time,
+    // see HttpClient::awaitVirtualFrame), so prompt answers run in this frame.
     void step();
     void stepFrames(long frames);
     bool canRender() const { return renderer_ != nullptr; }

@@ -1,7 +1,9 @@
-// WindowLoop: events to queued input, one frame per turn.
+// WindowLoop: events to queued input, one frame per turn, drawn only when
+// what it shows changed.
 #include "WindowLoop.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/Application.h"
@@ -45,20 +47,35 @@ bool WindowLoop::runOnce() {
                     app_.enterForeground();
                 }
                 break;
+            case T::EXPOSED:
+                exposed_ = true;
+                break;
             case T::QUIT:
                 quit_ = true;
                 break;
         }
     }
     if (quit_ || d->isEnded()) return false;
-    renderer_.setViewportSize(surface_.getWidth(), surface_.getHeight());
     if (d->isAnimating()) {
-        d->mainLoop();
-    } else if (view) {
-        // The app is stopped in the background; keep the window's picture.
-        renderer_.drawScene(d->getRunningScene(), *view);
+        if (!d->getClock()) d->setClock(std::make_unique<engine::RealClock>());
+        d->update(d->getClock()->frameDelta());
     }
-    surface_.present();
+    // A frame is drawn only when its drawn state moved on, or the window lost
+    // its picture; the one shown stays on the screen meanwhile. Nothing is
+    // drawn in the background unless the window must be painted again.
+    const uint64_t generation = engine::Node::getDrawnStateGeneration();
+    const int w = surface_.getWidth(), h = surface_.getHeight();
+    const bool changed = generation != drawnGeneration_ || w != drawnW_ || h != drawnH_;
+    if (view && ((changed && !background_) || exposed_)) {
+        renderer_.setViewportSize(w, h);
+        renderer_.drawScene(d->getRunningScene(), *view);
+        surface_.present();
+        ++framesDrawn_;
+        drawnGeneration_ = generation;
+        drawnW_ = w;
+        drawnH_ = h;
+        exposed_ = false;
+    }
     return !d->isEnded();
 }
 
@@ -67,8 +84,8 @@ void WindowLoop::run() {
     engine::Director* d = engine::Director::getInstance();
     auto next = Clock::now();
     while (runOnce()) {
-        // Swap intervals are not honoured everywhere (virtual displays), so
-        // the loop paces itself as well.
+        // Swap intervals are not honoured everywhere (virtual displays), and
+        // frames that draw nothing do not swap, so the loop paces itself.
         next += std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(d->getAnimationInterval()));
         auto now = Clock::now();

@@ -13,6 +13,7 @@
 #include "FrameDriver.h"
 #include "RenderFixture.h"
 #include "WindowLoop.h"
+#include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "support/TempDir.h"
@@ -271,6 +272,63 @@ TEST_F(WindowTest, ABigFrameGetsASmallerWindowWithTouchesMappedBack) {
     director()->end();
     EXPECT_FALSE(loop.runOnce());
     director()->setRenderer(nullptr);
+}
+
+// Stops the frames in the background, as the app does.
+class StoppingApp : public CountingApp {
+public:
+    void applicationDidEnterBackground() override {
+        CountingApp::applicationDidEnterBackground();
+        Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        CountingApp::applicationWillEnterForeground();
+        Director::getInstance()->startAnimation();
+    }
+};
+
+TEST_F(WindowTest, AFrameIsDrawnOnlyWhenSomethingOnItChangedAndNeverInTheBackground) {
+    buildScene(Size(200, 100));
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("redraw test", 200, 100, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    GLRenderer renderer;
+    StoppingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 1u);  // the first frame is always shown
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 1u) << "frames at rest are drawn";
+    EXPECT_EQ(director()->getTotalFrames(), 11u) << "time still runs at rest";
+
+    Node* red = director()->getRunningScene()->getChildren().front();
+    red->setPosition(Vec2(10, 0));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 2u);
+    red->runAction(MoveBy::create(5 / 60.f, Vec2(-10, 0)));
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 7u) << "each frame of a move is drawn, and only those";
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(loop.runOnce());
+    const unsigned long frames = director()->getTotalFrames();
+    red->setPosition(Vec2(30, 0));
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(loop.framesDrawn(), 7u) << "frames drawn in the background";
+    EXPECT_EQ(director()->getTotalFrames(), frames);
+    // A window that lost its picture gets it back, background or not.
+    push(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 8u);
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 8u);
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_GT(director()->getTotalFrames(), frames);
+    EXPECT_EQ(loop.framesDrawn(), 8u) << "the change was shown on the exposure";
 }
 
 }  // namespace

@@ -98,6 +98,9 @@ public:
     void mainLoop();
     // One frame of exactly dt seconds.
     void step(double dt);
+    // The same frame without drawing, for hosts that draw only when a frame
+    // is looked at or its drawn state changed (Node::getDrawnStateGeneration).
+    void update(double dt);
     // Virtual time that has passed in frames (excluding stopped periods).
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return frames_; }
@@ -125,6 +128,7 @@ private:
     };
     void setRunning(Scene* s);
     void updateFade(double dt);
+    void advance(double dt, bool draw);
 
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;

@@ -21,7 +21,10 @@ public:
     void drawPolygon(const Vec2* vertices, int count, const Color4F& fill, float borderWidth,
                      const Color4F& border);
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
-    void clear() { polygons_.clear(); }
+    void clear() {
+        if (!polygons_.empty()) markDrawnStateChanged();
+        polygons_.clear();
+    }
     const std::vector<Polygon>& getPolygons() const { return polygons_; }
 
 protected:
@@ -40,11 +43,17 @@ public:
     static ClippingNode* create(Node* stencil);
     void setStencil(Node* stencil);
     Node* getStencil() const { return stencil_.get(); }
-    void setInverted(bool inverted) { inverted_ = inverted; }
+    void setInverted(bool inverted) {
+        if (inverted != inverted_) markDrawnStateChanged();
+        inverted_ = inverted;
+    }
     bool isInverted() const { return inverted_; }
     // Pixels of a sprite stencil with alpha above this count (1: any drawn
     // pixel). Draw-node stencils ignore it.
-    void setAlphaThreshold(float t) { alphaThreshold_ = t; }
+    void setAlphaThreshold(float t) {
+        if (t != alphaThreshold_) markDrawnStateChanged();
+        alphaThreshold_ = t;
+    }
     float getAlphaThreshold() const { return alphaThreshold_; }
     void onEnter() override;
     void onExit() override;

@@ -18,6 +18,7 @@
 //    returns and the frame's pool drains.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ public:
     static constexpr int INVALID_TAG = -1;
 
     static Node* create();
+
+    // A counter that every change to what a renderer would draw moves on:
+    // geometry, visibility, opacity, order and hierarchy of nodes, pictures,
+    // tints, text, shapes, clips, the running scene and its fade. Hosts that
+    // draw only when something changed compare it between frames. Setters
+    // that leave a value as it was do not move it.
+    static uint64_t getDrawnStateGeneration();
+    // For drawn state kept outside Node's own setters.
+    static void markDrawnStateChanged();
 
     // Two-phase creation: subclasses override init() and call the base first.
     virtual bool init();

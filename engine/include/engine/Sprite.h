@@ -28,9 +28,9 @@ public:
     Texture2D* getTexture() const { return texture_.get(); }
 
     // Tint multiplied into the picture (white = unchanged).
-    void setColor(const Color3B& c) { color_ = c; }
+    void setColor(const Color3B& c);
     const Color3B& getColor() const { return color_; }
-    void setFlippedX(bool f) { flippedX_ = f; }
+    void setFlippedX(bool f);
     bool isFlippedX() const { return flippedX_; }
 
     // The picture's path as it was passed in (the texture's full path for a

@@ -1,9 +1,11 @@
-// Decoded pictures and the texture cache.
+// Pictures and the texture cache.
 //
-// Pictures (PNG, JPEG) are decoded on the CPU into RGBA8 so that sizes are
-// known with or without a GPU. The cache decodes each file once per process
-// and keys it by its full path. A renderer uploads a texture lazily and keeps
-// its own handle in `backendHandle`.
+// A picture (PNG, JPEG) is read from its file's header when it is created,
+// so that its size is known with or without a GPU; its pixels are decoded on
+// the CPU into RGBA8 only when something needs them (a renderer's upload, or
+// getPixels). The cache reads each file once per process and keys it by its
+// full path. A renderer uploads a texture lazily and keeps its own handle in
+// `backendHandle`.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +20,11 @@ namespace engine {
 
 class Texture2D : public Ref {
 public:
-    // Decodes a PNG or JPEG held in memory; null and one "TEXTURE: " line on
-    // failure. `name` is only used in the log line.
-    static Texture2D* createWithData(const std::vector<uint8_t>& bytes, const std::string& name);
+    // A PNG or JPEG held in memory: reads its header and keeps the encoded
+    // bytes to decode from later. Null and one "TEXTURE: " line when it is
+    // not a picture, is cut short, or is larger than the engine allows.
+    // `name` is the path used in log lines.
+    static Texture2D* createWithData(std::vector<uint8_t> bytes, const std::string& name);
     // Wraps RGBA8 pixels, rows top-down.
     static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int width, int height,
                                        const std::string& name);
@@ -29,19 +33,35 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in points (pixels = points).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
-    // RGBA8, rows top-down, straight (not premultiplied) alpha.
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // RGBA8, rows top-down, straight (not premultiplied) alpha. Decodes the
+    // picture the first time and keeps the pixels from then on; empty (and
+    // one "TEXTURE: " line, once) when the file's pixels do not decode.
+    const std::vector<uint8_t>& getPixels() const;
+    // Whether the pixels are held on the CPU (made from pixels, or read
+    // through getPixels). A renderer decodes the others for each upload
+    // and keeps no copy.
+    bool hasPixels() const { return !pixels_.empty(); }
+    // A fresh decode of the picture into `rgba` (straight alpha), kept by
+    // nobody else. False, with one "TEXTURE: " line the first time, when the
+    // pixels do not decode.
+    bool decodePixels(std::vector<uint8_t>& rgba) const;
     const std::string& getPath() const { return path_; }
     // Renderer-owned handle (0: not uploaded yet) and a counter a renderer can
     // compare to know the pixels changed.
     uint32_t backendHandle = 0;
     uint32_t generation = 0;
 
+    // How many times pictures' pixels were decoded in this process (tests
+    // check what is decoded, and when).
+    static size_t pixelDecodeCount();
+
     ~Texture2D() override;
 
 private:
     Texture2D() = default;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> encoded_;
+    mutable bool undecodable_ = false;
     int width_ = 0, height_ = 0;
     std::string path_;
 };
@@ -49,15 +69,17 @@ private:
 class TextureCache {
 public:
     static TextureCache* getInstance();
-    // Resolves `path` through FileUtils::fullPathForFilename, decodes it the
+    // Resolves `path` through FileUtils::fullPathForFilename, reads it the
     // first time and returns the cached texture afterwards. Null (and one
-    // "TEXTURE: " line per call) when the file is missing or undecodable.
+    // "TEXTURE: " line) when the file is missing, is no picture, is cut short
+    // or is too large. A missing file is reported at every call; a refused
+    // one once, until the file changes.
     Texture2D* addImage(const std::string& path);
     // Cached texture for the full path, or null, without decoding.
     Texture2D* getTextureForKey(const std::string& fullPath) const;
-    // How many files were decoded since start (tests check decode-once).
+    // How many files were read since start (tests check read-once).
     size_t decodeCount() const { return decodes_; }
-    // Drops every texture (tests).
+    // Drops every texture and every remembered refusal (tests).
     void removeAllTextures();
     // Lets a renderer forget its handles (for example a lost context).
     template <class F>
@@ -66,7 +88,16 @@ public:
     }
 
 private:
+    struct FileStamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modified = 0, changed = 0;
+        bool operator==(const FileStamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+                   changed == o.changed;
+        }
+    };
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_map<std::string, FileStamp> refused_;
     size_t decodes_ = 0;
 };
 

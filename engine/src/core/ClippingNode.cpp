@@ -22,6 +22,7 @@ ClippingNode* ClippingNode::create(Node* stencil) {
 
 void ClippingNode::setStencil(Node* stencil) {
     if (stencil == stencil_.get()) return;
+    markDrawnStateChanged();
     RefPtr<Node> old = stencil_;  // alive through its onExit
     stencil_ = stencil;
     if (old && old->isRunning()) old->onExit();

@@ -79,6 +79,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    Node::markDrawnStateChanged();
     scene->onEnter();
 }
 
@@ -107,6 +108,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
 }
 
 void Director::setRunning(Scene* s) {
+    Node::markDrawnStateChanged();
     Scene* old = running_;
     running_ = s;
     if (old) {
@@ -121,6 +123,8 @@ void Director::setRunning(Scene* s) {
 
 void Director::updateFade(double dt) {
     if (fadeTotal_ <= 0.f) return;
+    // The veil's opacity moves every frame of a fade.
+    Node::markDrawnStateChanged();
     fadeElapsed_ += dt;
     // Black at the midpoint: the scenes swap there.
     if (next_ && fadeElapsed_ + kTolerance >= fadeTotal_ * 0.5) {
@@ -144,6 +148,7 @@ uint8_t Director::getFadeOverlayOpacity() const {
 
 void Director::setOpenGLView(GLView* view) {
     if (view == view_) return;
+    Node::markDrawnStateChanged();
     if (view) view->retain();
     if (view_) view_->release();
     view_ = view;
@@ -163,7 +168,11 @@ void Director::mainLoop() {
     step(clock_->frameDelta());
 }
 
-void Director::step(double dt) {
+void Director::step(double dt) { advance(dt, true); }
+
+void Director::update(double dt) { advance(dt, false); }
+
+void Director::advance(double dt, bool draw) {
     if (!animating_) return;
     if (!(dt > 0.0)) dt = 0.0;
     scheduler_.beginFrame();
@@ -194,7 +203,7 @@ void Director::step(double dt) {
     scheduler_.update(float(dt));
     actions_.update(float(dt));
     updateFade(dt);
-    if (renderer_ && running_ && view_) renderer_->drawScene(running_, *view_);
+    if (draw && renderer_ && running_ && view_) renderer_->drawScene(running_, *view_);
     PoolManager::drain();
     totalTime_ += dt;
     ++frames_;

@@ -23,6 +23,7 @@ void DrawNode::drawPolygon(const Vec2* vertices, int count, const Color4F& fill,
     p.borderWidth = borderWidth > 0.f ? borderWidth : 0.f;
     p.border = border;
     polygons_.push_back(std::move(p));
+    markDrawnStateChanged();
 }
 
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/Log.h"
+#include "engine/Node.h"
 
 namespace engine {
 
@@ -33,6 +34,7 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
         log("GLVIEW: resolution policy %d is not supported; using exact fit", int(policy));
     design_ = Size(width, height);
     hasDesign_ = true;
+    Node::markDrawnStateChanged();
 }
 
 Size GLView::getDesignResolutionSize() const { return hasDesign_ ? design_ : frame_; }

@@ -2,6 +2,7 @@
 #include "core/detail/ImageDecode.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -15,28 +16,78 @@ namespace detail {
 
 namespace {
 
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPng(const uint8_t* data, size_t size) { return size >= 8 && std::memcmp(data, kPngSignature, 8) == 0; }
+
+bool isJpeg(const uint8_t* data, size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
 bool sizeAcceptable(unsigned long w, unsigned long h, std::string& error) {
     if (w == 0 || h == 0) {
         error = "empty picture";
         return false;
     }
     if (w > unsigned(kMaxImageSide) || h > unsigned(kMaxImageSide)) {
-        error = "picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+        error = "picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ", at most " +
+                std::to_string(kMaxImageSide) + " a side)";
         return false;
     }
     return true;
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Walks the chunks without inflating anything: the size comes from IHDR and
+// is judged before the rest of the file is looked at, and a file cut short
+// anywhere before IEND is refused here rather than after its pixels were
+// allocated.
+bool readPngHeader(const uint8_t* data, size_t size, ImageHeader& header, std::string& error) {
+    size_t pos = 8;
+    for (bool first = true;; first = false) {
+        if (size - pos < 12) {
+            error = "truncated file";
+            return false;
+        }
+        const uint32_t length = bigEndian32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (length > 0x7FFFFFFFu || length > size - pos - 12) {
+            error = "truncated file";
+            return false;
+        }
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) {
+                error = "no IHDR chunk";
+                return false;
+            }
+            const uint32_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
+            if (!sizeAcceptable(w, h, error)) return false;
+            header.width = int(w);
+            header.height = int(h);
+        }
+        // Critical chunks (upper-case first letter) are the ones libpng
+        // refuses on a bad CRC; their check costs little next to inflating.
+        if ((type[0] & 0x20) == 0 &&
+            crc32(crc32(0L, nullptr, 0), type, uInt(length) + 4) != bigEndian32(type + 4 + length)) {
+            error = "bad CRC in chunk " + std::string(reinterpret_cast<const char*>(type), 4);
+            return false;
+        }
+        pos += size_t(length) + 12;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+    }
+}
+
 bool decodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+    ImageHeader header;
+    if (!readPngHeader(data, size, header, error)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
         error = image.message;
-        return false;
-    }
-    if (!sizeAcceptable(image.width, image.height, error)) {
-        png_image_free(&image);
         return false;
     }
     // 8-bit sRGB output keeps straight (non-premultiplied) alpha.
@@ -45,7 +96,7 @@ bool decodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string&
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
         error = image.message;
         png_image_free(&image);
-        out.rgba.clear();
+        out.rgba = std::vector<uint8_t>();
         return false;
     }
     out.width = int(image.width);
@@ -70,8 +121,9 @@ struct JpegError {
 // still usable, so stay quiet.
 void jpegOutputMessage(j_common_ptr) {}
 
+// Reads the header (up to the first scan) and, with `out`, the pixels.
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+bool readJpeg(const uint8_t* data, size_t size, ImageHeader& header, DecodedImage* out, std::string& error) {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     jerr.message[0] = '\0';
@@ -81,7 +133,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         error = jerr.message;
-        out.rgba.clear();
+        if (out) out->rgba = std::vector<uint8_t>();
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -91,13 +143,19 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    header.width = int(cinfo.image_width);
+    header.height = int(cinfo.image_height);
+    if (!out) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
-    out.rgba.assign(w * h * 4, 0);
+    out->rgba.assign(w * h * 4, 0);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.rgba.data() + size_t(cinfo.output_scanline) * w * 4;
+        JSAMPROW row = out->rgba.data() + size_t(cinfo.output_scanline) * w * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -105,28 +163,49 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
     if (cmyk) {
         // Adobe writes inverted CMYK, which is what libjpeg hands back.
         for (size_t i = 0; i < w * h * 4; i += 4) {
-            const unsigned k = out.rgba[i + 3];
-            out.rgba[i + 0] = uint8_t(out.rgba[i + 0] * k / 255);
-            out.rgba[i + 1] = uint8_t(out.rgba[i + 1] * k / 255);
-            out.rgba[i + 2] = uint8_t(out.rgba[i + 2] * k / 255);
-            out.rgba[i + 3] = 255;
+            const unsigned k = out->rgba[i + 3];
+            out->rgba[i + 0] = uint8_t(out->rgba[i + 0] * k / 255);
+            out->rgba[i + 1] = uint8_t(out->rgba[i + 1] * k / 255);
+            out->rgba[i + 2] = uint8_t(out->rgba[i + 2] * k / 255);
+            out->rgba[i + 3] = 255;
         }
     }
-    out.width = int(w);
-    out.height = int(h);
+    out->width = int(w);
+    out->height = int(h);
     return true;
+}
+
+bool unknownFormat(size_t size, std::string& error) {
+    error = size == 0 ? "empty file" : "not a PNG or JPEG file";
+    return false;
 }
 
 }  // namespace
 
+bool readImageHeader(const uint8_t* data, size_t size, ImageHeader& header, std::string& error) {
+    header = ImageHeader();
+    if (isPng(data, size)) return readPngHeader(data, size, header, error);
+    if (isJpeg(data, size)) return readJpeg(data, size, header, nullptr, error);
+    return unknownFormat(size, error);
+}
+
 bool decodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
     out = DecodedImage();
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return decodePng(data, size, out, error);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        return decodeJpeg(data, size, out, error);
-    error = size == 0 ? "empty file" : "not a PNG or JPEG file";
-    return false;
+    if (isPng(data, size)) return decodePng(data, size, out, error);
+    ImageHeader header;
+    if (isJpeg(data, size)) return readJpeg(data, size, header, &out, error);
+    return unknownFormat(size, error);
+}
+
+void premultiplyAlpha(uint8_t* rgba, size_t pixels) {
+    for (uint8_t* p = rgba; p != rgba + pixels * 4; p += 4) {
+        const unsigned a = p[3];
+        // Opaque pixels, most of most pictures, stay as they are.
+        if (a == 255) continue;
+        p[0] = uint8_t((p[0] * a + 127) / 255);
+        p[1] = uint8_t((p[1] * a + 127) / 255);
+        p[2] = uint8_t((p[2] * a + 127) / 255);
+    }
 }
 
 }  // namespace detail

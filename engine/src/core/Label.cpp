@@ -111,9 +111,13 @@ void Label::setString(const std::string& text) {
     relayout();
 }
 
-void Label::setTextColor(const Color4B& c) { color_ = c; }
+void Label::setTextColor(const Color4B& c) {
+    if (c.r == color_.r && c.g == color_.g && c.b == color_.b && c.a == color_.a) return;
+    color_ = c;
+    markDrawnStateChanged();
+}
 
-void Label::setColor(const Color3B& c) { color_ = Color4B(c.r, c.g, c.b, color_.a); }
+void Label::setColor(const Color3B& c) { setTextColor(Color4B(c.r, c.g, c.b, color_.a)); }
 
 void Label::setMaxLineWidth(float w) {
     w = w > 0.f ? w : 0.f;
@@ -138,6 +142,7 @@ void Label::setAlignment(TextHAlignment h) {
     if (h == hAlign_) return;
     hAlign_ = h;
     bitmapDirty_ = true;
+    markDrawnStateChanged();
 }
 
 void Label::relayout() {
@@ -145,6 +150,7 @@ void Label::relayout() {
     glyphLines_.clear();
     lineWidths_.clear();
     bitmapDirty_ = true;
+    markDrawnStateChanged();
 
     const std::u32string all = detail::decodeUtf8(text_);
     if (!all.empty()) {

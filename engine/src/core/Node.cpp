@@ -20,6 +20,7 @@ namespace engine {
 namespace {
 // Global so that insertion order is total even across re-parenting.
 unsigned long g_nextArrival = 1;
+uint64_t g_drawnState = 1;
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
@@ -50,24 +51,32 @@ Node* Node::create() {
 
 bool Node::init() { return true; }
 
+uint64_t Node::getDrawnStateGeneration() { return g_drawnState; }
+
+void Node::markDrawnStateChanged() { ++g_drawnState; }
+
 // --- geometry ---------------------------------------------------------------
 
 void Node::setPosition(const Vec2& p) {
+    if (p.x == position_.x && p.y == position_.y) return;
     position_ = p;
     setTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& a) {
+    if (a.x == anchor_.x && a.y == anchor_.y) return;
     anchor_ = a;
     setTransformDirty();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchor_) return;
     ignoreAnchor_ = ignore;
     setTransformDirty();
 }
 
 void Node::setContentSize(const Size& s) {
+    if (s.width == contentSize_.width && s.height == contentSize_.height) return;
     contentSize_ = s;
     setTransformDirty();
 }
@@ -75,6 +84,7 @@ void Node::setContentSize(const Size& s) {
 void Node::setScale(float s) { setScale(s, s); }
 
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
     setTransformDirty();
@@ -90,11 +100,16 @@ float Node::getScale() const {
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     setTransformDirty();
 }
 
-void Node::setVisible(bool v) { visible_ = v; }
+void Node::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    markDrawnStateChanged();
+}
 
 bool Node::isShown() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -102,7 +117,11 @@ bool Node::isShown() const {
     return true;
 }
 
-void Node::setOpacity(uint8_t o) { opacity_ = o; }
+void Node::setOpacity(uint8_t o) {
+    if (o == opacity_) return;
+    opacity_ = o;
+    markDrawnStateChanged();
+}
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
@@ -114,9 +133,13 @@ void Node::setLocalZOrder(int z) {
     if (localZ_ == z) return;
     localZ_ = z;
     if (parent_) parent_->childrenDirty_ = true;
+    markDrawnStateChanged();
 }
 
-void Node::setTransformDirty() { transformDirty_ = true; }
+void Node::setTransformDirty() {
+    transformDirty_ = true;
+    markDrawnStateChanged();
+}
 
 // --- hierarchy --------------------------------------------------------------
 
@@ -153,6 +176,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->orderOfArrival_ = g_nextArrival++;
     children_.push_back(child);
     childrenDirty_ = true;
+    markDrawnStateChanged();
     if (running_) child->onEnter();
 }
 
@@ -213,6 +237,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     }
     children_.erase(children_.begin() + long(index));
     child->parent_ = nullptr;
+    markDrawnStateChanged();
     child->release();
 }
 
@@ -222,6 +247,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> kids;
     kids.swap(children_);
     childrenDirty_ = false;
+    if (!kids.empty()) markDrawnStateChanged();
     for (Node* c : kids) {
         if (c->running_) c->onExit();
         if (cleanup) c->cleanup();

@@ -66,9 +66,22 @@ bool Sprite::setTexture(const std::string& path) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
+    if (texture != texture_.get()) markDrawnStateChanged();
     texture_ = texture;
     picture_ = texture ? texture->getPath() : std::string();
     setContentSize(texture ? texture->getContentSize() : Size());
+}
+
+void Sprite::setColor(const Color3B& c) {
+    if (c.r == color_.r && c.g == color_.g && c.b == color_.b) return;
+    color_ = c;
+    markDrawnStateChanged();
+}
+
+void Sprite::setFlippedX(bool f) {
+    if (f == flippedX_) return;
+    flippedX_ = f;
+    markDrawnStateChanged();
 }
 
 std::string Sprite::getDescriptionPicture() const { return picture_; }

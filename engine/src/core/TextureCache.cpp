@@ -1,7 +1,12 @@
-// TextureCache: decodes each picture file once per process.
+// TextureCache: reads each picture file once per process.
 //
-// Failures are not remembered, so a picture that appears later (written to
-// the writable folder, say) is picked up on the next request.
+// A missing picture is not remembered, so one that appears later (written to
+// the writable folder, say) is picked up on the next request. A file refused
+// for what is in it is remembered by its identity, size and times: asked for
+// again unchanged, it is neither read nor reported again; changed, it is.
+#include <sys/stat.h>
+
+#include "core/detail/ImageDecode.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -27,13 +32,30 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TEXTURE: missing picture %s", full.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> bytes = fu->getDataFromFile(full);
-    if (bytes.empty()) {
+    struct stat st;
+    const bool known = ::stat(full.c_str(), &st) == 0;
+    const FileStamp stamp = known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                                              int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                              int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
+                                  : FileStamp{};
+    if (known) {
+        auto refused = refused_.find(full);
+        if (refused != refused_.end() && refused->second == stamp) return nullptr;
+    }
+    Texture2D* texture = nullptr;
+    if (known && S_ISREG(st.st_mode) && size_t(st.st_size) > detail::kMaxImageFileBytes) {
+        log("TEXTURE: cannot decode %s: file too large (%lld bytes, at most %zu MiB)", full.c_str(),
+            (long long)st.st_size, detail::kMaxImageFileBytes >> 20);
+    } else if (std::vector<uint8_t> bytes = fu->getDataFromFile(full); bytes.empty()) {
         log("TEXTURE: cannot decode %s: empty or unreadable file", full.c_str());
+    } else {
+        texture = Texture2D::createWithData(std::move(bytes), full);  // logs the reason when it refuses
+    }
+    if (!texture) {
+        if (known) refused_[full] = stamp;
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithData(bytes, full);
-    if (!texture) return nullptr;  // createWithData logged the reason
+    refused_.erase(full);
     ++decodes_;
     texture->retain();
     textures_.emplace(full, texture);
@@ -50,6 +72,7 @@ void TextureCache::removeAllTextures() {
     // reference.
     auto textures = std::move(textures_);
     textures_.clear();
+    refused_.clear();
     for (auto& kv : textures) kv.second->release();
 }
 

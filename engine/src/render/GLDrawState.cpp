@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "GLCheck.h"
+#include "core/detail/ImageDecode.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -232,21 +233,14 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
 GLuint GLDrawState::textureFor(Texture2D* t) {
     if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
     if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
-    const std::vector<uint8_t>& px = t->getPixels();
     const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
-    if (px.size() < n * 4) return 0;
-    scratch_.resize(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* s = &px[i * 4];
-        uint8_t* d = &scratch_[i * 4];
-        unsigned a = s[3];
-        d[0] = uint8_t((s[0] * a + 127) / 255);
-        d[1] = uint8_t((s[1] * a + 127) / 255);
-        d[2] = uint8_t((s[2] * a + 127) / 255);
-        d[3] = uint8_t(a);
-    }
+    // A picture nobody reads on the CPU is decoded for the upload alone,
+    // premultiplied where it was decoded, and let go once GL has it.
+    std::vector<uint8_t> px;
+    if (!t->decodePixels(px) || px.size() < n * 4) return 0;
+    premultiplyAlpha(px.data(), n);
     GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
-                        scratch_.data());
+                        px.data());
     t->backendHandle = tex;
     return tex;
 }

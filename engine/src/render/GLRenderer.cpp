@@ -219,6 +219,7 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;
     stats_.uploads = state_->uploads;
+    ++framesDrawn_;
 }
 
 bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

@@ -191,6 +191,11 @@ private:
                     out.type = T::FOCUS_GAINED;
                     return true;
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    out.type = T::EXPOSED;
+                    return true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     out.type = T::QUIT;
                     return true;

@@ -54,12 +54,15 @@ public:
         unsigned uploads = 0;
     };
     const FrameStats& getLastFrameStats() const { return stats_; }
+    // Frames drawn since the renderer was made.
+    unsigned long getFramesDrawn() const { return framesDrawn_; }
 
 private:
     std::unique_ptr<detail::GLDrawState> state_;
     int viewportW_ = 0, viewportH_ = 0;
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
     FrameStats stats_;
+    unsigned long framesDrawn_ = 0;
 };
 
 // Writes RGBA8 pixels (rows top-down) as a PNG file, through a temporary

@@ -28,6 +28,8 @@ struct SurfaceEvent {
         KEY_RELEASED,
         FOCUS_LOST,
         FOCUS_GAINED,
+        // The window's picture was lost (uncovered, resized): draw it again.
+        EXPOSED,
         QUIT,
     };
     Type type = Type::QUIT;
