@@ -31,10 +31,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::writeFile(s_pack + "/kiv/Source.json", data, size)) return 0;
-    std::ostringstream report;
-    const int status = desktop::runCatalogueCheck({"--assets", s_pack}, report);
+    std::ostringstream report, usage;
+    const int status = desktop::runCatalogueCheck({"--assets", s_pack}, report, usage);
     fuzz::quietLog();  // the checker gives the console back when it is done
     FUZZ_CHECK(status == 0 || status == 1);
+    FUZZ_CHECK(usage.str().empty());
     const std::string text = report.str();
     FUZZ_CHECK(text.size() >= 2 && text.back() == '\n');
     const size_t last = text.rfind('\n', text.size() - 2);
