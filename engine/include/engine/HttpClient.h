@@ -23,7 +23,9 @@
 //    within that time runs its callback in the next frame, every time.
 //  - A request not finished when its time-outs have passed in virtual time
 //    (connect: sent and not connected; total: sent and not done) fails as
-//    timed out, in the first frame at or after that virtual moment.
+//    timed out, in the first frame at or after that virtual moment, with
+//    the code of curl's own time-out (-28) and no body, however much of an
+//    answer had come in.
 //  - A request past its real grace and before its virtual deadline keeps
 //    running while virtual time moves; should it finish, its callback runs
 //    in whichever frame it lands (only a peer that takes longer than the

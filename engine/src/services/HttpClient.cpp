@@ -410,6 +410,8 @@ void HttpClient::workerLoop() {
             drop(e.first);
             std::snprintf(e.first->errorText, sizeof e.first->errorText, "%s", e.second.c_str());
             finish(*e.first, CURLE_OPERATION_TIMEDOUT);
+            // Whatever part of an answer came in by now depends on real time.
+            e.first->code = -static_cast<long>(CURLE_OPERATION_TIMEDOUT);
             publish(*e.first);
         }
         int active = 0;
