@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,8 +19,11 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Platform/Utf8Text.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Texture.h"
 #include "engine/Value.h"
 
 namespace desktop {
@@ -156,19 +161,41 @@ std::string kindName(const rapidjson::Value& v) {
 
 // A text from the pack in quotes; control characters escaped so that every
 // fault stays on one line.
+// A text from the pack in quotes; control characters escaped so that every
+// fault stays on one line, and bytes that are no UTF-8 character written as
+// \xNN so that the report itself is valid text.
 std::string inQuotes(const std::string& s) {
+    static const char* const kHex = "0123456789ABCDEF";
     std::string out = "\"";
-    for (char c : s) {
-        if (c == '\n')
+    for (size_t i = 0; i < s.size();) {
+        const size_t length = Utf8Text::characterLength(s, i);
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (length == 0) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == '\n') {
             out += "\\n";
-        else if (c == '\t')
+        } else if (c == '\t') {
             out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20)
+        } else if (c < 0x20) {
             out += '?';
-        else
-            out += c;
+        } else {
+            out.append(s, i, length);
+        }
+        i += length ? length : 1;
     }
     return out + "\"";
+}
+
+// Where the first byte that is no UTF-8 character is, or npos.
+size_t firstNonUtf8Byte(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t length = Utf8Text::characterLength(s, i);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string::npos;
 }
 
 std::string normalisedName(const std::string& name) {
@@ -359,6 +386,8 @@ void checkOrder(Report& r, const Ordering& o, const Story& s, const std::vector<
     r.problem(s.label + ": " + orderReason(o, s, stories) + ": left out of the " + o.place);
 }
 
+std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
 void checkMembers(Report& r, const Story& s) {
     for (const Member& m : kMembers) {
         const rapidjson::Value* v = s.member(m.member);
@@ -385,7 +414,17 @@ void checkMembers(Report& r, const Story& s) {
             case Kind::ORDER:
                 break;
         }
-        if (fits) continue;
+        if (fits) {
+            const std::string value = v->IsString() ? text(*v) : std::string();
+            const size_t bad = firstNonUtf8Byte(value);
+            if (bad != std::string::npos) {
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(value[bad]));
+                r.problem(s.label + ": " + m.member + " is not UTF-8 (byte " + byte + " at byte " +
+                          std::to_string(bad + 1) + " of the text): the screens leave such bytes out");
+            }
+            continue;
+        }
         const std::string what = v->IsNull() ? "null" : jsonText(*v) + " (" + kindName(*v) + ")";
         r.problem(s.label + ": " + m.member + " is " + what + ", not " + wanted + ": the app reads " +
                   inQuotes(s.stored(m.field)));
@@ -396,8 +435,6 @@ const rapidjson::Value* textMember(const Story& s, const char* name) {
     const rapidjson::Value* v = s.member(name);
     return v && v->IsString() ? v : nullptr;
 }
-
-std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 
 void checkBadge(Report& r, const Story& s) {
     const rapidjson::Value* v = textMember(s, "type");
@@ -419,20 +456,153 @@ void checkContentType(Report& r, const Story& s) {
               " is neither \"JP\" nor \"WS\": analytics report it as it is");
 }
 
-void checkPicture(Report& r, const Story& s, const char* name, bool tabletToo) {
+// A picture as the engine's decoder reads it, decoded once per file.
+struct Picture {
+    bool decodes = false;
+    int width = 0, height = 0;
+    std::string fault;  // why it does not decode
+};
+
+class Pictures {
+public:
+    const Picture& read(const std::string& path) {
+        auto it = cache_.find(path);
+        if (it != cache_.end()) return it->second;
+        Picture p;
+        engine::LogCapture capture;
+        // The texture is autoreleased; when nothing else waits in the pool it
+        // goes at once, so a pack's pictures are never all held together.
+        const bool poolWasEmpty = engine::PoolManager::pendingCount() == 0;
+        engine::Texture2D* texture =
+            engine::Texture2D::createWithData(engine::FileUtils::getInstance()->getDataFromFile(path), path);
+        if (texture) {
+            p.decodes = true;
+            p.width = texture->getPixelsWide();
+            p.height = texture->getPixelsHigh();
+            if (poolWasEmpty) engine::PoolManager::drain();
+        } else {
+            p.fault = "no picture";
+            for (const std::string& line : capture.lines()) {
+                if (line.compare(0, 9, "TEXTURE: ") != 0) continue;
+                // "TEXTURE: ... <name>: <reason>" keeps only the reason.
+                const size_t at = line.find(path + ": ");
+                p.fault = at != std::string::npos ? line.substr(at + path.size() + 2) : line.substr(9);
+                break;
+            }
+        }
+        return cache_.emplace(path, p).first->second;
+    }
+
+private:
+    std::map<std::string, Picture> cache_;
+};
+
+std::string sizeText(const Picture& p) { return std::to_string(p.width) + " x " + std::to_string(p.height); }
+
+// The picture sizes the layout depends on; every other size is free (icons,
+// heights of featured and introduction pictures: the layout measures them).
+//
+// | Pictures             | Folders            | Rule                                  | Why |
+// |----------------------|--------------------|---------------------------------------|--------------------------------------------------------|
+// | grid covers          | common/ui/         | the size of the grid's first cover    | the grid sizes every
+// cell, and its taps, from that one | | the first grid cover | common/ui/         | at most 384 wide | 3
+// phone cells (x 0.646) in 750, 4 tablet cells in 1536 | | featured pictures    | common/ui, ui_pad/ | the
+// width of the carousel's first page| pages are spaced by that one picture's width           | | introduction
+// pictures| common/ui, ui_pad/ | at least the layout's width, 750/1536 | shown centred at scale 1 across the
+// page               | | white.jpg, bg.png,   | language/english/  | at least the layout's size,           |
+// full-screen backgrounds, shown centred at scale 1      | |   touming_bg.png     |   ui/, ui_pad/     | 750
+// x 1334 / 1536 x 2048            |                                                        |
+constexpr int kMaxCoverWidth = 384;
+struct Layout {
+    const char* folder;  // the common folder of the layout's story pictures
+    const char* screens;
+    const char* name;
+    int width, height;
+};
+const Layout kLayouts[] = {{kPhoneFolder, "kiv/res/language/english/ui/", "phone", 750, 1334},
+                           {kTabletFolder, "kiv/res/language/english/ui_pad/", "tablet", 1536, 2048}};
+const char* const kFullScreenPictures[] = {"white.jpg", "bg.png", "touming_bg.png"};
+
+// The pictures the size rules compare others with.
+struct Reference {
+    std::string label;  // the story it belongs to
+    Picture picture;
+};
+struct References {
+    Reference cover;                        // the grid's first cover (common/ui/)
+    std::map<std::string, Reference> page;  // the carousel's first page, per folder
+};
+
+void checkPicture(Report& r, Pictures& pictures, const References& refs, const Story& s, const char* name,
+                  bool tabletToo) {
     const rapidjson::Value* v = textMember(s, name);
     if (!v) return;
     const std::string picture = text(*v);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::vector<std::string> missing;
-    for (const char* folder : {kPhoneFolder, kTabletFolder}) {
+    for (const Layout& layout : kLayouts) {
+        const std::string folder = layout.folder;
         if (folder == kTabletFolder && !tabletToo) continue;
-        if (picture.empty() || !files->isFileExist(folder + picture)) missing.push_back(folder);
+        if (picture.empty() || !files->isFileExist(folder + picture)) {
+            missing.push_back(folder);
+            continue;
+        }
+        const Picture& p = pictures.read(folder + picture);
+        const std::string head = s.label + ": " + name + " " + inQuotes(picture) + " in " + folder;
+        const std::string cover = name;
+        if (!p.decodes) {
+            // The layout measures these two: without them it measures 0.
+            std::string also;
+            if (cover == "cover_pic" && refs.cover.label == s.label)
+                also = ", and the grid's cells, sized from this first cover, are 0 x 0";
+            auto page = refs.page.find(folder);
+            if (cover == "feature_pic" && page != refs.page.end() && page->second.label == s.label)
+                also =
+                    ", and the carousel's pages, spaced by this first page's width, all lie on one another";
+            r.problem(head + " does not decode (" + p.fault + "): the app shows nothing in its place" + also);
+            continue;
+        }
+        if (cover == "cover_pic" && refs.cover.picture.decodes && refs.cover.label != s.label &&
+            (p.width != refs.cover.picture.width || p.height != refs.cover.picture.height))
+            r.problem(head + " is " + sizeText(p) + ", not " + sizeText(refs.cover.picture) +
+                      " as the grid's first cover (" + refs.cover.label +
+                      "): the grid's cells and taps are that size");
+        if (cover == "cover_pic" && refs.cover.label == s.label && p.width > kMaxCoverWidth)
+            r.problem(head + " is " + std::to_string(p.width) + " wide: grid cells from covers wider than " +
+                      std::to_string(kMaxCoverWidth) + " do not fit across the screen");
+        if (cover == "feature_pic") {
+            auto ref = refs.page.find(folder);
+            if (ref != refs.page.end() && ref->second.picture.decodes && ref->second.label != s.label &&
+                p.width != ref->second.picture.width)
+                r.problem(head + " is " + std::to_string(p.width) + " wide, not " +
+                          std::to_string(ref->second.picture.width) + " as the carousel's first page (" +
+                          ref->second.label + "): the pages are spaced by that width");
+        }
+        if (cover == "intro_pic" && p.width < layout.width)
+            r.problem(head + " is " + std::to_string(p.width) + " wide, narrower than the " + layout.name +
+                      " page (" + std::to_string(layout.width) + "): the background shows beside it");
     }
     if (missing.empty()) return;
     std::string where = missing[0];
     if (missing.size() > 1) where += " and " + missing[1];
     r.problem(s.label + ": " + name + " " + inQuotes(picture) + " is missing from " + where);
+}
+
+// Full-screen backgrounds of each layout, when the pack has them.
+void checkScreenPictures(Report& r, Pictures& pictures) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const Layout& layout : kLayouts)
+        for (const char* name : kFullScreenPictures) {
+            const std::string path = std::string(layout.screens) + name;
+            if (!files->isFileExist(path)) continue;
+            const Picture& p = pictures.read(path);
+            if (!p.decodes)
+                r.problem(path + ": does not decode (" + p.fault + "): the app shows nothing in its place");
+            else if (p.width < layout.width || p.height < layout.height)
+                r.problem(path + ": is " + sizeText(p) + ", smaller than the " + layout.name + " screen (" +
+                          std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                          "): it does not cover it");
+        }
 }
 
 // The story page splits the text at its first "," into rating and count.
@@ -450,14 +620,14 @@ void checkRating(Report& r, const Story& s) {
     const std::string count = rating.substr(comma + 1);
     if (!isDecimal(value))
         r.problem(head + ": the rating " + inQuotes(value) + " is not a number: five grey stars");
-    else if (std::stod(value) > 5.0)
+    else if (std::strtod(value.c_str(), nullptr) > 5.0)  // never throws, even for 400 digits
         r.problem(head + ": the rating " + inQuotes(value) + " is beyond 5");
     if (!isDigits(count))
         r.problem(head + ": the review count " + inQuotes(count) + " is not a whole number");
 }
 
-void checkStory(Report& r, const Story& s, const std::vector<Story>& stories, const Ordering& grid,
-                const Ordering& carousel) {
+void checkStory(Report& r, Pictures& pictures, const References& refs, const Story& s,
+                const std::vector<Story>& stories, const Ordering& grid, const Ordering& carousel) {
     if (!s.raw->IsObject()) {
         r.problem(s.label + ": is " + kindName(*s.raw) + ", not an object: the app skips it");
         return;
@@ -477,16 +647,64 @@ void checkStory(Report& r, const Story& s, const std::vector<Story>& stories, co
     if (!forGrid && !forCarousel) return;
     checkBadge(r, s);
     checkContentType(r, s);
-    if (forGrid) checkPicture(r, s, "cover_pic", false);
-    if (forCarousel) checkPicture(r, s, "feature_pic", true);
-    checkPicture(r, s, "intro_pic", true);
-    checkPicture(r, s, "icon", true);
+    if (forGrid) checkPicture(r, pictures, refs, s, "cover_pic", false);
+    if (forCarousel) checkPicture(r, pictures, refs, s, "feature_pic", true);
+    checkPicture(r, pictures, refs, s, "intro_pic", true);
+    checkPicture(r, pictures, refs, s, "icon", true);
     checkRating(r, s);
 
     auto page = carousel.positionOf.find(s.appIndex);
     if (page != carousel.positionOf.end() && page->second > kIndicatorPages)
         r.warning(s.label + ": carousel page " + std::to_string(page->second) +
                   " is beyond the four the page indicator can show");
+}
+
+// The story at a place of the grid or carousel, or null.
+const Story* storyAt(const Ordering& o, size_t place, const std::vector<Story>& stories) {
+    for (const auto& kv : o.positionOf)
+        if (kv.second == place)
+            for (const Story& s : stories)
+                if (s.appIndex == kv.first) return &s;
+    return nullptr;
+}
+
+Reference referenceOf(Pictures& pictures, const Story* s, const char* name, const std::string& folder) {
+    Reference ref;
+    const rapidjson::Value* v = s ? textMember(*s, name) : nullptr;
+    if (!v || !engine::FileUtils::getInstance()->isFileExist(folder + text(*v))) return ref;
+    ref.label = s->label;
+    ref.picture = pictures.read(folder + text(*v));
+    return ref;
+}
+
+References references(Pictures& pictures, const std::vector<Story>& stories, const Ordering& grid,
+                      const Ordering& carousel) {
+    References refs;
+    refs.cover = referenceOf(pictures, storyAt(grid, 1, stories), "cover_pic", kPhoneFolder);
+    // The carousel's page 0 is the last featured story but one (its wrap-around).
+    const size_t n = carousel.positionOf.size();
+    if (n > 0) {
+        const Story* first = storyAt(carousel, (n + n - 2) % n + 1, stories);
+        for (const Layout& layout : kLayouts)
+            refs.page[layout.folder] = referenceOf(pictures, first, "feature_pic", layout.folder);
+    }
+    return refs;
+}
+
+// The encoding a file that is not UTF-8 is probably in, from its byte-order
+// mark or its zero bytes; "" when it does not look like a wide encoding.
+std::string wideEncoding(const std::string& t) {
+    auto starts = [&](const char* bytes, size_t n) {
+        return t.size() >= n && t.compare(0, n, bytes, n) == 0;
+    };
+    if (starts("\xFF\xFE\0\0", 4)) return "UTF-32, little-endian";
+    if (starts("\0\0\xFE\xFF", 4)) return "UTF-32, big-endian";
+    if (starts("\xFF\xFE", 2)) return "UTF-16, little-endian";
+    if (starts("\xFE\xFF", 2)) return "UTF-16, big-endian";
+    if (t.size() >= 2 && t[0] == '\0' && t[1] != '\0') return "UTF-16, big-endian";
+    if (t.size() >= 2 && t[0] != '\0' && t[1] == '\0') return "UTF-16, little-endian";
+    if (t.find('\0') != std::string::npos) return "a wide encoding: it holds zero bytes";
+    return "";
 }
 
 std::string parseErrorLine(const std::string& json, const rapidjson::Document& document) {
@@ -514,7 +732,12 @@ void checkContent(Report& r) {
     rapidjson::Document document;
     FileManagement::parseContentText(json, document);
     if (document.HasParseError()) {
-        r.problem(parseErrorLine(json, document));
+        const std::string encoding = wideEncoding(json);
+        if (!encoding.empty())
+            r.problem(std::string(kContentFile) + ": not UTF-8 (it looks like " + encoding +
+                      "): the app logs \"error\" and shows no stories");
+        else
+            r.problem(parseErrorLine(json, document));
         return;
     }
     if (!document.IsArray()) {
@@ -532,7 +755,10 @@ void checkContent(Report& r) {
     const std::vector<Story> stories = readStories(document, app);
     const Ordering grid = readOrdering("order_normal", "grid", app, catalogue->getDisplayAreaSource());
     const Ordering carousel = readOrdering("order_feature", "carousel", app, catalogue->getFeaturedSource());
-    for (const Story& s : stories) checkStory(r, s, stories, grid, carousel);
+    Pictures pictures;
+    const References refs = references(pictures, stories, grid, carousel);
+    for (const Story& s : stories) checkStory(r, pictures, refs, s, stories, grid, carousel);
+    checkScreenPictures(r, pictures);
 
     // The carousel's wrap-around pages need two stories to wrap.
     const size_t featured = carousel.positionOf.size();

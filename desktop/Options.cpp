@@ -182,8 +182,7 @@ std::string usageText() {
            "scenario on the virtual clock and exits.\n"
            "\n"
            "  --window WxH           window size in pixels (default 1080x1920)\n"
-           "  --assets DIR           packaged data folder (default: the source tree's assets/);\n"
-           "                         a relative DIR is relative to the current folder, as is --writable\n"
+           "  --assets DIR           packaged data folder (default: the source tree's assets/)\n"
            "  --writable DIR         writable folder (default: the XDG data folder)\n"
            "  --script FILE          play a scenario script and exit\n"
            "  --headless             render off-screen even with a display\n"
@@ -196,6 +195,7 @@ std::string usageText() {
            "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
            "  -h, --help             this text\n"
            "  --version              print hub's version\n"
+           "Relative folders and files are relative to the current folder.\n"
            "\n"
            "Exit status: 0 done, 1 start-up failed (or the monkey found a fault),\n"
            "2 the script failed.\n";

@@ -49,11 +49,13 @@ protected:
         writeContentFile(jsonArray(stories));
     }
 
+    // Small pictures; introduction pictures as wide as their layout's page.
     void writePictures(int n) {
         assets().writePng("kiv/res/common/ui/cover" + std::to_string(n) + ".png", 2, 2);
         for (const std::string& p : picturesOf(n)) {
-            assets().writePng("kiv/res/common/ui/" + p, 2, 2);
-            assets().writePng("kiv/res/common/ui_pad/" + p, 2, 2);
+            const bool intro = p.rfind("intro", 0) == 0;
+            assets().writePng("kiv/res/common/ui/" + p, intro ? 750 : 2, 2);
+            assets().writePng("kiv/res/common/ui_pad/" + p, intro ? 1536 : 2, 2);
         }
     }
 
@@ -129,6 +131,8 @@ public:
         writeConfig(c);
     }
     void rawConfig(const std::string& text) { writeAsset("kiv/AppConfigs.plist", text); }
+    void png(const std::string& rel, int w, int h) { assets().writePng(rel, w, h); }
+    void raw(const std::string& rel, const std::string& bytes) { writeAsset(rel, bytes); }
 };
 
 TEST_P(BrokenPackTest, ReportsTheFaultInOneLine) {
@@ -291,6 +295,12 @@ const BrokenPack kBrokenPacks[] = {
          t.stories(3, {{2, {{"ratings_android", "\"5.5,10\""}}}});
      },
      "story 2 \"Story 2\": ratings_android \"5.5,10\": the rating \"5.5\" is beyond 5"},
+    {"RatingOfFourHundredDigits",
+     [](T& t) {
+         t.stories(3, {{2, {{"ratings_android", "\"" + std::string(400, '9') + ",10\""}}}});
+     },
+     "story 2 \"Story 2\": ratings_android \"" + std::string(400, '9') + ",10\": the rating \"" +
+         std::string(400, '9') + "\" is beyond 5"},
     {"CountWithThousandsSeparator",
      [](T& t) {
          t.stories(3, {{2, {{"ratings_android", "\"4.5,1,200\""}}}});
@@ -316,6 +326,56 @@ const BrokenPack kBrokenPacks[] = {
      },
      "story 2 \"Story 2\": icon \"KIV10002_icon.png\" is missing from kiv/res/common/ui/ and "
      "kiv/res/common/ui_pad/"},
+
+    // Pictures that do not decode, or whose size the layout cannot use.
+    {"CoverDoesNotDecode", [](T& t) { t.raw("kiv/res/common/ui/cover2.png", "not a picture"); },
+     "story 2 \"Story 2\": cover_pic \"cover2.png\" in kiv/res/common/ui/ does not decode (", false, true},
+    {"TruncatedIcon",
+     [](T& t) { t.raw("kiv/res/common/ui_pad/KIV10003_icon.png", std::string("\x89PNG\r\n\x1a\n", 8)); },
+     "story 3 \"Story 3\": icon \"KIV10003_icon.png\" in kiv/res/common/ui_pad/ does not decode (", false,
+     true},
+    {"CoverOfAnotherSize", [](T& t) { t.png("kiv/res/common/ui/cover2.png", 3, 2); },
+     "story 2 \"Story 2\": cover_pic \"cover2.png\" in kiv/res/common/ui/ is 3 x 2, not 2 x 2 as the grid's "
+     "first cover (story 1 \"Story 1\"): the grid's cells and taps are that size"},
+    {"CoversTooWideForTheGrid",
+     [](T& t) {
+         for (int n = 1; n <= 3; ++n) t.png("kiv/res/common/ui/cover" + std::to_string(n) + ".png", 385, 2);
+     },
+     "story 1 \"Story 1\": cover_pic \"cover1.png\" in kiv/res/common/ui/ is 385 wide: grid cells from "
+     "covers "
+     "wider than 384 do not fit across the screen"},
+    {"FeaturedPictureOfAnotherWidth", [](T& t) { t.png("kiv/res/common/ui_pad/feature3.png", 4, 2); },
+     "story 3 \"Story 3\": feature_pic \"feature3.png\" in kiv/res/common/ui_pad/ is 4 wide, not 2 as the "
+     "carousel's first page (story 2 \"Story 2\"): the pages are spaced by that width"},
+    {"IntroductionNarrowerThanThePage", [](T& t) { t.png("kiv/res/common/ui/intro1.png", 700, 2); },
+     "story 1 \"Story 1\": intro_pic \"intro1.png\" in kiv/res/common/ui/ is 700 wide, narrower than the "
+     "phone page (750): the background shows beside it"},
+    {"BackgroundSmallerThanTheScreen",
+     [](T& t) { t.png("kiv/res/language/english/ui_pad/white.jpg", 1536, 2000); },
+     "kiv/res/language/english/ui_pad/white.jpg: is 1536 x 2000, smaller than the tablet screen (1536 x "
+     "2048): it does not cover it"},
+
+    // Encodings.
+    {"ContentFileInUtf16", [](T& t) { t.content(std::string("\xFF\xFE[\0]\0", 6)); },
+     "kiv/Source.json: not UTF-8 (it looks like UTF-16, little-endian): the app logs \"error\" and shows no "
+     "stories"},
+    {"ContentFileInUtf16WithoutAMark",  // read as "the document is empty" until it was named
+     [](T& t) { t.content(std::string("\0[\0]", 4)); },
+     "kiv/Source.json: not UTF-8 (it looks like UTF-16, big-endian): the app logs \"error\" and shows no "
+     "stories"},
+    {"TextNotUtf8",
+     [](T& t) {
+         t.stories(3, {{2, {{"description", "\"Caf\xE9 au lait\""}}}});
+     },
+     "story 2 \"Story 2\": description is not UTF-8 (byte 0xE9 at byte 4 of the text): the screens leave "
+     "such "
+     "bytes out"},
+    {"NameNotUtf8",
+     [](T& t) {
+         t.stories(3, {{2, {{"name", "\"Caf\xE9\""}}}});
+     },
+     "story 2 \"Caf\\xE9\": name is not UTF-8 (byte 0xE9 at byte 4 of the text): the screens leave such "
+     "bytes out"},
 
     // The property list.
     {"ConfigMissing", [](T& t) { t.remove("kiv/AppConfigs.plist"); },
@@ -408,6 +468,32 @@ TEST_F(CatalogueCheckTest, LeftOutStoriesAreExactlyThoseTheAppLeavesOut) {
             EXPECT_EQ(reported, expected) << place << "\n" << r.text;
         }
     }
+}
+
+// The layout measures the grid's first cover and the carousel's first page:
+// when they do not decode, every cell or page is 0 wide.
+TEST_F(CatalogueCheckTest, AFirstPictureThatDoesNotDecodeSaysWhatTheLayoutLoses) {
+    writeAsset("kiv/res/common/ui/cover1.png", "not a picture");
+    writeAsset("kiv/res/common/ui/feature2.png", "not a picture");  // page 0 of three featured: story 2
+    const CheckResult r = check();
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 4u) << r.text;
+    EXPECT_EQ(r.lines[1].rfind("story 1 \"Story 1\": cover_pic \"cover1.png\" in kiv/res/common/ui/ does not "
+                               "decode (",
+                               0),
+              0u)
+        << r.lines[1];
+    EXPECT_NE(
+        r.lines[1].find("): the app shows nothing in its place, and the grid's cells, sized from this first "
+                        "cover, are 0 x 0"),
+        std::string::npos)
+        << r.lines[1];
+    EXPECT_NE(r.lines[2].find("feature2.png\" in kiv/res/common/ui/ does not decode ("), std::string::npos)
+        << r.lines[2];
+    EXPECT_NE(r.lines[2].find(", and the carousel's pages, spaced by this first page's width, all lie on one "
+                              "another"),
+              std::string::npos)
+        << r.lines[2];
 }
 
 TEST_F(CatalogueCheckTest, UsageErrors) {
