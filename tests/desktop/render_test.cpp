@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "FrameDriver.h"
 #include "RenderFixture.h"
@@ -493,6 +494,146 @@ TEST_F(RenderTest, FramesNobodySeesAreNotDrawnAndTheScreenshotShowsTheSamePixels
     Texture2D* shot = Texture2D::createWithData(bytes, "shot.png");
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->getPixels() == everyFrame) << "the screenshot differs from the frame drawn every frame";
+}
+
+Sprite* placed(Sprite* s, float x, float y) {
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(x, y);
+    return s;
+}
+
+struct CullCase {
+    const char* name;
+    std::function<void(Scene*)> build;
+    unsigned culled;
+    bool cleared;
+};
+
+TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
+    const Color4B clearBlue(0, 0, 200, 128);
+    const std::vector<CullCase> cases = {
+        {"an opaque picture over a smaller one",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+         },
+         1, false},
+        {"a label under an opaque picture",
+         [](Scene* s) {
+             Label* l = Label::createWithTTF("Hidden", kFont, 12);
+             l->setPosition(50, 50);
+             s->addChild(l);
+             s->addChild(placed(solidSprite(90, 90, kGreen), 5, 5));
+         },
+         1, false},
+        {"a cover half see-through",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             Sprite* c = placed(solidSprite(60, 60, kBlue), 20, 20);
+             c->setOpacity(200);
+             s->addChild(c);
+         },
+         0, false},
+        {"a cover whose picture has a see-through texel",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 45, 30));
+             s->addChild(
+                 placed(Sprite::createWithTexture(solidTexture(60, 60, kBlue, Color4B(0, 0, 255, 100), true)),
+                        20, 20));
+         },
+         0, false},
+        {"a turned cover",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(10, 10, kRed), 45, 45));
+             Sprite* c = solidSprite(60, 60, kBlue);
+             c->setPosition(50, 50);
+             c->setRotation(30);
+             s->addChild(c);
+         },
+         0, false},
+        {"a cover over part of it",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 10, 10));
+             s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+         },
+         0, false},
+        {"a cover inside a clip",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             ClippingNode* clip = ClippingNode::create(squareNode(0, 0, 50, 100));
+             clip->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
+             s->addChild(clip);
+         },
+         0, false},
+        {"a cover in a scroll view covers only its view",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(40, 40, kRed), 30, 30));    // wider than the view
+             s->addChild(placed(solidSprite(10, 10, kGreen), 52, 40));  // inside it
+             Node* content = Node::create();
+             content->setContentSize(Size(100, 100));
+             content->addChild(placed(solidSprite(100, 100, kBlue), 0, 0));
+             ScrollView* view = ScrollView::create(Size(20, 100), content);
+             view->setPosition(50, 0);
+             s->addChild(view);
+         },
+         1, false},
+        {"pictures outside the frame or their scroll view",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 120, 30));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, -25));
+             Node* content = Node::create();
+             content->setContentSize(Size(200, 20));
+             content->addChild(placed(solidSprite(20, 20, kGreen), 0, 0));
+             content->addChild(placed(solidSprite(20, 20, kRed), 150, 0));
+             ScrollView* view = ScrollView::create(Size(50, 20), content);
+             view->setPosition(10, 10);
+             s->addChild(view);
+         },
+         3, false},
+        {"a full-screen background of one colour is the clear",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(100, 100, Color4B(250, 250, 240, 255)), 0, 0));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+         },
+         0, true},
+        {"a page of one colour over a home is the clear",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(100, 100, kGreen), 0, 0));
+             s->addChild(placed(solidSprite(40, 40, kRed), 120, 0));  // off the frame, still planned
+             s->addChild(placed(solidSprite(100, 100, kWhite), 0, 0));
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+         },
+         2, true},
+        {"a full-screen background of two colours is drawn",
+         [](Scene* s) {
+             s->addChild(
+                 placed(Sprite::createWithTexture(solidTexture(100, 100, kWhite, kGreen, true)), 0, 0));
+         },
+         0, false},
+        {"a tinted full-screen background is drawn but covers",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             Sprite* c = placed(solidSprite(100, 100, kWhite), 0, 0);
+             c->setColor(Color3B(200, 100, 50));
+             s->addChild(c);
+         },
+         1, false},
+    };
+    renderer().setClearColor(Color4F(clearBlue.r / 255.f, clearBlue.g / 255.f, clearBlue.b / 255.f, 1.f));
+    for (const CullCase& c : cases) {
+        scene()->removeAllChildren();
+        c.build(scene());
+        renderer().setCulling(false);
+        draw();
+        const std::vector<uint8_t> everything = frame();
+        EXPECT_EQ(renderer().getLastFrameStats().culled, 0u) << c.name;
+        renderer().setCulling(true);
+        draw();
+        EXPECT_TRUE(frame() == everything) << c.name << ": the pixels changed";
+        EXPECT_EQ(renderer().getLastFrameStats().culled, c.culled) << c.name;
+        EXPECT_EQ(renderer().getLastFrameStats().clearedBackground, c.cleared) << c.name;
+    }
+    renderer().setClearColor(Color4F(0, 0, 0, 1));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "GLDrawState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 #include "GLCheck.h"
 #include "core/detail/ImageDecode.h"
@@ -29,7 +31,20 @@ void main() {
 }
 )";
 
+// Everything but stencil marks of pictures: no discard, which would cost the
+// software rasteriser its early depth-stencil path on every fragment.
 const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+// Stencil marks of pictures: texels at or below the threshold mark nothing.
+const char* kDiscardFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_tex;
 uniform float u_alphaMin;
@@ -42,8 +57,13 @@ void main() {
 }
 )";
 
+// Attribute slots shared by both programs, so one vertex layout serves both.
+constexpr GLuint kPosSlot = 0, kUvSlot = 1, kColorSlot = 2;
+
 // Uploads unused for this many frames are freed (5 s at 60 frames a second).
 constexpr unsigned long kUnusedFrames = 300;
+// Pictures first needed in one frame are decoded on up to this many threads.
+constexpr size_t kDecodeThreads = 6;
 // A batch is drawn before its 16-bit indices would run out.
 constexpr size_t kMaxBatchVertices = 65000;
 
@@ -88,39 +108,53 @@ GLDrawState::~GLDrawState() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
+    if (discardProgram_) glDeleteProgram(discardProgram_);
+}
+
+GLuint GLDrawState::link(const char* fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, kPosSlot, "a_pos");
+    glBindAttribLocation(program, kUvSlot, "a_uv");
+    glBindAttribLocation(program, kColorSlot, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {0};
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        engine::log("GL: program does not link: %s", info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
 }
 
 bool GLDrawState::init() {
     if (ready_) return true;
     if (failed_) return false;
     failed_ = true;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {0};
-        glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-        engine::log("GL: program does not link: %s", info);
-        return false;
-    }
-    aPos_ = glGetAttribLocation(program_, "a_pos");
-    aUv_ = glGetAttribLocation(program_, "a_uv");
-    aColor_ = glGetAttribLocation(program_, "a_color");
+    program_ = link(kFragmentShader);
+    discardProgram_ = link(kDiscardFragmentShader);
+    if (!program_ || !discardProgram_) return false;
+    aPos_ = GLint(kPosSlot);
+    aUv_ = GLint(kUvSlot);
+    aColor_ = GLint(kColorSlot);
     uScale_ = glGetUniformLocation(program_, "u_scale");
     uTex_ = glGetUniformLocation(program_, "u_tex");
-    uAlphaMin_ = glGetUniformLocation(program_, "u_alphaMin");
+    uDiscardScale_ = glGetUniformLocation(discardProgram_, "u_scale");
+    uDiscardTex_ = glGetUniformLocation(discardProgram_, "u_tex");
+    uAlphaMin_ = glGetUniformLocation(discardProgram_, "u_alphaMin");
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
 
@@ -164,19 +198,28 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     // Colours are premultiplied (textures at upload, vertex colours here).
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+    const float scaleX = design_.width > 0 ? 2.f / design_.width : 0.f;
+    const float scaleY = design_.height > 0 ? 2.f / design_.height : 0.f;
+    glUseProgram(discardProgram_);
+    glUniform2f(uDiscardScale_, scaleX, scaleY);
+    glUniform1i(uDiscardTex_, 0);
     glUseProgram(program_);
-    glUniform2f(uScale_, design_.width > 0 ? 2.f / design_.width : 0.f,
-                design_.height > 0 ? 2.f / design_.height : 0.f);
+    glUniform2f(uScale_, scaleX, scaleY);
     glUniform1i(uTex_, 0);
-    glUniform1f(uAlphaMin_, alphaMin_);
     glActiveTexture(GL_TEXTURE0);
 }
 
 void GLDrawState::endFrame() {
     flush();
+    // Pictures decoded for a quad that was left out.
+    decoded_.clear();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    if (frame_ % 60 == 0) collectUnused();
+    if (frame_ % 60 == 0) {
+        collectUnused();
+        for (auto it = facts_.begin(); it != facts_.end();)
+            it = it->second.lastUsed + kUnusedFrames < frame_ ? facts_.erase(it) : std::next(it);
+    }
     checkGLError("frame", __FILE__, __LINE__);
 }
 
@@ -230,6 +273,14 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
     return tex;
 }
 
+PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
+    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
+    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
+    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
+    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 GLuint GLDrawState::textureFor(Texture2D* t) {
     if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return 0;
     if (GLuint tex = lookup(t, t->backendHandle, t->generation)) return tex;
@@ -237,7 +288,14 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
     // A picture nobody reads on the CPU is decoded for the upload alone,
     // premultiplied where it was decoded, and let go once GL has it.
     std::vector<uint8_t> px;
-    if (!t->decodePixels(px) || px.size() < n * 4) return 0;
+    auto decoded = decoded_.find(t);
+    if (decoded != decoded_.end()) {
+        px = std::move(decoded->second);
+        decoded_.erase(decoded);
+    } else if (!t->decodePixels(px)) {
+        return 0;
+    }
+    if (px.size() < n * 4) return 0;
     premultiplyAlpha(px.data(), n);
     GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
                         px.data());
@@ -257,6 +315,84 @@ GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
                         height, scratch_.data());
     label->backendHandle = tex;
     return tex;
+}
+
+void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
+    struct Job {
+        Texture2D* texture;
+        std::vector<uint8_t>* pixels;
+    };
+    std::vector<Job> jobs;
+    for (Texture2D* t : pictures) {
+        if (!t || t->hasPixels() || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) continue;
+        auto known = facts_.find(t);
+        if (known != facts_.end() && known->second.generation == t->generation) continue;
+        std::vector<uint8_t>& slot = decoded_[t];
+        if (slot.empty() &&
+            std::none_of(jobs.begin(), jobs.end(), [t](const Job& j) { return j.texture == t; }))
+            jobs.push_back(Job{t, &slot});
+    }
+    if (jobs.empty()) return;
+    // Each worker fills the slots of its own pictures; nothing is inserted
+    // into the map meanwhile, so the slots stay put.
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i; (i = next++) < jobs.size();) jobs[i].texture->decodePixels(*jobs[i].pixels);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>(std::min(jobs.size(), size_t(cores)), kDecodeThreads) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::exception&) {
+            break;  // fewer helpers; this thread decodes the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
+    if (!t) return nullptr;
+    auto it = facts_.find(t);
+    if (it != facts_.end() && it->second.generation == t->generation) {
+        it->second.lastUsed = frame_;
+        return &it->second.facts;
+    }
+    // A picture nobody reads on the CPU is decoded here for this frame's
+    // upload too (which takes the pixels), not kept.
+    const std::vector<uint8_t>* pixels = nullptr;
+    if (t->hasPixels()) {
+        pixels = &t->getPixels();
+    } else {
+        std::vector<uint8_t>& decoded = decoded_[t];
+        if (decoded.empty() && !t->decodePixels(decoded)) {
+            decoded_.erase(t);
+            return nullptr;
+        }
+        pixels = &decoded;
+    }
+    const std::vector<uint8_t>& px = *pixels;
+    const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
+    if (n == 0 || px.size() < n * 4) return nullptr;
+    PictureFacts f;
+    f.opaque = true;
+    bool uniform = true;
+    const uint8_t r = px[0], g = px[1], b = px[2];
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = &px[i * 4];
+        if (p[3] != 255) {
+            f.opaque = false;
+            break;
+        }
+        uniform = uniform && p[0] == r && p[1] == g && p[2] == b;
+    }
+    f.uniform = f.opaque && uniform;
+    f.colour = Color4B(r, g, b, 255);
+    Facts& e = facts_[t];
+    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
+    return &e.facts;
 }
 
 void GLDrawState::setTexture(GLuint tex) {
@@ -311,7 +447,12 @@ void GLDrawState::setAlphaDiscard(float threshold) {
     if (threshold == alphaMin_) return;
     flush();
     alphaMin_ = threshold;
-    glUniform1f(uAlphaMin_, alphaMin_);
+    if (alphaMin_ < 0.f) {
+        glUseProgram(program_);
+    } else {
+        glUseProgram(discardProgram_);
+        glUniform1f(uAlphaMin_, alphaMin_);
+    }
 }
 
 void GLDrawState::flush() {
@@ -400,10 +541,8 @@ void GLDrawState::finishClip() {
 
 void GLDrawState::pushScissor(const Rect& r) {
     flush();
-    const float sx = design_.width > 0 ? float(vpW_) / design_.width : 1.f;
-    const float sy = design_.height > 0 ? float(vpH_) / design_.height : 1.f;
-    int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
-    int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+    const PixelRect p = scissorPixels(r, vpW_, vpH_, design_);
+    int x0 = p.x, x1 = p.x + p.w, y0 = p.y, y1 = p.y + p.h;
     if (!scissors_.empty()) {
         const PixelRect& o = scissors_.back();
         x0 = std::max(x0, o.x);

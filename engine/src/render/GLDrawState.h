@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Ref.h"
+#include "engine/Texture.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -28,6 +30,20 @@ struct Vertex {
 
 // Premultiplied colour of (r, g, b) in 0..1 at alpha 0..1.
 Color4B premultiplied(float r, float g, float b, float a);
+
+// What a picture's pixels allow a renderer to assume.
+struct PictureFacts {
+    bool opaque = false;   // every texel has alpha 255
+    bool uniform = false;  // opaque, and every texel is `colour`
+    Color4B colour;
+};
+
+// Pixels, origin at the bottom left, as GL counts them.
+struct PixelRect {
+    int x, y, w, h;
+};
+// The scissor box of a world design rectangle (not yet intersected).
+PixelRect scissorPixels(const Rect& designRect, int viewportW, int viewportH, const Size& design);
 
 class GLDrawState {
 public:
@@ -48,6 +64,13 @@ public:
     GLuint textureFor(Texture2D* texture);
     GLuint textureFor(Label* label, int& width, int& height);
     GLuint whiteTexture() const { return white_; }
+    // Facts of the picture's pixels, learnt once per picture and generation;
+    // null while its pixels are not at hand.
+    const PictureFacts* pictureFacts(Texture2D* texture);
+    // Decodes, on a few threads at once, the pictures among these whose
+    // facts are not known yet, for pictureFacts and the uploads of this
+    // frame to take.
+    void decodeAhead(const std::vector<Texture2D*>& pictures);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners.
@@ -87,9 +110,7 @@ private:
     struct Clip {
         bool inverted;
     };
-    struct PixelRect {
-        int x, y, w, h;
-    };
+    GLuint link(const char* fragmentShader);
     GLuint upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w, int h,
                   const uint8_t* data);
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
@@ -98,8 +119,9 @@ private:
     void collectUnused();
     void applyScissor();
 
-    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    GLint aPos_ = -1, aUv_ = -1, aColor_ = -1, uScale_ = -1, uTex_ = -1, uAlphaMin_ = -1;
+    GLuint program_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLint aPos_ = -1, aUv_ = -1, aColor_ = -1, uScale_ = -1, uTex_ = -1;
+    GLint uDiscardScale_ = -1, uDiscardTex_ = -1, uAlphaMin_ = -1;
     bool ready_ = false;
     bool failed_ = false;
     std::vector<Vertex> vertices_;
@@ -114,6 +136,16 @@ private:
     std::unordered_map<GLuint, Upload> uploads_;
     unsigned long frame_ = 0;
     std::vector<uint8_t> scratch_;
+    // Straight pixels decoded for a picture's facts, waiting for its upload
+    // in the same frame.
+    std::unordered_map<const Texture2D*, std::vector<uint8_t>> decoded_;
+    struct Facts {
+        RefPtr<Texture2D> hold;  // the key stays this picture's while it is here
+        uint32_t generation;
+        unsigned long lastUsed;
+        PictureFacts facts;
+    };
+    std::unordered_map<const Texture2D*, Facts> facts_;
 };
 
 }  // namespace engine::detail

@@ -20,6 +20,7 @@ namespace engine {
 namespace {
 
 using detail::GLDrawState;
+using detail::PictureFacts;
 using detail::premultiplied;
 
 // Web views are drawn as a plain panel: what the page area looks like while
@@ -28,22 +29,180 @@ constexpr Color4F kPanelFill{0.93f, 0.93f, 0.93f, 1.f};
 constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
 
+// What the plan pass learns of one quad or shape, in draw order.
+struct Planned {
+    // Pixels it may touch (inclusive), and whether it may be left out.
+    int x0, y0, x1, y1;
+    bool cullable;
+    // It touches no pixel of the frame inside its scissor.
+    bool unseen;
+    // Pixels it surely paints over with opaque colour (inclusive; empty when
+    // x0 > x1), whatever lies under them.
+    int ox0, oy0, ox1, oy1;
+    // A full-screen opaque picture of one colour, drawn untinted: the clear
+    // can paint it.
+    bool clears;
+    Color4B clearColour;
+};
+
+// Scene walk in draw order, done twice a frame: a plan pass that only
+// measures every quad (and the cover of the opaque ones), then the draw pass,
+// which leaves out what a later opaque quad fully paints over and lets a
+// full-screen opaque background of one colour become the clear.
 class SceneWalker {
 public:
-    explicit SceneWalker(GLDrawState& s) : s_(s) {}
+    SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design) : s_(s), vpW_(vpW), vpH_(vpH) {
+        sx_ = design.width > 0 ? float(vpW) / design.width : 1.f;
+        sy_ = design.height > 0 ? float(vpH) / design.height : 1.f;
+        design_ = design;
+    }
 
-    void visit(Node* node, const AffineTransform& parent, float parentOpacity);
+    void plan(Scene* scene);
+    // Decides what the draw pass leaves out; the clear colour when the
+    // bottom quad became the clear.
+    bool decide(Color4F& clear);
+    void draw(Scene* scene);
+    // The veil over everything (also a planned quad).
+    void veil(uint8_t opacity);
+    size_t culled() const { return culled_; }
 
 private:
+    void visit(Node* node, const AffineTransform& parent, float parentOpacity);
     void visitContent(Node* node, const AffineTransform& world, float opacity);
     void visitClipping(ClippingNode* clip, const AffineTransform& world, float opacity);
     void visitStencil(Node* node, const AffineTransform& parent, float alphaDiscard);
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
+    // Every quad and shape passes here, in the same order in both passes. In
+    // the plan pass it is measured and false comes back; in the draw pass,
+    // true when it is to be drawn.
+    bool emit(const Vec2* points, size_t n, const PictureFacts* picture, Color4B colour, bool stencil);
 
     GLDrawState& s_;
+    int vpW_, vpH_;
+    float sx_ = 1.f, sy_ = 1.f;
+    Size design_;
+    bool planning_ = false;
+    std::vector<Planned> planned_;
+    std::vector<uint8_t> skip_;
+    size_t next_ = 0, culled_ = 0;
+    int clipDepth_ = 0;
+    std::vector<detail::PixelRect> scissors_;
 };
+
+const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
+
+bool SceneWalker::emit(const Vec2* pts, size_t n, const PictureFacts* picture, Color4B colour, bool stencil) {
+    if (!planning_) {
+        const size_t i = next_++;
+        return i >= skip_.size() || !skip_[i];
+    }
+    float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        minX = std::min(minX, pts[i].x);
+        maxX = std::max(maxX, pts[i].x);
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    // A pixel is painted when its centre lies inside; a margin keeps the
+    // rounding of the rasteriser on the safe side both ways.
+    constexpr float kMargin = 1.f / 64.f;
+    minX *= sx_, maxX *= sx_, minY *= sy_, maxY *= sy_;
+    Planned q{};
+    q.x0 = int(std::ceil(minX - 0.5f - kMargin));
+    q.x1 = int(std::floor(maxX - 0.5f + kMargin));
+    q.y0 = int(std::ceil(minY - 0.5f - kMargin));
+    q.y1 = int(std::floor(maxY - 0.5f + kMargin));
+    q.cullable = !stencil;
+    q.ox0 = 1, q.ox1 = 0, q.oy0 = 1, q.oy1 = 0;
+    int vx0 = 0, vy0 = 0, vx1 = vpW_ - 1, vy1 = vpH_ - 1;
+    if (!scissors_.empty()) {
+        const detail::PixelRect& r = scissors_.back();
+        vx0 = std::max(vx0, r.x), vy0 = std::max(vy0, r.y);
+        vx1 = std::min(vx1, r.x + r.w - 1), vy1 = std::min(vy1, r.y + r.h - 1);
+    }
+    q.unseen = std::max(q.x0, vx0) > std::min(q.x1, vx1) || std::max(q.y0, vy0) > std::min(q.y1, vy1);
+    const bool axisAligned =
+        n == 4 &&
+        ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
+         (pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y));
+    if (!stencil && clipDepth_ == 0 && axisAligned && colour.a == 255 && picture && picture->opaque) {
+        q.ox0 = int(std::ceil(minX - 0.5f + kMargin));
+        q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
+        q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
+        q.oy1 = int(std::floor(maxY - 0.5f - kMargin));
+        q.ox0 = std::max(q.ox0, 0), q.oy0 = std::max(q.oy0, 0);
+        q.ox1 = std::min(q.ox1, vpW_ - 1), q.oy1 = std::min(q.oy1, vpH_ - 1);
+        if (!scissors_.empty()) {
+            const detail::PixelRect& r = scissors_.back();
+            q.ox0 = std::max(q.ox0, r.x), q.oy0 = std::max(q.oy0, r.y);
+            q.ox1 = std::min(q.ox1, r.x + r.w - 1), q.oy1 = std::min(q.oy1, r.y + r.h - 1);
+        }
+        q.clears = scissors_.empty() && picture->uniform && colour.r == 255 && colour.g == 255 &&
+                   colour.b == 255 && q.ox0 == 0 && q.oy0 == 0 && q.ox1 == vpW_ - 1 && q.oy1 == vpH_ - 1;
+        q.clearColour = picture->colour;
+    }
+    planned_.push_back(q);
+    return false;
+}
+
+void SceneWalker::plan(Scene* scene) {
+    planning_ = true;
+    planned_.clear();
+    if (scene) visit(scene, AffineTransform::identity(), 1.f);
+}
+
+bool SceneWalker::decide(Color4F& clear) {
+    planning_ = false;
+    const size_t n = planned_.size();
+    skip_.assign(n, 0);
+    // From the top down: what lies outside the frame or its scissor, or
+    // wholly inside the opaque cover of a quad drawn later, cannot be seen.
+    std::vector<const Planned*> covers;
+    for (size_t i = n; i-- > 0;) {
+        const Planned& q = planned_[i];
+        if (q.cullable && q.unseen) {
+            skip_[i] = 1;
+            ++culled_;
+            continue;
+        }
+        if (q.cullable) {
+            for (const Planned* c : covers) {
+                if (c->ox0 <= q.x0 && q.x1 <= c->ox1 && c->oy0 <= q.y0 && q.y1 <= c->oy1) {
+                    skip_[i] = 1;
+                    ++culled_;
+                    break;
+                }
+            }
+        }
+        if (!skip_[i] && q.ox0 <= q.ox1 && q.oy0 <= q.oy1) covers.push_back(&q);
+    }
+    // The lowest quad drawn, when it paints the whole frame in one colour,
+    // is the clear.
+    for (size_t i = 0; i < n; ++i) {
+        if (skip_[i]) continue;
+        if (!planned_[i].clears) break;
+        skip_[i] = 1;
+        const Color4B& c = planned_[i].clearColour;
+        clear = Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
+        return true;
+    }
+    return false;
+}
+
+void SceneWalker::draw(Scene* scene) {
+    planning_ = false;
+    next_ = 0;
+    if (scene) visit(scene, AffineTransform::identity(), 1.f);
+}
+
+void SceneWalker::veil(uint8_t opacity) {
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
+                             Vec2(0, design_.height)};
+    const Color4B c = premultiplied(0.f, 0.f, 0.f, opacity / 255.f);
+    if (emit(corners, 4, &kWhitePicture, c, false)) s_.fullScreen(c);
+}
 
 void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentOpacity) {
     if (!node->isVisible()) return;
@@ -54,9 +213,22 @@ void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentO
         return;
     }
     if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
-        s_.pushScissor(scroll->getViewRect());
-        visitContent(node, world, opacity);
-        s_.popScissor();
+        if (planning_) {
+            detail::PixelRect r = detail::scissorPixels(scroll->getViewRect(), vpW_, vpH_, design_);
+            if (!scissors_.empty()) {
+                const detail::PixelRect& o = scissors_.back();
+                const int x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+                const int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+                r = detail::PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+            }
+            scissors_.push_back(r);
+            visitContent(node, world, opacity);
+            scissors_.pop_back();
+        } else {
+            s_.pushScissor(scroll->getViewRect());
+            visitContent(node, world, opacity);
+            s_.popScissor();
+        }
         return;
     }
     visitContent(node, world, opacity);
@@ -81,10 +253,17 @@ void SceneWalker::visitClipping(ClippingNode* clip, const AffineTransform& world
     }
     const float t = clip->getAlphaThreshold();
     const float discard = t >= 1.f ? 0.f : t;
-    s_.beginStencil(clip->isInverted());
+    if (!planning_) s_.beginStencil(clip->isInverted());
     visitStencil(stencil, world, discard);
-    s_.beginClipped();
+    if (!planning_) s_.beginClipped();
+    ++clipDepth_;
     visitContent(clip, world, opacity);
+    --clipDepth_;
+    // The undo pass draws the stencil again: planned once more too.
+    if (planning_) {
+        if (!clip->isInverted()) visitStencil(stencil, world, discard);
+        return;
+    }
     if (s_.endClip()) visitStencil(stencil, world, discard);
     s_.finishClip();
 }
@@ -92,9 +271,9 @@ void SceneWalker::visitClipping(ClippingNode* clip, const AffineTransform& world
 void SceneWalker::visitStencil(Node* node, const AffineTransform& parent, float alphaDiscard) {
     if (!node->isVisible()) return;
     const AffineTransform world = node->getNodeToParentTransform().concat(parent);
-    s_.setAlphaDiscard(dynamic_cast<Sprite*>(node) ? alphaDiscard : -1.f);
+    if (!planning_) s_.setAlphaDiscard(dynamic_cast<Sprite*>(node) ? alphaDiscard : -1.f);
     drawSelf(node, world, 1.f, true);
-    s_.setAlphaDiscard(-1.f);
+    if (!planning_) s_.setAlphaDiscard(-1.f);
     for (Node* child : node->getChildren()) visitStencil(child, world, alphaDiscard);
 }
 
@@ -102,20 +281,24 @@ void SceneWalker::drawRect(const AffineTransform& world, const Rect& r, Color4B 
     const Vec2 corners[4] = {
         world.apply(Vec2(r.getMinX(), r.getMinY())), world.apply(Vec2(r.getMaxX(), r.getMinY())),
         world.apply(Vec2(r.getMaxX(), r.getMaxY())), world.apply(Vec2(r.getMinX(), r.getMaxY()))};
-    s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+    if (emit(corners, 4, &kWhitePicture, c, false))
+        s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
 }
 
 void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil) {
     const Color4B solid(255, 255, 255, 255);
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-        GLuint tex = s_.textureFor(sprite->getTexture());
-        if (!tex) return;
+        Texture2D* t = sprite->getTexture();
+        if (!t || t->getPixelsWide() <= 0 || t->getPixelsHigh() <= 0) return;
         const Size cs = sprite->getContentSize();
         const Vec2 corners[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(cs.width, 0)),
                                  world.apply(Vec2(cs.width, cs.height)), world.apply(Vec2(0, cs.height))};
         const Color3B& tint = sprite->getColor();
         const Color4B c =
             stencil ? solid : premultiplied(tint.r / 255.f, tint.g / 255.f, tint.b / 255.f, opacity);
+        if (!emit(corners, 4, planning_ ? s_.pictureFacts(t) : nullptr, c, stencil)) return;
+        GLuint tex = s_.textureFor(t);
+        if (!tex) return;
         // Picture rows are top-down: v = 0 is the top edge.
         const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
         s_.quad(tex, corners, u0, 1.f, 1.f - u0, 0.f, c);
@@ -123,8 +306,8 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
     }
     if (auto* label = dynamic_cast<Label*>(node)) {
         int w = 0, h = 0;
-        GLuint tex = s_.textureFor(label, w, h);
-        if (!tex) return;
+        const std::vector<uint8_t>& bitmap = label->getBitmap(w, h);
+        if (w <= 0 || h <= 0 || bitmap.size() < size_t(w) * size_t(h)) return;
         // The bitmap's top row sits on the top edge of the content box.
         const float top = label->getContentSize().height;
         const Vec2 corners[4] = {world.apply(Vec2(0, top - float(h))),
@@ -133,6 +316,9 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const Color4B& tc = label->getTextColor();
         const Color4B c =
             stencil ? solid : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
+        if (!emit(corners, 4, nullptr, c, stencil)) return;
+        GLuint tex = s_.textureFor(label, w, h);
+        if (!tex) return;
         s_.quad(tex, corners, 0.f, 1.f, 1.f, 0.f, c);
         return;
     }
@@ -164,8 +350,10 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
         if (stencil || fillAlpha > 0.f) {
             points.clear();
             for (const Vec2& v : poly.vertices) points.push_back(world.apply(v));
-            s_.triangles(points, detail::triangulate(poly.vertices),
-                         stencil ? solid : premultiplied(f.r, f.g, f.b, fillAlpha));
+            const Color4B c = stencil ? solid : premultiplied(f.r, f.g, f.b, fillAlpha);
+            // Shapes are never taken as a cover: only their bounds count.
+            if (emit(points.data(), points.size(), nullptr, c, stencil))
+                s_.triangles(points, detail::triangulate(poly.vertices), c);
         }
         const Color4F& bc = poly.border;
         if (poly.borderWidth <= 0.f || (!stencil && bc.a * opacity <= 0.f)) continue;
@@ -181,7 +369,8 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
             const Vec2 nrm(-d.y / len * half, d.x / len * half);
             const Vec2 corners[4] = {world.apply(a - nrm), world.apply(b - nrm), world.apply(b + nrm),
                                      world.apply(a + nrm)};
-            s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+            if (emit(corners, 4, nullptr, c, stencil))
+                s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
         }
     }
 }
@@ -197,6 +386,28 @@ void GLRenderer::setViewportSize(int width, int height) {
     viewportH_ = height;
 }
 
+namespace {
+
+// The pictures the plan pass will look at: those of every sprite shown,
+// stencils included.
+void collectPictures(Node* node, std::vector<Texture2D*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        if (Texture2D* t = sprite->getTexture()) out.push_back(t);
+    }
+    if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
+        Node* stencil = clip->getStencil();
+        if (!stencil || !stencil->isVisible()) {
+            if (!clip->isInverted()) return;
+        } else {
+            collectPictures(stencil, out);
+        }
+    }
+    for (Node* child : node->getChildren()) collectPictures(child, out);
+}
+
+}  // namespace
+
 void GLRenderer::drawScene(Scene* scene, const GLView& view) {
     if (!state_->init()) return;
     int w = viewportW_, h = viewportH_;
@@ -205,16 +416,26 @@ void GLRenderer::drawScene(Scene* scene, const GLView& view) {
         h = int(std::lround(view.getFrameSize().height));
     }
     const Size design = view.getDesignResolutionSize();
-    state_->beginFrame(w, h, design, clear_);
-    if (scene) {
-        SceneWalker walker(*state_);
-        walker.visit(scene, AffineTransform::identity(), 1.f);
-    }
     // The black veil of a fading scene replace lies over everything.
-    if (uint8_t fade = Director::getInstance()->getFadeOverlayOpacity()) {
-        state_->fullScreen(premultiplied(0.f, 0.f, 0.f, fade / 255.f));
+    const uint8_t fade = Director::getInstance()->getFadeOverlayOpacity();
+    SceneWalker walker(*state_, w, h, design);
+    Color4F clear = clear_;
+    stats_.clearedBackground = false;
+    if (culling_) {
+        if (scene) {
+            std::vector<Texture2D*> pictures;
+            collectPictures(scene, pictures);
+            state_->decodeAhead(pictures);
+        }
+        walker.plan(scene);
+        if (fade) walker.veil(fade);
+        stats_.clearedBackground = walker.decide(clear);
     }
+    state_->beginFrame(w, h, design, clear);
+    walker.draw(scene);
+    if (fade) walker.veil(fade);
     state_->endFrame();
+    stats_.culled = unsigned(walker.culled());
     stats_.drawCalls = state_->drawCalls;
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;

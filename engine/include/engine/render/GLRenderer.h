@@ -39,6 +39,11 @@ public:
     void setViewportSize(int width, int height);
     // Background of every frame (default opaque black).
     void setClearColor(const Color4F& c) { clear_ = c; }
+    // Leaving out what cannot be seen (on by default): quads outside the
+    // frame or their scroll view, quads that an opaque, axis-aligned quad
+    // drawn later covers, and a full-screen opaque background of one colour,
+    // which the clear paints instead. The pixels are the same either way.
+    void setCulling(bool on) { culling_ = on; }
 
     void drawScene(Scene* scene, const GLView& view) override;
 
@@ -52,6 +57,10 @@ public:
         unsigned quads = 0;
         unsigned triangles = 0;
         unsigned uploads = 0;
+        // Quads and shapes left out because an opaque one drawn later
+        // covers them, and whether the background picture became the clear.
+        unsigned culled = 0;
+        bool clearedBackground = false;
     };
     const FrameStats& getLastFrameStats() const { return stats_; }
     // Frames drawn since the renderer was made.
@@ -61,6 +70,7 @@ private:
     std::unique_ptr<detail::GLDrawState> state_;
     int viewportW_ = 0, viewportH_ = 0;
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
+    bool culling_ = true;
     FrameStats stats_;
     unsigned long framesDrawn_ = 0;
 };
