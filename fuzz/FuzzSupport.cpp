@@ -1,7 +1,10 @@
 #include "FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +14,24 @@ namespace fuzz {
 
 namespace {
 
+const char* const kPrefix = "storyhub-fuzz-";
+
+// Folders of processes that ended without their exit handler (a crash, or
+// libFuzzer's fork mode ending a child) are named by their pid: removed
+// once that process is gone.
+void removeStale(const std::string& base) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const std::string pid =
+            name.substr(std::strlen(kPrefix), name.find('-', std::strlen(kPrefix)) - std::strlen(kPrefix));
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::filesystem::exists("/proc/" + pid, ec)) continue;
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 std::string makeScratch() {
     std::string base = "/dev/shm";
     std::error_code ec;
@@ -18,7 +39,8 @@ std::string makeScratch() {
         const char* tmp = std::getenv("TMPDIR");
         base = tmp && *tmp ? tmp : "/tmp";
     }
-    std::string pattern = base + "/storyhub-fuzz-XXXXXX";
+    removeStale(base);
+    std::string pattern = base + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         std::perror("fuzz: mkdtemp");
         std::abort();
