@@ -20,12 +20,8 @@ void FrameDriver::attach(engine::Surface* surface, engine::GLRenderer* renderer)
 }
 
 void FrameDriver::step() {
-    engine::HttpClient* http = engine::HttpClient::getInstance();
-    if (http->inFlight() > 0) {
-        // Each request is bounded by its own time-outs; a little more here
-        // only guards against a stuck worker.
-        http->waitForIdle(double(http->getTimeoutForConnect() + http->getTimeoutForRead() + 5));
-    }
+    // Waits briefly for HTTP answers, and times requests out in virtual time.
+    engine::HttpClient::getInstance()->awaitVirtualFrame();
     // Nobody sees these frames: they are drawn only when a screenshot looks
     // at one, which shows the same pixels as drawing every frame would.
     engine::Director::getInstance()->update(kFrameSeconds);

@@ -23,7 +23,8 @@ public:
     void attach(engine::Surface* surface, engine::GLRenderer* renderer);
 
     // One frame of 1/60 s, not drawn. HTTP requests in flight are waited for
-    // first (up to their time-outs), so their completions run in this frame.
+    // first (a short real time each; their time-outs count in virtual time,
+    // see HttpClient::awaitVirtualFrame), so prompt answers run in this frame.
     void step();
     void stepFrames(long frames);
     bool canRender() const { return renderer_ != nullptr; }

@@ -1,23 +1,41 @@
-// HTTP client on libcurl: GET requests on one worker thread of its own,
-// completions delivered on the main thread through the scheduler's queue.
+// HTTP client on libcurl: GET requests on one worker thread of its own (all
+// transfers at once, through curl's multi interface), completions delivered
+// on the main thread through the scheduler's queue.
 //
 // Defaults: connect time-out 10 s, total time-out 30 s, body cap 4 MiB
 // (a larger body fails the request with an error text, status as received).
-// TLS is verified against the system's certificates. A request is retained by
+// TLS is verified against the system's certificates. Redirects: at most 5,
+// to http or https only; a request that starts on https follows only https
+// redirects (a redirect to http fails the request). A request is retained by
 // the client from send() until its callback has run; callers release their
 // own reference right after send().
 //
 // Lifetime: destroyInstance() (the host at exit, tests) stops the worker,
 // joins it, and drops pending completions: no callback runs after it.
-// Virtual clock: waitForIdle() lets a host that steps virtual time make
-// completions deterministic: it blocks until no request is in flight (each is
-// bounded by its time-outs) so the completion runs in the next frame.
+//
+// Virtual clock. A host that steps virtual time (scripts, headless runs)
+// calls awaitVirtualFrame() before every frame. From its first call on, the
+// client counts time-outs in the Director's virtual time, so results do not
+// depend on how fast the machine is, and no peer can hold a script's real
+// running time for long:
+//  - Before each frame the host waits for requests in flight, but for each
+//    request at most kVirtualGraceSeconds of real time in all. An answer
+//    within that time runs its callback in the next frame, every time.
+//  - A request not finished when its time-outs have passed in virtual time
+//    (connect: sent and not connected; total: sent and not done) fails as
+//    timed out, in the first frame at or after that virtual moment, with
+//    the code of curl's own time-out (-28) and no body, however much of an
+//    answer had come in.
+//  - A request past its real grace and before its virtual deadline keeps
+//    running while virtual time moves; should it finish, its callback runs
+//    in whichever frame it lands (only a peer that takes longer than the
+//    grace to answer can make a run differ).
+// waitForIdle() is the plain real-time wait (tests).
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,10 +99,13 @@ public:
     static HttpClient* getInstance();
     static void destroyInstance();
 
+    // Real time a virtual-clock host waits for one request, over all frames.
+    static constexpr double kVirtualGraceSeconds = 1.0;
+
     // Main thread only, like the setters below. The time-outs and the cap in
     // force at send() apply to that request; a time-out of 0 or less means
-    // the default. Only http and https URLs are fetched (redirects too, at
-    // most 5); any other URL completes as a failure.
+    // the default. Only http and https URLs are fetched (redirects as above);
+    // any other URL completes as a failure.
     void send(HttpRequest* request);
     void setTimeoutForConnect(int seconds) { connectTimeout_ = seconds; }
     int getTimeoutForConnect() const { return connectTimeout_; }
@@ -92,29 +113,38 @@ public:
     int getTimeoutForRead() const { return totalTimeout_; }
     void setMaxBodyBytes(size_t n) { maxBody_ = n; }
     size_t getMaxBodyBytes() const { return maxBody_; }
+    // Tests: trust the certificates of this PEM file instead of the system's
+    // ("" = the system's again).
+    void setCaFileForTests(const std::string& path) { caFile_ = path; }
 
     // Requests sent and not yet completed on the worker.
     size_t inFlight() const;
     // Blocks until inFlight() is 0 or `seconds` of real time pass.
     bool waitForIdle(double seconds);
+    // Main thread, before each frame of a virtual-clock host (see above).
+    void awaitVirtualFrame();
+    bool countsVirtualTime() const { return virtualTime_; }
 
 private:
     struct Job;
     HttpClient();
     ~HttpClient();
     void workerLoop();
-    void perform(Job& job);
+    bool start(Job& job);
+    void finish(Job& job, int result);
     void deliver(unsigned long id);
 
     int connectTimeout_ = 10;
     int totalTimeout_ = 30;
     size_t maxBody_ = 4u << 20;
+    std::string caFile_;
+    bool virtualTime_ = false;
     mutable std::mutex mutex_;
-    std::condition_variable cv_;
     std::condition_variable idleCv_;
-    std::deque<std::unique_ptr<Job>> queue_;              // sent, not yet started
-    std::map<unsigned long, std::unique_ptr<Job>> done_;  // finished, callback not yet run
-    size_t busy_ = 0;
+    // Every request from send() to its delivery (the worker holds pointers
+    // to those it runs; entries are erased on the main thread only).
+    std::map<unsigned long, std::unique_ptr<Job>> jobs_;
+    size_t inFlight_ = 0;  // sent, completion not yet queued for the main thread
     std::atomic<bool> stopping_{false};
     std::thread worker_;
     unsigned long generation_ = 0;

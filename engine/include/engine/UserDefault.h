@@ -11,10 +11,23 @@
 // temporary file in the same folder, fsync, rename over the old file, fsync
 // of the folder), so a process killed at any moment leaves the old or the new
 // content. A failed flush (full disk, read-only folder) keeps the old file
-// and the values in memory and writes one "SETTINGS: " line. A corrupt file
-// found at load is renamed to settings.json.corrupt-<n> with one line, and
-// the store starts empty. A file that cannot be read at all is treated the
-// same way; only integers and strings are accepted as values.
+// and the values in memory and writes one "SETTINGS: " line.
+//
+// Loading judges the file at two levels:
+//  - A file that cannot be used at all (unreadable, not a regular file, not
+//    JSON, or JSON whose top level is not an object) is renamed to
+//    settings.json.corrupt-<n> with one line, and the store starts empty.
+//  - In an object, each member is judged alone. Kept: a text of valid UTF-8,
+//    or a whole number (no fraction or exponent) within 64 bits, under a key
+//    of valid UTF-8. Dropped, one "SETTINGS: " line naming the key each:
+//    anything else (1.5, 1e3, 99999999999999999999, true, null, arrays,
+//    objects, text that is not UTF-8) and the earlier copies of a repeated
+//    key (the last usable one wins). When anything was dropped, the file's
+//    bytes are first copied to settings.json.corrupt-<n> (a new n, never
+//    replacing an older copy), then the kept values are written back at
+//    once, so the next launch reads a clean file and logs nothing. If the
+//    copy cannot be written, the file is left as it is.
+// No nesting depth, number length or file content can crash the reader.
 // getIntegerForKey reads a string holding a whole decimal number (a
 // hand-written "100") as that number and clamps to the int range;
 // getStringForKey gives an integer as its decimal text.
@@ -22,8 +35,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+namespace detail {
+struct SettingsMember;
+}
 
 class UserDefault {
 public:
@@ -45,6 +63,7 @@ public:
 private:
     UserDefault();
     void load();
+    void keepUsable(const std::vector<detail::SettingsMember>& members, const std::string& original);
     struct Entry {
         bool isInt = false;
         long long i = 0;

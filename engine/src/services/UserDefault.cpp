@@ -12,11 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "services/SettingsJson.h"
 #include "services/Utf8.h"
 
 namespace engine {
@@ -49,17 +47,6 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-bool isValidUtf8(const std::string& s) {
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t start = pos;
-        if (detail::decodeUtf8(s, pos) == detail::kReplacementChar &&
-            s.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
-            return false;
-    }
-    return true;
-}
-
 // Renames path to the first free path.corrupt-<n>, never replacing an older
 // moved-aside file. Returns the new name, or "" (errno set) on failure.
 std::string moveAside(const std::string& path) {
@@ -78,6 +65,44 @@ std::string moveAside(const std::string& path) {
     errno = EEXIST;
     return std::string();
 }
+
+// Writes bytes to the first free path.corrupt-<n> (never replacing one) and
+// makes them durable. Returns the new name, or "" (errno set) on failure.
+std::string keepCopy(const std::string& path, const std::string& bytes) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string target = path + ".corrupt-" + std::to_string(n);
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return std::string();
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        int err = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok) return target;
+        ::unlink(target.c_str());
+        errno = err;
+        return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+// A key as the log shows it: quoted, escaped, and cut when long.
+std::string logKey(const std::string& key) {
+    std::string out;
+    appendJsonString(out, key);
+    constexpr size_t kMax = 64;
+    if (out.size() <= kMax) return out;
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    return out.substr(0, cut) + "...";
+}
+
+// The first dropped keys are named one by one; a file with thousands of bad
+// members gets one more line for the rest.
+constexpr size_t kNamedDrops = 20;
 
 }  // namespace
 
@@ -113,35 +138,14 @@ void UserDefault::load() {
         ::close(fd);
     }
 
-    if (fault.empty() && text.find('\0') != std::string::npos) {
-        // JSON has no raw NUL anywhere, and the parser would stop at one.
-        fault = "a NUL byte in the file";
-    }
     if (fault.empty()) {
-        rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-        if (doc.HasParseError()) {
-            fault = "JSON error at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                    rapidjson::GetParseError_En(doc.GetParseError());
-        } else if (!doc.IsObject()) {
-            fault = "the top level is not an object";
-        } else {
-            for (auto it = doc.MemberBegin(); it != doc.MemberEnd() && fault.empty(); ++it) {
-                std::string key(it->name.GetString(), it->name.GetStringLength());
-                Entry e;
-                if (it->value.IsString()) {
-                    e.s.assign(it->value.GetString(), it->value.GetStringLength());
-                } else if (it->value.IsInt64()) {
-                    e.isInt = true;
-                    e.i = it->value.GetInt64();
-                } else {
-                    fault = "the value of \"" + key + "\" is neither an integer nor a string";
-                }
-                values_[key] = e;
-            }
+        detail::SettingsParse parsed = detail::parseSettingsJson(text);
+        if (parsed.usable) {
+            keepUsable(parsed.members, text);
+            return;
         }
+        fault = parsed.fault;
     }
-    if (fault.empty()) return;
 
     // Keep the bad file for people to look at, and start afresh.
     values_.clear();
@@ -152,6 +156,42 @@ void UserDefault::load() {
     else
         log("SETTINGS: %s is unusable (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
             fault.c_str(), std::strerror(errno));
+}
+
+void UserDefault::keepUsable(const std::vector<detail::SettingsMember>& members,
+                             const std::string& original) {
+    size_t dropped = 0;
+    const auto drop = [&](const std::string& key, const std::string& why) {
+        if (++dropped <= kNamedDrops)
+            log("SETTINGS: %s: %s dropped: %s", path_.c_str(), logKey(key).c_str(), why.c_str());
+    };
+    for (const detail::SettingsMember& m : members) {
+        if (m.kind == detail::SettingsMember::Kind::DROPPED) {
+            drop(m.key, m.why);
+            continue;
+        }
+        if (values_.count(m.key))
+            drop(m.key, "it appears again later in the file, and the later value is kept");
+        Entry e;
+        e.isInt = m.kind == detail::SettingsMember::Kind::INTEGER;
+        e.i = m.integer;
+        e.s = m.text;
+        values_[m.key] = std::move(e);
+    }
+    if (dropped == 0) return;
+    if (dropped > kNamedDrops) log("SETTINGS: %s: %zu more dropped", path_.c_str(), dropped - kNamedDrops);
+
+    // The untouched original goes aside before the kept values replace it;
+    // without that copy the file is left as it is.
+    const std::string copy = keepCopy(path_, original);
+    if (copy.empty()) {
+        log("SETTINGS: %s: the original cannot be kept aside (%s); the file is left as it is", path_.c_str(),
+            std::strerror(errno));
+        return;
+    }
+    log("SETTINGS: %s: %zu kept, %zu dropped; the original is kept as %s", path_.c_str(), values_.size(),
+        dropped, copy.c_str());
+    flush();
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
@@ -205,9 +245,9 @@ bool UserDefault::flush() {
             text += std::to_string(it->second.i);
         } else {
             appendJsonString(text, it->second.s);
-            invalidText = invalidText || !isValidUtf8(it->second.s);
+            invalidText = invalidText || !detail::isValidUtf8(it->second.s);
         }
-        invalidText = invalidText || !isValidUtf8(it->first);
+        invalidText = invalidText || !detail::isValidUtf8(it->first);
     }
     text += values_.empty() ? "}\n" : "\n}\n";
     if (invalidText) log("SETTINGS: text that is not UTF-8 is saved with U+FFFD in place of the bad bytes");

@@ -62,6 +62,16 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+bool isValidUtf8(const std::string& s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t start = pos;
+        if (decodeUtf8(s, pos) == kReplacementChar && s.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
+            return false;
+    }
+    return true;
+}
+
 std::u16string utf8ToUtf16(const std::string& utf8) {
     std::u16string out;
     out.reserve(utf8.size());

@@ -18,6 +18,8 @@ constexpr char32_t kReplacementChar = 0xFFFD;
 // always makes progress.
 char32_t decodeUtf8(const std::string& s, size_t& pos);
 void appendUtf8(std::string& out, char32_t cp);
+// True when every byte belongs to a valid UTF-8 sequence (a real U+FFFD is valid).
+bool isValidUtf8(const std::string& s);
 
 std::u16string utf8ToUtf16(const std::string& utf8);
 // Unpaired surrogates become U+FFFD.

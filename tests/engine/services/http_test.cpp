@@ -6,6 +6,10 @@
 #define CPPHTTPLIB_BROTLI_SUPPORT
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@
 #include "engine/Ref.h"
 #include "engine/WebView.h"
 #include "support/EngineTest.h"
+#include "support/StallingPeer.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -392,6 +398,221 @@ TEST_F(WebViewTest, OnlyTheLatestLoadReports) {
     view->stopLoading();
     settle();
     EXPECT_EQ(reports->events.size(), 4u);  // its start only
+}
+
+// --- virtual time ---------------------------------------------------------
+
+// The client as a virtual-clock host drives it: awaitVirtualFrame before
+// every frame.
+class VirtualHttpTest : public HttpTest {
+protected:
+    void hostFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            HttpClient::getInstance()->awaitVirtualFrame();
+            frames(1);
+        }
+    }
+};
+
+TEST_F(VirtualHttpTest, PromptAnswersArriveInTheNextFrameEveryTime) {
+    hostFrames(1);
+    EXPECT_TRUE(HttpClient::getInstance()->countsVirtualTime());
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    for (int round = 0; round < 20; ++round) {
+        auto ok = get(server_.url("/ok"));
+        auto missing = get(server_.url("/missing"));
+        auto failed = get(refused);
+        hostFrames(1);
+        EXPECT_EQ(ok->calls, 1) << round;
+        EXPECT_TRUE(ok->succeed);
+        EXPECT_EQ(missing->calls, 1) << round;
+        EXPECT_EQ(missing->code, 404);
+        EXPECT_EQ(failed->calls, 1) << round;
+        EXPECT_FALSE(failed->succeed);
+    }
+}
+
+// Peers that never finish: each request fails in the frame its time-out is
+// reached in virtual time, whatever the peer does meanwhile, and other
+// requests are not held up by them. (The real time this takes is bounded by
+// the one-second grace per request; CTest's time-out is the hang guard.)
+TEST_F(VirtualHttpTest, StalledPeersTimeOutAfterTheirVirtualTimeOuts) {
+    StallingPeer silent(StallingPeer::Mode::SILENT);
+    StallingPeer trickle(StallingPeer::Mode::TRICKLE, 0.05);
+    hostFrames(1);
+    struct Case {
+        std::string url;
+        int frame;  // sent before frame 1 at virtual time T: frame k runs at T + (k - 1) / 60
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {silent.url("/privacy"), 1801, "timed out after 30 s (virtual time)"},
+        {trickle.url("/privacy"), 1801, "timed out after 30 s (virtual time)"},
+        // TLS never completes: still connecting when the connect time-out passes.
+        {silent.url("/privacy", "https"), 601, "connection timed out after 10 s (virtual time)"},
+        {server_.url("/ok"), 1, ""},
+    };
+    std::vector<std::shared_ptr<Result>> results;
+    for (const Case& c : cases) results.push_back(get(c.url));
+    std::vector<int> arrived(cases.size(), 0);
+    for (int frame = 1; frame <= 1900; ++frame) {
+        hostFrames(1);
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (results[i]->calls > 0 && arrived[i] == 0) arrived[i] = frame;
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(arrived[i], c.frame) << c.url;
+        EXPECT_EQ(results[i]->calls, 1) << c.url;
+        EXPECT_EQ(results[i]->error, c.error) << c.url;
+        if (!c.error.empty()) {
+            EXPECT_FALSE(results[i]->succeed);
+            EXPECT_EQ(results[i]->code, -28) << "as curl's own time-out";
+            EXPECT_TRUE(results[i]->body.empty());
+        }
+    }
+    EXPECT_GT(trickle.bytesSent(), 0) << "the trickling peer must have been heard";
+
+    // Shorter time-outs count the same way.
+    HttpClient::getInstance()->setTimeoutForConnect(1);
+    HttpClient::getInstance()->setTimeoutForRead(2);
+    auto shorter = get(silent.url("/privacy"));
+    int frames = 0;
+    while (shorter->calls == 0 && frames < 1000) {
+        hostFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 121);
+    EXPECT_EQ(shorter->error, "timed out after 2 s (virtual time)");
+}
+
+// --- https ----------------------------------------------------------------
+
+// A throw-away self-signed certificate for 127.0.0.1, its PEM file trusted by
+// the client of one test only.
+struct TestCertificate {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    std::string pemPath;
+
+    explicit TestCertificate(const TempDir& dir) {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        const std::pair<int, const char*> extensions[] = {{NID_subject_alt_name, "IP:127.0.0.1"},
+                                                          {NID_basic_constraints, "critical,CA:TRUE"}};
+        for (const auto& e : extensions) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, e.first, e.second);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        pemPath = dir.file("ca.pem");
+        FILE* f = std::fopen(pemPath.c_str(), "w");
+        if (!f || !PEM_write_X509(f, cert)) ADD_FAILURE() << "cannot write " << pemPath;
+        if (f) std::fclose(f);
+    }
+    ~TestCertificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
+class SecureServer {
+public:
+    SecureServer(TestCertificate& certificate, const std::string& plainOk)
+        : server_(certificate.cert, certificate.key) {
+        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("secure", "text/plain");
+        });
+        server_.Get("/to-https",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        server_.Get("/to-http", [plainOk](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(plainOk);
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~SecureServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path, const char* scheme = "https") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    httplib::SSLServer server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// A request that starts on https never follows a redirect to plain http:
+// the request fails and its body is not handed over. http may go to https.
+TEST_F(HttpTest, HttpsNeverRedirectsToHttp) {
+    TempDir dir;
+    TestCertificate certificate(dir);
+    SecureServer secure(certificate, server_.url("/ok"));
+    httplib::Server upgrade;
+    upgrade.Get("/to-https", [&secure](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(secure.url("/ok"));
+    });
+    const int upgradePort = upgrade.bind_to_any_port("127.0.0.1");
+    std::thread upgradeThread([&upgrade] { upgrade.listen_after_bind(); });
+
+    HttpClient::getInstance()->setCaFileForTests(certificate.pemPath);
+    struct Case {
+        std::string url;
+        bool succeed;
+        std::string body;
+        long code;
+    };
+    const std::vector<Case> cases = {
+        {secure.url("/ok"), true, "secure", 200},
+        {secure.url("/to-https"), true, "secure", 200},
+        {secure.url("/to-http"), false, "", 302},
+        {secure.url("/to-http", "HTTPS"), false, "", 302},
+        {"http://127.0.0.1:" + std::to_string(upgradePort) + "/to-https", true, "secure", 200},
+        {server_.url("/redirect"), true, "hello", 200},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto r = get(c.url);
+        settle();
+        ASSERT_EQ(r->calls, 1) << c.url;
+        EXPECT_EQ(r->succeed, c.succeed) << c.url << ": " << r->error;
+        EXPECT_EQ(r->body, c.body) << c.url;
+        EXPECT_EQ(r->code, c.code) << c.url;
+        if (!c.succeed) {
+            EXPECT_NE(r->error.find("a redirect away from https is not followed"), std::string::npos)
+                << r->error;
+            EXPECT_EQ(log.countContaining("HTTP: GET " + c.url + " failed"), 1u);
+        }
+    }
+    EXPECT_EQ(server_.hits(), 1) << "only the plain redirect reached the http server's page";
+
+    // Without the test's certificate trusted, the secure server is refused.
+    HttpClient::getInstance()->setCaFileForTests("");
+    auto untrusted = get(secure.url("/ok"));
+    settle();
+    EXPECT_FALSE(untrusted->succeed);
+    EXPECT_TRUE(untrusted->body.empty());
+
+    // Closes the client's kept-alive connections, so the servers stop at once.
+    HttpClient::destroyInstance();
+    upgrade.stop();
+    upgradeThread.join();
 }
 
 }  // namespace

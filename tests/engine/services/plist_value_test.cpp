@@ -95,6 +95,10 @@ TEST(PlistTest, BrokenFilesGiveAnEmptyMapAndOneLine) {
     std::string deep;
     for (int i = 0; i < 300; ++i) deep += "<array>";
     for (int i = 0; i < 300; ++i) deep += "</array>";
+    // Far deeper than any stack: the XML reader itself must not recurse.
+    std::string deeper;
+    for (int i = 0; i < 200000; ++i) deeper += "<array>";
+    for (int i = 0; i < 200000; ++i) deeper += "</array>";
     struct Case {
         const char* name;
         std::string content;
@@ -123,6 +127,9 @@ TEST(PlistTest, BrokenFilesGiveAnEmptyMapAndOneLine) {
         {"empty-plist", plist(""), "empty"},
         {"root-array", plist("<array/>"), "not a <dict>"},
         {"too-deep", plist("<dict><key>a</key>" + deep + "</dict>"), "deeper"},
+        {"far-too-deep", plist("<dict><key>a</key>" + deeper + "</dict>"), "deeper"},
+        {"far-too-deep-unclosed", plist("<dict><key>a</key>" + deeper.substr(0, deeper.size() / 2)),
+         "XML error"},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "services/SettingsJson.h"
 #include "support/RealTime.h"
 #include "support/TempDir.h"
 
@@ -32,6 +33,12 @@ std::string readFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string joined(const LogCapture& log) {
+    std::string out;
+    for (const std::string& line : log.lines()) out += line + "\n";
+    return out;
 }
 
 bool exists(const std::string& path) {
@@ -109,37 +116,295 @@ TEST_F(SettingsStoreTest, AHandWrittenFileIsRead) {
     EXPECT_NE(readFile(settingsPath()).find("\"big\": 99999999999"), std::string::npos);
 }
 
-TEST_F(SettingsStoreTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::vector<std::string> broken = {
+std::string repeated(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Files that are not a JSON object: nothing in them can be trusted.
+TEST_F(SettingsStoreTest, AFileThatIsNotAJsonObjectIsMovedAsideAndTheStoreStartsEmpty) {
+    std::vector<std::string> broken = {
         "",
+        "   \n",
         "{\"storage_get_it\": 100",
         "[1, 2]",
         "null",
-        "{\"storage_get_it\": 1.5}",
-        "{\"flag\": true}",
-        "{\"nested\": {\"a\": 1}}",
+        "\"storage_get_it\"",
         "{\"a\": 1} trailing",
-        "{\"bad\": \"\xC3\x28\"}",
+        "{\"a\": 1,}",
+        "{\"a\": 01}",
+        "{\"a\": \"x\ty\"}",
+        "{\"a\": \"\\x\"}",
+        "{\"a\": \"\\u12\"}",
+        "{'a': 1}",
         std::string("{\"a\": 1}\0", 9),
+        std::string("{\"a\": \"x\0y\"}", 12),
     };
+    // Deep nesting that used to overflow the reader's stack.
+    for (size_t depth : {20000u, 200000u}) {
+        broken.push_back(repeated("[", depth));
+        broken.push_back(repeated("{\"a\":", depth));
+        broken.push_back(repeated("[", depth) + repeated("]", depth));
+        broken.push_back("{\"storage_get_it\": 100, \"x\": " + repeated("[", depth));
+    }
     int n = 0;
     for (const std::string& content : broken) {
         ++n;
+        const std::string label = content.substr(0, 40);
         dir_.writeBytes("settings.json", std::vector<uint8_t>(content.begin(), content.end()));
         LogCapture log;
         UserDefault* store = reopen();
-        EXPECT_EQ(log.countContaining("SETTINGS: "), 1u) << content;
-        EXPECT_FALSE(store->hasKey("storage_get_it")) << content;
-        EXPECT_FALSE(store->hasKey("a")) << content;
+        EXPECT_EQ(log.countContaining("SETTINGS: "), 1u) << label;
+        EXPECT_FALSE(store->hasKey("storage_get_it")) << label;
+        EXPECT_FALSE(store->hasKey("a")) << label;
         const std::string aside = settingsPath() + ".corrupt-" + std::to_string(n);
         EXPECT_EQ(readFile(aside), content) << "earlier copies are never replaced";
         EXPECT_FALSE(exists(settingsPath()));
-        EXPECT_EQ(log.countContaining(aside), 1u);
+        EXPECT_EQ(log.countContaining(aside), 1u) << label;
     }
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("storage_get_it", 100);
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(reopen()->getIntegerForKey("storage_get_it"), 100);
+}
+
+// One member the store never writes costs that member only: the rest is kept,
+// the original goes aside once, and the file is rewritten clean.
+TEST_F(SettingsStoreTest, OneBadValueIsDroppedAndEveryOtherValueKept) {
+    struct Case {
+        std::string value;  // the JSON text of "storage_later_times"
+        std::string why;    // part of the log line
+    };
+    const std::vector<Case> cases = {
+        {"104.7", "104.7 is not a whole number"},
+        {"104.0", "is not a whole number"},
+        {"1e3", "1e3 is not a whole number"},
+        {"-2E+2", "is not a whole number"},
+        {"9223372036854775808", "9223372036854775808 is out of range"},
+        {"-9223372036854775809", "is out of range"},
+        {"99999999999999999999999999999999", "is out of range"},
+        {"1e400", "is not a whole number"},
+        {repeated("9", 5000), "is out of range"},
+        {"true", "true or false is neither"},
+        {"null", "null is neither"},
+        {"[104]", "an array is neither"},
+        {"{\"n\": 104}", "an object is neither"},
+        {"\"\xC3\x28\"", "not valid UTF-8"},
+        {"\"abc\xFF\"", "not valid UTF-8"},
+        {"\"\xC0\xAF\"", "not valid UTF-8"},      // overlong
+        {"\"\xED\xA0\x80\"", "not valid UTF-8"},  // an encoded surrogate
+        {"\"\\ud800\"", "not valid UTF-8"},
+        {"\"\\udc00x\"", "not valid UTF-8"},
+        {"\"\\ud800\\u0041\"", "not valid UTF-8"},
+        {repeated("[", 200000) + repeated("]", 200000), "an array is neither"},
+        {repeated("{\"a\":", 200000) + "1" + repeated("}", 200000), "an object is neither"},
+    };
+    const std::string tail =
+        ", \"storage_like\": \"0101\", \"storage_rate\": \";4.5#120;;\", \"storage_noti\": 100}";
+    int copies = 0;
+    for (const Case& c : cases) {
+        const std::string label = c.value.substr(0, 40);
+        const std::string content = "{\"storage_get_it\": 50, \"storage_later_times\": " + c.value + tail;
+        dir_.writeText("settings.json", content);
+        UserDefault* store;
+        {
+            LogCapture log;
+            store = reopen();
+            EXPECT_EQ(log.countContaining("SETTINGS: "), 2u) << label << "\n" << joined(log);
+            EXPECT_EQ(log.countContaining("\"storage_later_times\" dropped: "), 1u) << label << joined(log);
+            EXPECT_EQ(log.countContaining(c.why), 1u) << label << "\n" << joined(log);
+            EXPECT_EQ(log.countContaining("4 kept, 1 dropped"), 1u) << label << joined(log);
+        }
+        EXPECT_FALSE(store->hasKey("storage_later_times")) << label;
+        EXPECT_EQ(store->getIntegerForKey("storage_get_it"), 50) << label;
+        EXPECT_EQ(store->getStringForKey("storage_like"), "0101") << label;
+        EXPECT_EQ(store->getStringForKey("storage_rate"), ";4.5#120;;") << label;
+        EXPECT_EQ(store->getIntegerForKey("storage_noti"), 100) << label;
+        // The untouched original aside, the file itself clean.
+        EXPECT_EQ(readFile(settingsPath() + ".corrupt-" + std::to_string(++copies)), content) << label;
+        EXPECT_EQ(readFile(settingsPath()),
+                  "{\n  \"storage_get_it\": 50,\n  \"storage_like\": \"0101\",\n  \"storage_noti\": 100,\n"
+                  "  \"storage_rate\": \";4.5#120;;\"\n}\n")
+            << label;
+        LogCapture again;
+        EXPECT_EQ(reopen()->getStringForKey("storage_like"), "0101");
+        EXPECT_EQ(again.countContaining("SETTINGS: "), 0u) << "the drop is reported once";
+        EXPECT_FALSE(exists(settingsPath() + ".corrupt-" + std::to_string(copies + 1)));
+    }
+}
+
+TEST_F(SettingsStoreTest, ValuesAtTheLimitsAndAFileWithNothingWrongAreLeftAsWritten) {
+    const std::string content =
+        "{\"max\": 9223372036854775807, \"min\": -9223372036854775808, \"zero\": -0,\n"
+        " \"pair\": \"\\ud834\\udd1e\", \"replacement\": \"\xEF\xBF\xBD\", \"nul\": \"a\\u0000b\",\n"
+        " \"escapes\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\", \"\": \"empty key\", \"big\": 99999999999}";
+    dir_.writeText("settings.json", content);
+    LogCapture log;
+    UserDefault* store = reopen();
+    EXPECT_EQ(log.countContaining("SETTINGS: "), 0u) << joined(log);
+    EXPECT_EQ(store->getStringForKey("max"), "9223372036854775807");
+    EXPECT_EQ(store->getStringForKey("min"), "-9223372036854775808");
+    EXPECT_EQ(store->getIntegerForKey("max"), 2147483647);
+    EXPECT_EQ(store->getIntegerForKey("min"), -2147483647 - 1);
+    EXPECT_EQ(store->getIntegerForKey("zero", 7), 0);
+    EXPECT_EQ(store->getStringForKey("pair"), "\xF0\x9D\x84\x9E");
+    EXPECT_EQ(store->getStringForKey("replacement"), "\xEF\xBF\xBD");
+    EXPECT_EQ(store->getStringForKey("nul"), std::string("a\0b", 3));
+    EXPECT_EQ(store->getStringForKey("escapes"), "\"\\/\b\f\n\r\t\xC3\xA9");
+    EXPECT_EQ(store->getStringForKey(""), "empty key");
+    EXPECT_EQ(readFile(settingsPath()), content) << "a file with nothing dropped is not rewritten";
+    EXPECT_FALSE(exists(settingsPath() + ".corrupt-1"));
+}
+
+TEST_F(SettingsStoreTest, RepeatedKeysBadKeysAndManyBadMembers) {
+    // The last usable value of a key wins; the earlier ones count as dropped.
+    dir_.writeText("settings.json",
+                   "{\"k\": 1, \"k\": 2, \"k\": 2.5, \"\xFF\": 3, \"ok\": \"yes\", \"k\\ud800\": 4}");
+    {
+        LogCapture log;
+        UserDefault* store = reopen();
+        EXPECT_EQ(store->getIntegerForKey("k"), 2);
+        EXPECT_EQ(store->getStringForKey("ok"), "yes");
+        EXPECT_EQ(store->getStringForKey("k"), "2");
+        EXPECT_EQ(log.countContaining("\"k\" dropped: it appears again later"), 1u) << joined(log);
+        EXPECT_EQ(log.countContaining("\"k\" dropped: 2.5 is not a whole number"), 1u) << joined(log);
+        EXPECT_EQ(log.countContaining("\"\xEF\xBF\xBD\" dropped: the key is not valid UTF-8"), 1u)
+            << joined(log);
+        EXPECT_EQ(log.countContaining("2 kept, 4 dropped"), 1u) << joined(log);
+        EXPECT_TRUE(exists(settingsPath() + ".corrupt-1"));
+    }
+
+    // Thousands of bad members: twenty named, one line for the rest.
+    std::string content = "{\"storage_get_it\": 100";
+    for (int i = 0; i < 5000; ++i) content += ", \"bad" + std::to_string(i) + "\": 0.5";
+    content += "}";
+    dir_.writeText("settings.json", content);
+    LogCapture log;
+    UserDefault* store = reopen();
+    EXPECT_EQ(store->getIntegerForKey("storage_get_it"), 100);
+    EXPECT_EQ(log.countContaining(" dropped: "), 20u);
+    EXPECT_EQ(log.countContaining("4980 more dropped"), 1u) << joined(log).substr(0, 2000);
+    EXPECT_EQ(log.countContaining("SETTINGS: "), 22u);
+    EXPECT_EQ(readFile(settingsPath() + ".corrupt-2"), content);
+
+    // A very long bad key is cut in the log.
+    dir_.writeText("settings.json", "{\"" + std::string(100000, 'x') + "\": true}");
+    LogCapture longKey;
+    reopen();
+    EXPECT_EQ(longKey.countContaining("\"xxxxxxxxxxxxxxxxxxxx"), 1u);
+    EXPECT_LT(joined(longKey).size(), 1000u);
+}
+
+// When the original cannot be kept aside, nothing is rewritten: the file
+// stays as it was, and the kept values are still served.
+TEST_F(SettingsStoreTest, WithoutACopyOfTheOriginalTheFileIsLeftAlone) {
+    const std::string content = "{\"storage_get_it\": 100, \"bad\": 1.5}";
+    dir_.writeText("settings.json", content);
+    for (int n = 1; n < 10000; ++n) {
+        // Every copy name taken (a symbolic link is never followed or replaced).
+        ASSERT_EQ(::symlink("nowhere", (settingsPath() + ".corrupt-" + std::to_string(n)).c_str()), 0);
+    }
+    LogCapture log;
+    UserDefault* store = reopen();
+    EXPECT_EQ(store->getIntegerForKey("storage_get_it"), 100);
+    EXPECT_EQ(log.countContaining("the original cannot be kept aside"), 1u) << joined(log);
+    EXPECT_EQ(readFile(settingsPath()), content);
+}
+
+// Random texts near JSON: the store's reader must take exactly what a
+// standard JSON reader takes, and never crash or hang on the rest.
+TEST_F(SettingsStoreTest, TheReaderAgreesWithRapidJsonOnRandomTexts) {
+    const std::vector<std::string> pieces = {"{",
+                                             "}",
+                                             "[",
+                                             "]",
+                                             ",",
+                                             ":",
+                                             " ",
+                                             "\n",
+                                             "\"k\"",
+                                             "\"storage_like\"",
+                                             "\"a\\u00e9\"",
+                                             "\"\\ud83d\\ude00\"",
+                                             "\"\\\"\"",
+                                             "\"\\q\"",
+                                             "\"\xC3\xA9\"",
+                                             "1",
+                                             "-0",
+                                             "01",
+                                             "1.5",
+                                             "1.",
+                                             ".5",
+                                             "1e5",
+                                             "1E-2",
+                                             "-",
+                                             "true",
+                                             "false",
+                                             "null",
+                                             "nul",
+                                             "tru",
+                                             "\"",
+                                             "\\",
+                                             "x",
+                                             "9223372036854775807",
+                                             "-9223372036854775808",
+                                             "\t",
+                                             "\"\\u00\"",
+                                             "e",
+                                             "+1"};
+    std::mt19937 random(2024);
+    int usable = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        if (round % 2 == 0) {
+            // A valid object with one random mutation.
+            text = "{\"a\": 1, \"b\": [true, {\"c\": null}], \"d\": \"x\"}";
+            const size_t at = random() % text.size();
+            const std::string& piece = pieces[random() % pieces.size()];
+            switch (random() % 3) {
+                case 0:
+                    text.erase(at, 1);
+                    break;
+                case 1:
+                    text.insert(at, piece);
+                    break;
+                default:
+                    text.replace(at, 1, piece);
+            }
+        } else {
+            const int count = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+        }
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        engine::detail::SettingsParse ours = engine::detail::parseSettingsJson(text);
+        const bool rapidObject = !doc.HasParseError() && doc.IsObject();
+        ASSERT_EQ(ours.usable, rapidObject) << text << "\n" << ours.fault;
+        if (!rapidObject) {
+            EXPECT_FALSE(ours.fault.empty()) << text;
+            continue;
+        }
+        ++usable;
+        ASSERT_EQ(ours.members.size(), doc.MemberCount()) << text;
+        size_t i = 0;
+        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it, ++i) {
+            const auto& m = ours.members[i];
+            EXPECT_EQ(m.key, std::string(it->name.GetString(), it->name.GetStringLength())) << text;
+            using Kind = engine::detail::SettingsMember::Kind;
+            if (it->value.IsString()) {
+                EXPECT_EQ(m.kind, Kind::TEXT) << text;
+                EXPECT_EQ(m.text, std::string(it->value.GetString(), it->value.GetStringLength())) << text;
+            } else if (it->value.IsInt64() && m.kind == Kind::INTEGER) {
+                EXPECT_EQ(m.integer, it->value.GetInt64()) << text;
+            } else {
+                // A fraction or exponent: RapidJSON makes a double of it too.
+                EXPECT_TRUE(m.kind == Kind::DROPPED || (it->value.IsDouble() && m.integer == 0)) << text;
+            }
+        }
+    }
+    EXPECT_GT(usable, 1000) << "the mutations must leave many usable files, or the test proves little";
 }
 
 TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {

@@ -1,0 +1,47 @@
+// Fuzzes `hub check` (desktop::runCatalogueCheck): the input is the content
+// file of a pack that is otherwise the sample pack (its property list and
+// pictures). Every input gets a report that ends with its summary line and
+// an exit status of 0 or 1.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "CatalogueCheck.h"
+#include "FuzzSupport.h"
+#include "engine/FileUtils.h"
+
+namespace {
+std::string s_pack;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quietLog();
+    s_pack = fuzz::scratchDir() + "pack";
+    const std::string sample = fuzz::sampleAssets();
+    std::error_code ec;
+    std::filesystem::create_directories(s_pack + "/kiv", ec);
+    std::filesystem::copy_file(sample + "kiv/AppConfigs.plist", s_pack + "/kiv/AppConfigs.plist", ec);
+    std::filesystem::create_directory_symlink(sample + "kiv/res", s_pack + "/kiv/res", ec);
+    std::filesystem::create_directory_symlink(sample + "fonts", s_pack + "/fonts", ec);
+    engine::FileUtils::getInstance()->setWritablePath(fuzz::scratchDir() + "writable/");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!fuzz::writeFile(s_pack + "/kiv/Source.json", data, size)) return 0;
+    std::ostringstream report, usage;
+    const int status = desktop::runCatalogueCheck({"--assets", s_pack}, report, usage);
+    fuzz::quietLog();  // the checker gives the console back when it is done
+    FUZZ_CHECK(status == 0 || status == 1);
+    FUZZ_CHECK(usage.str().empty());
+    const std::string text = report.str();
+    FUZZ_CHECK(text.size() >= 2 && text.back() == '\n');
+    const size_t last = text.rfind('\n', text.size() - 2);
+    const std::string summary = text.substr(last == std::string::npos ? 0 : last + 1);
+    FUZZ_CHECK(summary.find(" problem") != std::string::npos &&
+               summary.find(" warning") != std::string::npos);
+    FUZZ_CHECK((status == 0) == (summary.rfind("0 problems,", 0) == 0));
+    return 0;
+}
