@@ -14,8 +14,10 @@
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache instance;
-    return &instance;
+    // Never destroyed (like the Director): the textures live until the
+    // process ends, and stay reachable for the leak checker.
+    static TextureCache* instance = new TextureCache();
+    return instance;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {

@@ -352,6 +352,10 @@ void HttpClient::finish(Job& job, int result) {
 
 void HttpClient::workerLoop() {
     auto* multi = static_cast<CURLM*>(multi_);
+    if (!multi) {
+        log("HTTP: cannot start curl; every request will wait until shutdown");
+        return;
+    }
     std::vector<Job*> running;
     const auto publish = [this](Job& job) {
         const unsigned long id = job.id;
@@ -400,7 +404,7 @@ void HttpClient::workerLoop() {
         }
         for (Job* job : starting) {
             if (!start(*job)) {
-                finish(*job, multi ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT);
+                finish(*job, CURLE_URL_MALFORMAT);
                 publish(*job);
             } else {
                 running.push_back(job);
