@@ -81,7 +81,7 @@ bool IntroduceLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     // Only measured: the sheet slides up by its own height.
     engine::Sprite* shareMeasure = engine::Sprite::create(FielManagementPath("share_popup.png"));
@@ -250,7 +250,7 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
     const float rating = std::strtof(value.c_str(), nullptr);
 
     const double W = engine::Director::getInstance()->getWinSize().width;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     for (int j = 0; j < 5; ++j) {
         const char* picture = "graystar.png";
@@ -389,14 +389,8 @@ void IntroduceLayer::likeCallback11(float /*dt*/) {
     if (toumingSprite) {
         toumingSprite->setVisible(true);
     }
-    StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setIntroduceLayerPopupStatus(true);
-    storage->setPopupType("like_popup");
     AndroidThirdPartyManager::GetInstance()->push_notification_popup();
-    PopupLayer* popup = PopupLayer::createLayer();
-    if (popup) {
-        addChild(popup, 30);
-    }
+    DialogSlot::raise(this, PopupType::kLikePopup, DialogSlot::Opener::kStoryPage);
     schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
              0.1f);
 }
@@ -462,10 +456,10 @@ void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
         AndroidThirdPartyManager::getStoryCodeAsStored(appData));
     InterfaceAndroidForRateUs::GetInstance()->openRateURl(field(appData, "bundleid_android"));
     // The first rate prompt is owed only once in the app's life.
-    if (storage->getGitItStatus() != 50) {
-        storage->setGitItStatus(100);
+    if (storage->getGitItStatus() != PromptStatus::kAcknowledged) {
+        storage->setGitItStatus(PromptStatus::kPending);
     }
-    storage->setGotoStoreAndBackHomeStatus(100);
+    storage->setGotoStoreAndBackHomeStatus(PromptStatus::kPending);
     schedule([this](float dt) { getItCallback11(dt); }, "getItCallback11", 0.01f,
              engine::Node::REPEAT_FOREVER, 0.01f);
 }
@@ -477,11 +471,11 @@ void IntroduceLayer::getItCallback11(float /*dt*/) {
         return;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getGotoStoreAndBackHomeStatus() != 50) {
+    if (storage->getGotoStoreAndBackHomeStatus() != PromptStatus::kAcknowledged) {
         return;
     }
     unschedule("getItCallback11");
-    storage->setGotoStoreAndBackHomeStatus(0);
+    storage->setGotoStoreAndBackHomeStatus(PromptStatus::kIdle);
     releaseHome();
     closePage();
 }

@@ -9,6 +9,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "Home/HomeCover.h"
@@ -55,7 +56,7 @@ std::string DisplayAreaLayer::badgePicture(const AppRecord& record) {
     return {};
 }
 
-bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 
 bool DisplayAreaLayer::init() {
     if (!engine::Layer::init()) {
@@ -447,7 +448,7 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
     if (std::abs(touchBeginX - ex) > W * 0.05 || std::abs(touchBeginY - ey) > H * 0.05) {
         return;
     }
-    if (storage->getPopupInHomeStatus() == 100) {
+    if (storage->getPopupInHomeStatus() == PromptStatus::kPending) {
         return;
     }
     const int n = coverAt(p.x, p.y);

@@ -33,7 +33,7 @@ FeaturedLayer* FeaturedLayer::createLayer() {
 std::string FeaturedLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
 std::string FeaturedLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
 
-bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 
 void FeaturedLayer::featureEnd() {}
 
