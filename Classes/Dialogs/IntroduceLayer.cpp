@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
@@ -66,16 +67,10 @@ bool IntroduceLayer::init() {
     StorageCenter* storage = StorageCenter::GetInstance();
     appData = storage->getCurrentAppData();
 
-    // The cached store rating is "value#count"; the last "#" wins.
-    const std::string rateData = storage->getRateData(field(appData, "appid"));
-    std::string rateValue;
-    std::string rateCount;
-    for (size_t i = 0; i < rateData.size(); ++i) {
-        if (rateData[i] == '#') {
-            rateValue = rateData.substr(0, i);
-            rateCount = rateData.substr(i + 1);
-        }
-    }
+    const CatalogueRules::Rating cached =
+        CatalogueRules::splitCachedRating(storage->getRateData(field(appData, "appid")));
+    const std::string rateValue = cached.value;
+    const std::string rateCount = cached.count;
 
     isSharePopupOpen = false;
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
@@ -159,7 +154,8 @@ bool IntroduceLayer::init() {
     // The vertical chain: each value is truncated once computed.
     const int introTop = static_cast<int>(H - navH + H * 0.003);
     double introHeight = 0;
-    engine::Sprite* introPic = engine::Sprite::create(FielManagementConmmonPath(field(appData, "intro_pic")));
+    engine::Sprite* introPic =
+        engine::Sprite::create(CatalogueRules::storyPicturePath("intro_pic", field(appData, "intro_pic")));
     if (introPic) {
         introHeight = introPic->getContentSize().height;
         introPic->setScaleY(0.95f);
@@ -169,7 +165,8 @@ bool IntroduceLayer::init() {
     }
 
     const int iconY = static_cast<int>(H * 0.57);
-    engine::Sprite* icon = engine::Sprite::create(FielManagementConmmonPath(field(appData, "icon")));
+    engine::Sprite* icon =
+        engine::Sprite::create(CatalogueRules::storyPicturePath("icon", field(appData, "icon")));
     if (icon) {
         icon->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(iconY));
@@ -236,15 +233,10 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
                                   std::string count) {
     // A missing or unreadable store rating falls back to the catalogue's.
     if (value.empty() || count.empty() || value == "0" || count == " ") {
-        const std::string ratings = field(appData, "ratings_android");
-        const size_t comma = ratings.find(',');
-        if (comma == std::string::npos) {
-            value = ratings;
-            count = ratings;
-        } else {
-            value = ratings.substr(0, comma);
-            count = ratings.substr(comma + 1);
-        }
+        const CatalogueRules::Rating own =
+            CatalogueRules::splitCatalogueRating(field(appData, "ratings_android"));
+        value = own.value;
+        count = own.count;
     }
     // Text that does not parse counts as 0: five grey stars.
     const float rating = std::strtof(value.c_str(), nullptr);

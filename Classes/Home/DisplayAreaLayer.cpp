@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
@@ -51,9 +52,7 @@ std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
 std::string DisplayAreaLayer::badgePicture(const AppRecord& record) {
     auto it = record.find("type");
     if (it == record.end()) return {};
-    if (it->second == "new") return "new.png";
-    if (it->second == "updata") return "update.png";
-    return {};
+    return CatalogueRules::badgePicture(it->second);
 }
 
 bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
@@ -95,7 +94,8 @@ bool DisplayAreaLayer::init() {
     // Every cell takes the first cover's size; without covers there is no
     // cell to measure, and the grid part stays empty.
     if (count > 0) {
-        engine::Sprite* firstCover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[0]));
+        engine::Sprite* firstCover =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("cover_pic", coverPictures[0]));
         if (firstCover) {
             coverSize = firstCover->getContentSize();
         }
@@ -238,7 +238,8 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
             disScrollLayer->addChild(shadow, 10);
         }
 
-        engine::Sprite* cover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[i]));
+        engine::Sprite* cover =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("cover_pic", coverPictures[i]));
         if (cover) {
             cover->setScale(static_cast<float>(sx), static_cast<float>(sy));
             cover->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
@@ -316,13 +317,14 @@ void DisplayAreaLayer::holdStillWhileCovered(float /*dt*/) {
 }
 
 void DisplayAreaLayer::initPointsPic(float /*dt*/) {
-    static const char* const kPictures[] = {"point1.png", "point2.png", "point3.png", "point4.png"};
     const int page = _sequenceNum;
-    // Pages 2..5 are the first four real carousel pages; others leave it be.
-    if (page < 2 || page > 5 || !pageIndicator || page == shownIndicatorPage) {
+    // Pages 2.. are the real carousel pages from the first; past the
+    // indicator's last picture it is left be.
+    if (page < 2 || page > static_cast<int>(CatalogueRules::kIndicatorPages) + 1 || !pageIndicator ||
+        page == shownIndicatorPage) {
         return;
     }
-    if (pageIndicator->setTexture(FielManagementPath(kPictures[page - 2]))) {
+    if (pageIndicator->setTexture(FielManagementPath(CatalogueRules::indicatorPicture(page - 1)))) {
         shownIndicatorPage = page;
     }
 }

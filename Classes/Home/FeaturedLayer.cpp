@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
@@ -70,7 +71,8 @@ bool FeaturedLayer::init() {
     pageCount = static_cast<int>(pictures.size());
     // Without featured stories there is no page to measure.
     if (pageCount > 0) {
-        engine::Sprite* first = engine::Sprite::create(FielManagementConmmonPath(pictures[0]));
+        engine::Sprite* first =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("feature_pic", pictures[0]));
         if (first) {
             pictureWidth = static_cast<int>(first->getContentSize().width);
         }
@@ -119,7 +121,8 @@ bool FeaturedLayer::init() {
             container->addChild(pageShadow, 10);
         }
 
-        engine::Sprite* picture = engine::Sprite::create(FielManagementConmmonPath(pictures[i]));
+        engine::Sprite* picture =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("feature_pic", pictures[i]));
         if (!picture) {
             continue;
         }
