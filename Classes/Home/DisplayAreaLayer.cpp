@@ -14,6 +14,7 @@
 #include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -47,12 +48,6 @@ std::string DisplayAreaLayer::FielManagementCommonPath(std::string name) {
 }
 std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
     return ResourcePath::commonUI(name);
-}
-
-std::string DisplayAreaLayer::badgePicture(const AppRecord& record) {
-    auto it = record.find("type");
-    if (it == record.end()) return {};
-    return CatalogueRules::badgePicture(it->second);
 }
 
 bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
@@ -248,7 +243,7 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
             cover->setPosition(static_cast<float>(x), static_cast<float>(y));
             disScrollLayer->addChild(cover, 10);
 
-            const std::string badgeName = badgePicture(record);
+            const std::string badgeName = StoryOpening::badgePicture(record);
             engine::Sprite* badge =
                 badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
             if (badge) {
@@ -459,27 +454,5 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
     }
     char line[128];
     std::snprintf(line, sizeof line, "你选择了第%d张图片2\n跳转", n);
-    openStory(n + 200, line);
-}
-
-void DisplayAreaLayer::openStory(int code, const std::string& logLine) {
-    engine::log("%s", logLine.c_str());
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-
-    const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(code);
-    StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setCurrentAppData(record);
-
-    AndroidThirdPartyManager::GetInstance()->select_content(AndroidThirdPartyManager::getContentType(record),
-                                                            AndroidThirdPartyManager::getStoryCode(record));
-    storage->setIntroduceLayerOpenStatus(true);
-
-    const float W = windowSize().width;
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    IntroduceLayer* page = IntroduceLayer::createLayer();
-    if (running && page) {
-        page->setPosition(W, 0);
-        running->addChild(page, 30);
-        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
-    }
+    StoryOpening::openStory(n + 200, line);
 }

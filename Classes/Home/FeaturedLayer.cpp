@@ -11,8 +11,10 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -137,7 +139,7 @@ bool FeaturedLayer::init() {
             continue;
         }
         const AppRecord& record = featured[static_cast<size_t>(((i - 2) % n + n) % n)];
-        const std::string badgeName = DisplayAreaLayer::badgePicture(record);
+        const std::string badgeName = StoryOpening::badgePicture(record);
         engine::Sprite* badge =
             badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
         if (badge) {
@@ -280,7 +282,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     StorageCenter* storage = StorageCenter::GetInstance();
     const engine::Vec2 p = touch->getLocation();
     const int y = static_cast<int>(p.y);
-    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != 100) {
+    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -428,7 +430,7 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         return;
     }
     if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && ey > bandBottom() &&
-        ey < bandTop() && storage->getPopupInHomeStatus() != 100) {
+        ey < bandTop() && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         held = false;
         if (pageCount == 0) {
             return;
@@ -438,6 +440,6 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         const int opened = touchedPage;
         char line[128];
         std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", opened - 1);
-        DisplayAreaLayer::openStory(opened + 99, line);
+        StoryOpening::openStory(opened + 99, line);
     }
 }
