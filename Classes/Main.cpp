@@ -11,6 +11,7 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -66,26 +67,12 @@ bool Main::init() {
 
     // One Java call decides the bar picture and its offsets.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
-    engine::Sprite* navBar =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* navBar = NavigationBar::build(
+        this, 10, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
     if (navBar) {
-        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        navBar->setPosition(W / 2, H);
-        addChild(navBar, 10);
-
         const double navW = navBar->getContentSize().width;
         const double navH = navBar->getContentSize().height;
         const double k = androidVesion ? 3.5 : 5.0;
-
-        engine::Label* title =
-            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
-        if (title) {
-            title->setTextColor(engine::Color4B(255, 255, 255, 255));
-            title->setPosition(static_cast<float>(navW * 0.5),
-                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
-            navBar->addChild(title, 3);
-        }
 
         engine::MenuItemImage* menuItem =
             engine::MenuItemImage::create(FielManagementPath("menu.png"), FielManagementPath("menu.png"),

@@ -10,6 +10,7 @@
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SharePopupLayer.h"
+#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
 #include "Platform/Utf8Text.h"
@@ -101,26 +102,12 @@ bool IntroduceLayer::init() {
     const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
 
     double navH = 0;
-    engine::Sprite* navBar =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* navBar = NavigationBar::build(
+        this, 3, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
     bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
     if (navBar) {
-        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        navBar->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
-        addChild(navBar, 3);
-
         const double navW = navBar->getContentSize().width;
         navH = navBar->getContentSize().height;
-
-        engine::Label* title =
-            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         static_cast<int>(navW * 0.5), engine::TextHAlignment::CENTER);
-        if (title) {
-            title->setTextColor(engine::Color4B(255, 255, 255, 255));
-            title->setPosition(static_cast<float>(navW * 0.5),
-                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
-            navBar->addChild(title, 3);
-        }
 
         const float itemY = static_cast<float>(navH * barFactor / 10);
         engine::Menu* navMenu = engine::Menu::create();
@@ -366,7 +353,7 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
     storage->setLikeStatus(true, appid);
     AndroidThirdPartyManager::GetInstance()->like_item(AndroidThirdPartyManager::getStoryCode(appData));
     // Offered only until the prompt has been answered once.
-    if (storage->getNotiStatus() != 100) {
+    if (storage->getNotiStatus() != PromptStatus::kPending) {
         scheduleOnce([this](float dt) { likeCallback11(dt); }, "likeCallback11", 0.7f);
     }
 }
