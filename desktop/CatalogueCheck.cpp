@@ -21,6 +21,7 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Platform/Utf8Text.h"
+#include "TestReset.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -851,13 +852,11 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, s
     // The app's own console lines say what the report says, numbered from 0:
     // they are kept off the terminal.
     engine::Log::setQuiet(true);
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
+    forgetProcessState();
     Report report(out);
     checkContent(report);
     checkConfig(report);
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
+    forgetProcessState();
     files->setAssetRoot(savedRoot);
     engine::Log::setQuiet(false);
 
