@@ -54,11 +54,11 @@ bool HubApplication::applicationDidFinishLaunching() {
     float ratio = winSize.height / winSize.width;
     if (static_cast<double>(ratio) < 1.4) {
         designResolutionSize = kTabletDesignSize;
-        ManagementCenter::GetInstance()->setUiPath("ui_pad/");
+        ManagementCenter::GetInstance()->setUiPath(ManagementCenter::kTabletUiFolder);
         engine::log("ipad+++++++++++++++++++++++++++++++++++++");
     } else if (static_cast<double>(ratio) < 1.8) {
         designResolutionSize = kPhoneDesignSize;
-        ManagementCenter::GetInstance()->setUiPath("ui/");
+        ManagementCenter::GetInstance()->setUiPath(ManagementCenter::kPhoneUiFolder);
         engine::log("iphone+++++++++++++++++++++++++++++++++++");
     }
     // Taller windows keep the start-up design size and the default "ui/".
@@ -75,7 +75,7 @@ bool HubApplication::applicationDidFinishLaunching() {
     // stops at the largest int rather than wrapping to a negative one (any
     // value from 105 up raises the prompt alike).
     int laterTimes = storage->getIntoAppAfaterChooseLater();
-    if (laterTimes > 99 && laterTimes < std::numeric_limits<int>::max()) {
+    if (laterTimes >= PromptStatus::kLaterChosen && laterTimes < std::numeric_limits<int>::max()) {
         laterTimes += 1;
     }
     storage->setIntoAppAfaterChooseLater(laterTimes);
@@ -110,23 +110,18 @@ void HubApplication::applicationWillEnterForeground() {
     StorageCenter* storage = StorageCenter::GetInstance();
     // Back from the store after a get-it: the first rate prompt is owed (it
     // waits for a prompt already up, and is shown once).
-    if (storage->getGitItStatus() == 100) {
+    if (storage->getGitItStatus() == PromptStatus::kPending) {
         engine::Scene* running = director->getRunningScene();
         DialogSlot::openWhenFree(running, "rateUs1WhenFree", [storage, running] {
-            if (storage->getGitItStatus() != 100) {
+            if (storage->getGitItStatus() != PromptStatus::kPending) {
                 return;
             }
-            storage->setGitItStatus(50);
-            storage->setPopupType("rate_us1");
-            storage->setPopupInHomeStatus(100);
-            PopupLayer* popup = PopupLayer::createLayer();
-            if (running && popup) {
-                running->addChild(popup, 30);
-            }
+            storage->setGitItStatus(PromptStatus::kAcknowledged);
+            DialogSlot::raise(running, PopupType::kRateUs1, DialogSlot::Opener::kHome);
         });
     }
     // Releases the story page that waits for the return from the store.
-    if (storage->getGotoStoreAndBackHomeStatus() == 100) {
-        storage->setGotoStoreAndBackHomeStatus(50);
+    if (storage->getGotoStoreAndBackHomeStatus() == PromptStatus::kPending) {
+        storage->setGotoStoreAndBackHomeStatus(PromptStatus::kAcknowledged);
     }
 }

@@ -11,6 +11,7 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -45,7 +46,7 @@ bool Main::init() {
     const engine::Size winSize = director->getWinSize();
     const float W = winSize.width;
     const float H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
     if (background) {
@@ -66,26 +67,12 @@ bool Main::init() {
 
     // One Java call decides the bar picture and its offsets.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
-    engine::Sprite* navBar =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* navBar = NavigationBar::build(
+        this, 10, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
     if (navBar) {
-        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        navBar->setPosition(W / 2, H);
-        addChild(navBar, 10);
-
         const double navW = navBar->getContentSize().width;
         const double navH = navBar->getContentSize().height;
         const double k = androidVesion ? 3.5 : 5.0;
-
-        engine::Label* title =
-            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         float(static_cast<int>(navW * 0.5)), engine::TextHAlignment::CENTER);
-        if (title) {
-            title->setTextColor(engine::Color4B(255, 255, 255, 255));
-            title->setPosition(static_cast<float>(navW * 0.5),
-                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
-            navBar->addChild(title, 3);
-        }
 
         engine::MenuItemImage* menuItem =
             engine::MenuItemImage::create(FielManagementPath("menu.png"), FielManagementPath("menu.png"),
@@ -148,12 +135,8 @@ bool Main::init() {
     return true;
 }
 
-void Main::showPopupInRunningScene() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    PopupLayer* popup = PopupLayer::createLayer();
-    if (running && popup) {
-        running->addChild(popup, 30);
-    }
+void Main::showPopupInRunningScene(const char* type) {
+    DialogSlot::raise(engine::Director::getInstance()->getRunningScene(), type, DialogSlot::Opener::kHome);
 }
 
 void Main::disPlayRateUsPopup(float /*dt*/) {
@@ -168,27 +151,23 @@ void Main::decideRateUsPopup() {
 
     // Owed after a store visit that ended with the process, not in the
     // foreground handler.
-    if (gitItStatus == 100) {
-        storage->setGitItStatus(50);
-        storage->setPopupType("rate_us1");
-        storage->setPopupInHomeStatus(100);
-        showPopupInRunningScene();
+    if (gitItStatus == PromptStatus::kPending) {
+        storage->setGitItStatus(PromptStatus::kAcknowledged);
+        showPopupInRunningScene(PopupType::kRateUs1);
         return;
     }
     // The fifth launch after "later" on the first prompt.
-    if (laterTimes > 104) {
-        storage->setDispalyRatepopupInHome2(100);
-        storage->setPopupType("rate_us2");
-        storage->setPopupInHomeStatus(100);
-        showPopupInRunningScene();
-        storage->setIntoAppAfaterChooseLater(0);
+    if (laterTimes >= PromptStatus::kLaterChosen + PromptStatus::kLaunchesBeforeSecondPrompt) {
+        storage->setDispalyRatepopupInHome2(PromptStatus::kPending);
+        showPopupInRunningScene(PopupType::kRateUs2);
+        storage->setIntoAppAfaterChooseLater(PromptStatus::kIdle);
     }
 }
 
 void Main::navBntCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
     if (storage->getIntroduceLayerOpenStatus() || storage->getWebStatus() ||
-        storage->getSidePullOpenStatus() || storage->getPopupInHomeStatus() == 100) {
+        storage->getSidePullOpenStatus() || storage->getPopupInHomeStatus() == PromptStatus::kPending) {
         return;
     }
     engine::log("navBntCallback");
@@ -259,7 +238,7 @@ void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
     const bool sidePullBnt = storage->getSidePullBntStatus();
     const bool webOpen = storage->getWebStatus();
 
-    if (introduceOpen || popupInHome == 100 || sidePullOpen || sidePullBnt || webOpen) {
+    if (introduceOpen || popupInHome == PromptStatus::kPending || sidePullOpen || sidePullBnt || webOpen) {
         // An open story page handles the key itself; an open prompt takes none.
         if (sidePullOpen && !sidePullBnt && !webOpen) {
             engine::log("====KeyCode2222");
@@ -268,9 +247,7 @@ void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
         return;
     }
     engine::log("====KeyCode1111");
-    storage->setPopupType("exit_for_android");
-    storage->setPopupInHomeStatus(100);
-    showPopupInRunningScene();
+    showPopupInRunningScene(PopupType::kExitForAndroid);
 }
 
 void Main::debugCallback(engine::Ref* /*sender*/) {

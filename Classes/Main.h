@@ -55,7 +55,8 @@ private:
     // The decision itself, once no other prompt is up over the home.
     void decideRateUsPopup();
     void closeSidePulllLayer();
-    void showPopupInRunningScene();
+    // Raises a prompt of `type` over the running scene as the home's.
+    void showPopupInRunningScene(const char* type);
 
     SidePulllLayer* sidePulllLayer = nullptr;
     engine::Sprite* toumingSprite = nullptr;

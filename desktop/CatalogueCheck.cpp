@@ -17,9 +17,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Platform/Utf8Text.h"
+#include "TestReset.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -34,11 +36,6 @@ const char* const kUsage = "usage: hub check [--assets DIR]\n";
 
 const char* const kContentFile = "kiv/Source.json";
 const char* const kConfigFile = "kiv/AppConfigs.plist";
-const char* const kPhoneFolder = "kiv/res/common/ui/";
-const char* const kTabletFolder = "kiv/res/common/ui_pad/";
-// point1.png ... point4.png ("four" in the report): later carousel pages
-// leave the indicator as it was.
-const size_t kIndicatorPages = 4;
 
 class Report {
 public:
@@ -440,20 +437,22 @@ void checkBadge(Report& r, const Story& s) {
     const rapidjson::Value* v = textMember(s, "type");
     if (!v) return;
     const std::string type = text(*v);
-    if (type == "new" || type == "updata") return;
+    if (!CatalogueRules::badgePicture(type).empty()) return;
     const std::string loose = lowerTrimmed(type);
-    if (loose == "new" || loose == "update" || loose == "updata")
-        r.problem(s.label + ": type " + inQuotes(type) +
-                  " shows no badge (the badges are \"new\" and \"updata\")");
+    if (loose == CatalogueRules::kBadgeNew || loose == "update" || loose == CatalogueRules::kBadgeUpdate)
+        r.problem(s.label + ": type " + inQuotes(type) + " shows no badge (the badges are " +
+                  inQuotes(CatalogueRules::kBadgeNew) + " and " + inQuotes(CatalogueRules::kBadgeUpdate) +
+                  ")");
 }
 
 void checkContentType(Report& r, const Story& s) {
     const rapidjson::Value* v = textMember(s, "Content Typle");
     if (!v) return;
     const std::string type = text(*v);
-    if (type == "JP" || type == "WS") return;
-    r.problem(s.label + ": Content Typle " + inQuotes(type) +
-              " is neither \"JP\" nor \"WS\": analytics report it as it is");
+    if (CatalogueRules::isKnownContentType(type)) return;
+    r.problem(s.label + ": Content Typle " + inQuotes(type) + " is neither " +
+              inQuotes(CatalogueRules::kContentEastern) + " nor " +
+              inQuotes(CatalogueRules::kContentWestern) + ": analytics report it as it is");
 }
 
 // A picture as the engine's decoder reads it, decoded once per file.
@@ -518,13 +517,13 @@ std::string sizeText(const Picture& p) { return std::to_string(p.width) + " x " 
 // x 1334 / 1536 x 2048            |                                                        |
 constexpr int kMaxCoverWidth = 384;
 struct Layout {
-    const char* folder;  // the common folder of the layout's story pictures
+    bool tablet;
     const char* screens;
     const char* name;
     int width, height;
 };
-const Layout kLayouts[] = {{kPhoneFolder, "kiv/res/language/english/ui/", "phone", 750, 1334},
-                           {kTabletFolder, "kiv/res/language/english/ui_pad/", "tablet", 1536, 2048}};
+const Layout kLayouts[] = {{false, "kiv/res/language/english/ui/", "phone", 750, 1334},
+                           {true, "kiv/res/language/english/ui_pad/", "tablet", 1536, 2048}};
 const char* const kFullScreenPictures[] = {"white.jpg", "bg.png", "touming_bg.png"};
 
 // The pictures the size rules compare others with.
@@ -537,16 +536,16 @@ struct References {
     std::map<std::string, Reference> page;  // the carousel's first page, per folder
 };
 
-void checkPicture(Report& r, Pictures& pictures, const References& refs, const Story& s, const char* name,
-                  bool tabletToo) {
+void checkPicture(Report& r, Pictures& pictures, const References& refs, const Story& s, const char* name) {
     const rapidjson::Value* v = textMember(s, name);
     if (!v) return;
     const std::string picture = text(*v);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::vector<std::string> missing;
     for (const Layout& layout : kLayouts) {
-        const std::string folder = layout.folder;
-        if (folder == kTabletFolder && !tabletToo) continue;
+        const std::string folder = CatalogueRules::storyPictureFolder(name, layout.tablet);
+        // A picture both layouts take from one folder is checked once.
+        if (layout.tablet && folder == CatalogueRules::storyPictureFolder(name, false)) continue;
         if (picture.empty() || !files->isFileExist(folder + picture)) {
             missing.push_back(folder);
             continue;
@@ -615,13 +614,13 @@ void checkRating(Report& r, const Story& s) {
     if (!v) return;
     const std::string rating = text(*v);
     const std::string head = s.label + ": ratings_android " + inQuotes(rating);
-    const size_t comma = rating.find(',');
-    if (comma == std::string::npos) {
+    const CatalogueRules::Rating parts = CatalogueRules::splitCatalogueRating(rating);
+    if (!parts.split) {
         r.problem(head + " has no \",\" between the rating and the review count");
         return;
     }
-    const std::string value = rating.substr(0, comma);
-    const std::string count = rating.substr(comma + 1);
+    const std::string& value = parts.value;
+    const std::string& count = parts.count;
     if (!isDecimal(value))
         r.problem(head + ": the rating " + inQuotes(value) + " is not a number: five grey stars");
     else if (std::strtod(value.c_str(), nullptr) > 5.0)  // never throws, even for 400 digits
@@ -651,14 +650,14 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
     if (!forGrid && !forCarousel) return;
     checkBadge(r, s);
     checkContentType(r, s);
-    if (forGrid) checkPicture(r, pictures, refs, s, "cover_pic", false);
-    if (forCarousel) checkPicture(r, pictures, refs, s, "feature_pic", true);
-    checkPicture(r, pictures, refs, s, "intro_pic", true);
-    checkPicture(r, pictures, refs, s, "icon", true);
+    if (forGrid) checkPicture(r, pictures, refs, s, "cover_pic");
+    if (forCarousel) checkPicture(r, pictures, refs, s, "feature_pic");
+    checkPicture(r, pictures, refs, s, "intro_pic");
+    checkPicture(r, pictures, refs, s, "icon");
     checkRating(r, s);
 
     auto page = carousel.positionOf.find(s.appIndex);
-    if (page != carousel.positionOf.end() && page->second > kIndicatorPages)
+    if (page != carousel.positionOf.end() && page->second > CatalogueRules::kIndicatorPages)
         r.warning(s.label + ": carousel page " + std::to_string(page->second) +
                   " is beyond the four the page indicator can show");
 }
@@ -684,13 +683,16 @@ Reference referenceOf(Pictures& pictures, const Story* s, const char* name, cons
 References references(Pictures& pictures, const std::vector<Story>& stories, const Ordering& grid,
                       const Ordering& carousel) {
     References refs;
-    refs.cover = referenceOf(pictures, storyAt(grid, 1, stories), "cover_pic", kPhoneFolder);
+    refs.cover = referenceOf(pictures, storyAt(grid, 1, stories), "cover_pic",
+                             CatalogueRules::storyPictureFolder("cover_pic", false));
     // The carousel's page 0 is the last featured story but one (its wrap-around).
     const size_t n = carousel.positionOf.size();
     if (n > 0) {
         const Story* first = storyAt(carousel, (n + n - 2) % n + 1, stories);
-        for (const Layout& layout : kLayouts)
-            refs.page[layout.folder] = referenceOf(pictures, first, "feature_pic", layout.folder);
+        for (const Layout& layout : kLayouts) {
+            const std::string folder = CatalogueRules::storyPictureFolder("feature_pic", layout.tablet);
+            refs.page[folder] = referenceOf(pictures, first, "feature_pic", folder);
+        }
     }
     return refs;
 }
@@ -854,13 +856,11 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, s
     // The app's own console lines say what the report says, numbered from 0:
     // they are kept off the terminal.
     engine::Log::setQuiet(true);
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
+    forgetProcessState();
     Report report(out);
     checkContent(report);
     checkConfig(report);
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
+    forgetProcessState();
     files->setAssetRoot(savedRoot);
     engine::Log::setQuiet(false);
 

@@ -24,7 +24,7 @@ void ManagementCenter::resetForTests() {
 
 ManagementCenter::ManagementCenter() {
     resPath = getResPath();
-    uiPath = "ui/";
+    uiPath = kPhoneUiFolder;
     appId = getValueForConfig("AppId");
     appName = getValueForConfig("AppName");
     emailAddress = getValueForConfig("EmailAddress");
@@ -36,6 +36,7 @@ ManagementCenter::ManagementCenter() {
 
 void ManagementCenter::setUiPath(std::string path) { uiPath = path; }
 std::string ManagementCenter::getUiPath() { return uiPath; }
+bool ManagementCenter::isTabletLayout() { return uiPath == kTabletUiFolder; }
 
 std::string ManagementCenter::getResPath() {
     // One language ships; the folder is keyed by getLanguage() all the same.

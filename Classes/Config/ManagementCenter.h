@@ -6,12 +6,18 @@
 
 class ManagementCenter {
 public:
+    // The two UI folders; the launch picks one from the window's ratio.
+    static constexpr const char* kPhoneUiFolder = "ui/";
+    static constexpr const char* kTabletUiFolder = "ui_pad/";
+
     static ManagementCenter* GetInstance();
     // Drops the singleton so the next GetInstance() reads the property list again (tests only).
     static void resetForTests();
 
     void setUiPath(std::string path);
     std::string getUiPath();
+    // True when the launch chose the tablet layout ("ui_pad/").
+    bool isTabletLayout();
     // Always the English folder; also refreshes the cached copy.
     std::string getResPath();
     std::string getLanguage();

@@ -31,7 +31,7 @@ bool DebugLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     background = engine::Sprite::create(FielManagementPath("white.jpg"));
     if (background) {

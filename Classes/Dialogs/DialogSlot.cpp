@@ -1,11 +1,12 @@
 #include "Dialogs/DialogSlot.h"
 
+#include "Dialogs/PopupLayer.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Node.h"
 
 bool DialogSlot::isTaken() {
     StorageCenter* storage = StorageCenter::GetInstance();
-    return storage->getPopupInHomeStatus() == 100 || storage->getSidePullBntStatus() ||
+    return storage->getPopupInHomeStatus() == PromptStatus::kPending || storage->getSidePullBntStatus() ||
            storage->getIntroduceLayerPopupStatus();
 }
 
@@ -27,4 +28,25 @@ void DialogSlot::openWhenFree(engine::Node* owner, const std::string& key,
             open();
         },
         key, 0.1f, engine::Node::REPEAT_FOREVER, 0.1f);
+}
+
+PopupLayer* DialogSlot::raise(engine::Node* parent, const char* type, Opener opener) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    storage->setPopupType(type);
+    switch (opener) {
+        case Opener::kHome:
+            storage->setPopupInHomeStatus(PromptStatus::kPending);
+            break;
+        case Opener::kSideMenu:
+            storage->setSidePullBntStatus(true);
+            break;
+        case Opener::kStoryPage:
+            storage->setIntroduceLayerPopupStatus(true);
+            break;
+    }
+    PopupLayer* popup = PopupLayer::createLayer();
+    if (parent && popup) {
+        parent->addChild(popup, 30);
+    }
+    return popup;
 }

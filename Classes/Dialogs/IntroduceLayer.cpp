@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SharePopupLayer.h"
+#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
 #include "Platform/Utf8Text.h"
@@ -66,22 +68,16 @@ bool IntroduceLayer::init() {
     StorageCenter* storage = StorageCenter::GetInstance();
     appData = storage->getCurrentAppData();
 
-    // The cached store rating is "value#count"; the last "#" wins.
-    const std::string rateData = storage->getRateData(field(appData, "appid"));
-    std::string rateValue;
-    std::string rateCount;
-    for (size_t i = 0; i < rateData.size(); ++i) {
-        if (rateData[i] == '#') {
-            rateValue = rateData.substr(0, i);
-            rateCount = rateData.substr(i + 1);
-        }
-    }
+    const CatalogueRules::Rating cached =
+        CatalogueRules::splitCachedRating(storage->getRateData(field(appData, "appid")));
+    const std::string rateValue = cached.value;
+    const std::string rateCount = cached.count;
 
     isSharePopupOpen = false;
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     // Only measured: the sheet slides up by its own height.
     engine::Sprite* shareMeasure = engine::Sprite::create(FielManagementPath("share_popup.png"));
@@ -106,26 +102,12 @@ bool IntroduceLayer::init() {
     const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
 
     double navH = 0;
-    engine::Sprite* navBar =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* navBar = NavigationBar::build(
+        this, 3, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
     bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
     if (navBar) {
-        navBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        navBar->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
-        addChild(navBar, 3);
-
         const double navW = navBar->getContentSize().width;
         navH = navBar->getContentSize().height;
-
-        engine::Label* title =
-            engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
-                                         float(static_cast<int>(navW * 0.5)), engine::TextHAlignment::CENTER);
-        if (title) {
-            title->setTextColor(engine::Color4B(255, 255, 255, 255));
-            title->setPosition(static_cast<float>(navW * 0.5),
-                               static_cast<float>(navH * (androidVesion ? 0.3 : 0.44)));
-            navBar->addChild(title, 3);
-        }
 
         const float itemY = static_cast<float>(navH * barFactor / 10);
         engine::Menu* navMenu = engine::Menu::create();
@@ -159,7 +141,8 @@ bool IntroduceLayer::init() {
     // The vertical chain: each value is truncated once computed.
     const int introTop = static_cast<int>(H - navH + H * 0.003);
     double introHeight = 0;
-    engine::Sprite* introPic = engine::Sprite::create(FielManagementConmmonPath(field(appData, "intro_pic")));
+    engine::Sprite* introPic =
+        engine::Sprite::create(CatalogueRules::storyPicturePath("intro_pic", field(appData, "intro_pic")));
     if (introPic) {
         introHeight = introPic->getContentSize().height;
         introPic->setScaleY(0.95f);
@@ -169,7 +152,8 @@ bool IntroduceLayer::init() {
     }
 
     const int iconY = static_cast<int>(H * 0.57);
-    engine::Sprite* icon = engine::Sprite::create(FielManagementConmmonPath(field(appData, "icon")));
+    engine::Sprite* icon =
+        engine::Sprite::create(CatalogueRules::storyPicturePath("icon", field(appData, "icon")));
     if (icon) {
         icon->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(iconY));
@@ -236,21 +220,16 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
                                   std::string count) {
     // A missing or unreadable store rating falls back to the catalogue's.
     if (value.empty() || count.empty() || value == "0" || count == " ") {
-        const std::string ratings = field(appData, "ratings_android");
-        const size_t comma = ratings.find(',');
-        if (comma == std::string::npos) {
-            value = ratings;
-            count = ratings;
-        } else {
-            value = ratings.substr(0, comma);
-            count = ratings.substr(comma + 1);
-        }
+        const CatalogueRules::Rating own =
+            CatalogueRules::splitCatalogueRating(field(appData, "ratings_android"));
+        value = own.value;
+        count = own.count;
     }
     // Text that does not parse counts as 0: five grey stars.
     const float rating = std::strtof(value.c_str(), nullptr);
 
     const double W = engine::Director::getInstance()->getWinSize().width;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     for (int j = 0; j < 5; ++j) {
         const char* picture = "graystar.png";
@@ -374,7 +353,7 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
     storage->setLikeStatus(true, appid);
     AndroidThirdPartyManager::GetInstance()->like_item(AndroidThirdPartyManager::getStoryCode(appData));
     // Offered only until the prompt has been answered once.
-    if (storage->getNotiStatus() != 100) {
+    if (storage->getNotiStatus() != PromptStatus::kPending) {
         scheduleOnce([this](float dt) { likeCallback11(dt); }, "likeCallback11", 0.7f);
     }
 }
@@ -389,14 +368,8 @@ void IntroduceLayer::likeCallback11(float /*dt*/) {
     if (toumingSprite) {
         toumingSprite->setVisible(true);
     }
-    StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setIntroduceLayerPopupStatus(true);
-    storage->setPopupType("like_popup");
     AndroidThirdPartyManager::GetInstance()->push_notification_popup();
-    PopupLayer* popup = PopupLayer::createLayer();
-    if (popup) {
-        addChild(popup, 30);
-    }
+    DialogSlot::raise(this, PopupType::kLikePopup, DialogSlot::Opener::kStoryPage);
     schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
              0.1f);
 }
@@ -462,10 +435,10 @@ void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
         AndroidThirdPartyManager::getStoryCodeAsStored(appData));
     InterfaceAndroidForRateUs::GetInstance()->openRateURl(field(appData, "bundleid_android"));
     // The first rate prompt is owed only once in the app's life.
-    if (storage->getGitItStatus() != 50) {
-        storage->setGitItStatus(100);
+    if (storage->getGitItStatus() != PromptStatus::kAcknowledged) {
+        storage->setGitItStatus(PromptStatus::kPending);
     }
-    storage->setGotoStoreAndBackHomeStatus(100);
+    storage->setGotoStoreAndBackHomeStatus(PromptStatus::kPending);
     schedule([this](float dt) { getItCallback11(dt); }, "getItCallback11", 0.01f,
              engine::Node::REPEAT_FOREVER, 0.01f);
 }
@@ -477,11 +450,11 @@ void IntroduceLayer::getItCallback11(float /*dt*/) {
         return;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getGotoStoreAndBackHomeStatus() != 50) {
+    if (storage->getGotoStoreAndBackHomeStatus() != PromptStatus::kAcknowledged) {
         return;
     }
     unschedule("getItCallback11");
-    storage->setGotoStoreAndBackHomeStatus(0);
+    storage->setGotoStoreAndBackHomeStatus(PromptStatus::kIdle);
     releaseHome();
     closePage();
 }

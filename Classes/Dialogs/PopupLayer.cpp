@@ -5,6 +5,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForFeed.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
@@ -24,25 +25,25 @@ struct PopupTexts {
 };
 
 PopupTexts textsFor(const std::string& type) {
-    if (type == "rate_us1") {
+    if (type == PopupType::kRateUs1) {
         return {"RATE US", "Enjoyed our app? Support us by leaving a review!", "yes_btn.png", "later_btn.png",
                 true};
     }
-    if (type == "rate_us2") {
+    if (type == PopupType::kRateUs2) {
         return {"RATE US",
                 "Do you want to see more stories? Rate us and share your story ideas in the comment. "
                 "Thank you for your support!",
                 "yes_btn.png", "no_btn.png", false};
     }
-    if (type == "contact_us") {
+    if (type == PopupType::kContactUs) {
         return {"CONTACT US", "Anything you say will help us improve.Thanks!", "yes_btn.png", "no_btn.png",
                 false};
     }
-    if (type == "like_popup") {
+    if (type == PopupType::kLikePopup) {
         return {"LIKE IT?", "Enable Notification to get notified of story updates.", "yes_btn.png",
                 "no_btn.png", false};
     }
-    if (type == "exit_for_android") {
+    if (type == PopupType::kExitForAndroid) {
         return {"EXIT", "Are you sure you want to exit?  ", "yes_btn.png", "no_btn.png", true};
     }
     // No other type is ever stored; an empty prompt still closes.
@@ -70,7 +71,7 @@ bool PopupLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const float W = winSize.width;
     const float H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
     if (toumingSprite) {
@@ -94,13 +95,13 @@ bool PopupLayer::init() {
     const PopupTexts texts = textsFor(currentPopupType);
     // The opener has just set its flag: the side menu's for its two entries
     // (rate_us2 is also the home's), the page's for the notification prompt.
-    if (currentPopupType == "rate_us1" || currentPopupType == "exit_for_android") {
+    if (currentPopupType == PopupType::kRateUs1 || currentPopupType == PopupType::kExitForAndroid) {
         openerFlags = kPopupInHome;
-    } else if (currentPopupType == "contact_us") {
+    } else if (currentPopupType == PopupType::kContactUs) {
         openerFlags = kSidePullBnt;
-    } else if (currentPopupType == "rate_us2") {
+    } else if (currentPopupType == PopupType::kRateUs2) {
         openerFlags = storage->getSidePullBntStatus() ? kSidePullBnt : kPopupInHome;
-    } else if (currentPopupType == "like_popup") {
+    } else if (currentPopupType == PopupType::kLikePopup) {
         openerFlags = kIntroduceLayerPopup;
     } else {
         openerFlags = kPopupInHome | kSidePullBnt | kIntroduceLayerPopup;
@@ -161,25 +162,25 @@ void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
 
-    if (currentPopupType == "rate_us1") {
+    if (currentPopupType == PopupType::kRateUs1) {
         // The empty text opens this app's own store page.
         InterfaceAndroidForRateUs::GetInstance()->openRateURl("");
         thirdParty->rate_us_popup1_yes();
-    } else if (currentPopupType == "rate_us2") {
+    } else if (currentPopupType == PopupType::kRateUs2) {
         InterfaceAndroidForRateUs::GetInstance()->openRateURl("");
         // Only the home scene's second prompt is reported, not the side menu's.
-        if (storage->getDispalyRatepopupInHome2() == 100) {
+        if (storage->getDispalyRatepopupInHome2() == PromptStatus::kPending) {
             thirdParty->rate_us_popup2_yes();
-            storage->setDispalyRatepopupInHome2(0);
+            storage->setDispalyRatepopupInHome2(PromptStatus::kIdle);
         }
-    } else if (currentPopupType == "contact_us") {
+    } else if (currentPopupType == PopupType::kContactUs) {
         InterfaceAndroidForFeed::GetInstance()->sendEmail();
         thirdParty->menu_contact_us_yes();
-    } else if (currentPopupType == "like_popup") {
+    } else if (currentPopupType == PopupType::kLikePopup) {
         thirdParty->setFireNoti();
         thirdParty->push_notification_popup_allow();
-        storage->setNotiStatus(100);
-    } else if (currentPopupType == "exit_for_android") {
+        storage->setNotiStatus(PromptStatus::kPending);
+    } else if (currentPopupType == PopupType::kExitForAndroid) {
         // The host exits after this frame; the flags and sound below still run.
         engine::Director::getInstance()->end();
     }
@@ -193,20 +194,20 @@ void PopupLayer::noCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
 
-    if (currentPopupType == "rate_us1") {
+    if (currentPopupType == PopupType::kRateUs1) {
         // Starts the launch count towards the second prompt, unless it runs already.
-        if (storage->getIntoAppAfaterChooseLater() <= 99) {
-            storage->setIntoAppAfaterChooseLater(100);
+        if (storage->getIntoAppAfaterChooseLater() < PromptStatus::kLaterChosen) {
+            storage->setIntoAppAfaterChooseLater(PromptStatus::kLaterChosen);
         }
         thirdParty->rate_us_popup1_later();
-    } else if (currentPopupType == "rate_us2") {
-        if (storage->getDispalyRatepopupInHome2() == 100) {
-            storage->setDispalyRatepopupInHome2(0);
+    } else if (currentPopupType == PopupType::kRateUs2) {
+        if (storage->getDispalyRatepopupInHome2() == PromptStatus::kPending) {
+            storage->setDispalyRatepopupInHome2(PromptStatus::kIdle);
             thirdParty->rate_us_popup2_no();
         }
-    } else if (currentPopupType == "like_popup") {
+    } else if (currentPopupType == PopupType::kLikePopup) {
         // Either answer ends the offer for good.
-        storage->setNotiStatus(100);
+        storage->setNotiStatus(PromptStatus::kPending);
     }
 
     releaseOpener();
@@ -216,7 +217,7 @@ void PopupLayer::noCallback(engine::Ref* /*sender*/) {
 void PopupLayer::releaseOpener() {
     StorageCenter* storage = StorageCenter::GetInstance();
     if (openerFlags & kPopupInHome) {
-        storage->setPopupInHomeStatus(0);
+        storage->setPopupInHomeStatus(PromptStatus::kIdle);
     }
     if (openerFlags & kSidePullBnt) {
         storage->setSidePullBntStatus(false);

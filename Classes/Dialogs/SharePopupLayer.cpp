@@ -36,7 +36,7 @@ bool SharePopupLayer::init() {
     const engine::Size winSize = director->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     sharePopupBg = engine::Sprite::create(FielManagementPath("share_popup.png"));
     if (sharePopupBg) {

@@ -5,6 +5,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/VorlWebViewLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -51,7 +52,7 @@ bool SidePulllLayer::init() {
         addChild(white, 0);
     }
 
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     const float entryFontSize = isPad ? 46.f : 30.f;
     const float versionFontSize = isPad ? 25.f : 16.f;
     const double k = 7.1;
@@ -158,7 +159,7 @@ void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
     highlight(rateUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setSidePullBntStatus(true);
-    storage->setPopupType("rate_us2");
+    storage->setPopupType(PopupType::kRateUs2);
     scheduleOnce([this](float dt) { rateUsCallback11(dt); }, "rateUsCallback11", 0.f);
 }
 
@@ -180,7 +181,7 @@ void SidePulllLayer::contactUsCallback(engine::Ref* /*sender*/) {
     highlight(contactUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setSidePullBntStatus(true);
-    storage->setPopupType("contact_us");
+    storage->setPopupType(PopupType::kContactUs);
     scheduleOnce([this](float dt) { contactUsCallback11(dt); }, "contactUsCallback11", 0.f);
 }
 
@@ -194,11 +195,10 @@ void SidePulllLayer::contactUsCallback11(float /*dt*/) {
 void SidePulllLayer::contactUsCallback22(float /*dt*/) { showPopup(); }
 
 void SidePulllLayer::showPopup() {
-    PopupLayer* popup = PopupLayer::createLayer();
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (popup && running) {
-        running->addChild(popup, 30);
-    }
+    // The entry chose the type at the tap and holds the slot since then.
+    const std::string type = StorageCenter::GetInstance()->getPopupType();
+    DialogSlot::raise(engine::Director::getInstance()->getRunningScene(), type.c_str(),
+                      DialogSlot::Opener::kSideMenu);
     schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
              0.1f);
 }

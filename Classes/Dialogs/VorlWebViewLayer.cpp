@@ -42,7 +42,7 @@ bool VorlWebViewLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->getUiPath() == "ui_pad/";
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     engine::Sprite* bg = engine::Sprite::create(enFielManagementPath("bg.png"));
     if (bg) {

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -47,15 +50,7 @@ std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
     return ResourcePath::commonUI(name);
 }
 
-std::string DisplayAreaLayer::badgePicture(const AppRecord& record) {
-    auto it = record.find("type");
-    if (it == record.end()) return {};
-    if (it->second == "new") return "new.png";
-    if (it->second == "updata") return "update.png";
-    return {};
-}
-
-bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 
 bool DisplayAreaLayer::init() {
     if (!engine::Layer::init()) {
@@ -94,7 +89,8 @@ bool DisplayAreaLayer::init() {
     // Every cell takes the first cover's size; without covers there is no
     // cell to measure, and the grid part stays empty.
     if (count > 0) {
-        engine::Sprite* firstCover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[0]));
+        engine::Sprite* firstCover =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("cover_pic", coverPictures[0]));
         if (firstCover) {
             coverSize = firstCover->getContentSize();
         }
@@ -237,7 +233,8 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
             disScrollLayer->addChild(shadow, 10);
         }
 
-        engine::Sprite* cover = engine::Sprite::create(FielManagementCommonUIPath(coverPictures[i]));
+        engine::Sprite* cover =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("cover_pic", coverPictures[i]));
         if (cover) {
             cover->setScale(static_cast<float>(sx), static_cast<float>(sy));
             cover->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
@@ -246,7 +243,7 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
             cover->setPosition(static_cast<float>(x), static_cast<float>(y));
             disScrollLayer->addChild(cover, 10);
 
-            const std::string badgeName = badgePicture(record);
+            const std::string badgeName = StoryOpening::badgePicture(record);
             engine::Sprite* badge =
                 badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
             if (badge) {
@@ -315,13 +312,14 @@ void DisplayAreaLayer::holdStillWhileCovered(float /*dt*/) {
 }
 
 void DisplayAreaLayer::initPointsPic(float /*dt*/) {
-    static const char* const kPictures[] = {"point1.png", "point2.png", "point3.png", "point4.png"};
     const int page = _sequenceNum;
-    // Pages 2..5 are the first four real carousel pages; others leave it be.
-    if (page < 2 || page > 5 || !pageIndicator || page == shownIndicatorPage) {
+    // Pages 2.. are the real carousel pages from the first; past the
+    // indicator's last picture it is left be.
+    if (page < 2 || page > static_cast<int>(CatalogueRules::kIndicatorPages) + 1 || !pageIndicator ||
+        page == shownIndicatorPage) {
         return;
     }
-    if (pageIndicator->setTexture(FielManagementPath(kPictures[page - 2]))) {
+    if (pageIndicator->setTexture(FielManagementPath(CatalogueRules::indicatorPicture(page - 1)))) {
         shownIndicatorPage = page;
     }
 }
@@ -447,7 +445,7 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
     if (std::abs(touchBeginX - ex) > W * 0.05 || std::abs(touchBeginY - ey) > H * 0.05) {
         return;
     }
-    if (storage->getPopupInHomeStatus() == 100) {
+    if (storage->getPopupInHomeStatus() == PromptStatus::kPending) {
         return;
     }
     const int n = coverAt(p.x, p.y);
@@ -456,27 +454,5 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
     }
     char line[128];
     std::snprintf(line, sizeof line, "你选择了第%d张图片2\n跳转", n);
-    openStory(n + 200, line);
-}
-
-void DisplayAreaLayer::openStory(int code, const std::string& logLine) {
-    engine::log("%s", logLine.c_str());
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-
-    const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(code);
-    StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setCurrentAppData(record);
-
-    AndroidThirdPartyManager::GetInstance()->select_content(AndroidThirdPartyManager::getContentType(record),
-                                                            AndroidThirdPartyManager::getStoryCode(record));
-    storage->setIntroduceLayerOpenStatus(true);
-
-    const float W = windowSize().width;
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    IntroduceLayer* page = IntroduceLayer::createLayer();
-    if (running && page) {
-        page->setPosition(W, 0);
-        running->addChild(page, 30);
-        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
-    }
+    StoryOpening::openStory(n + 200, line);
 }

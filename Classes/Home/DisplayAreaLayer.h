@@ -53,14 +53,6 @@ public:
     std::string FielManagementCommonPath(std::string name);
     std::string FielManagementCommonUIPath(std::string name);
 
-    // Opens a tapped story: log line, click sound, current story, analytics,
-    // story-page flag, and the story page sliding in from the right. Shared
-    // by the grid (codes from 201) and the carousel (codes from 101).
-    static void openStory(int code, const std::string& logLine);
-    // Badge picture for a story's "type": "new" and "updata" have one, every
-    // other value (even "update") none ("").
-    static std::string badgePicture(const AppRecord& record);
-
     // For tests and tools that look at the grid.
     engine::ScrollView* getScrollView() const { return scrollView; }
     FeaturedLayer* getFeaturedLayer() const { return featuredLayer; }

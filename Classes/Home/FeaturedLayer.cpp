@@ -7,11 +7,14 @@
 #include <new>
 #include <vector>
 
+#include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/HomeCover.h"
+#include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -33,7 +36,7 @@ FeaturedLayer* FeaturedLayer::createLayer() {
 std::string FeaturedLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
 std::string FeaturedLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
 
-bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->getUiPath() == "ui_pad/"; }
+bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 
 void FeaturedLayer::featureEnd() {}
 
@@ -70,7 +73,8 @@ bool FeaturedLayer::init() {
     pageCount = static_cast<int>(pictures.size());
     // Without featured stories there is no page to measure.
     if (pageCount > 0) {
-        engine::Sprite* first = engine::Sprite::create(FielManagementConmmonPath(pictures[0]));
+        engine::Sprite* first =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("feature_pic", pictures[0]));
         if (first) {
             pictureWidth = static_cast<int>(first->getContentSize().width);
         }
@@ -119,7 +123,8 @@ bool FeaturedLayer::init() {
             container->addChild(pageShadow, 10);
         }
 
-        engine::Sprite* picture = engine::Sprite::create(FielManagementConmmonPath(pictures[i]));
+        engine::Sprite* picture =
+            engine::Sprite::create(CatalogueRules::storyPicturePath("feature_pic", pictures[i]));
         if (!picture) {
             continue;
         }
@@ -134,7 +139,7 @@ bool FeaturedLayer::init() {
             continue;
         }
         const AppRecord& record = featured[static_cast<size_t>(((i - 2) % n + n) % n)];
-        const std::string badgeName = DisplayAreaLayer::badgePicture(record);
+        const std::string badgeName = StoryOpening::badgePicture(record);
         engine::Sprite* badge =
             badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
         if (badge) {
@@ -277,7 +282,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     StorageCenter* storage = StorageCenter::GetInstance();
     const engine::Vec2 p = touch->getLocation();
     const int y = static_cast<int>(p.y);
-    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != 100) {
+    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -426,7 +431,7 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         return;
     }
     if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && ey > bandBottom() &&
-        ey < bandTop() && storage->getPopupInHomeStatus() != 100) {
+        ey < bandTop() && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         held = false;
         if (pageCount == 0) {
             return;
@@ -436,6 +441,6 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         const int opened = touchedPage;
         char line[128];
         std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", opened - 1);
-        DisplayAreaLayer::openStory(opened + 99, line);
+        StoryOpening::openStory(opened + 99, line);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
 #include "Debug/DebugMessage.h"
 #include "Platform/JavaClasses.h"
@@ -191,8 +192,5 @@ std::string AndroidThirdPartyManager::getStoryCode(const AppRecord& story) {
 }
 
 std::string AndroidThirdPartyManager::getContentType(const AppRecord& story) {
-    const std::string type = field(story, "content_type");
-    if (type == "JP") return "eastern";
-    if (type == "WS") return "western";
-    return type;
+    return CatalogueRules::contentTypeForAnalytics(field(story, "content_type"));
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
 #include "Storage/StorageCenter.h"
 #include "engine/HttpClient.h"
@@ -116,7 +117,7 @@ void NetworkTool::onHttpRequestCompleted(engine::HttpClient* client, engine::Htt
                     rateCount.c_str(), appid.c_str());
         return;
     }
-    StorageCenter::GetInstance()->setRateData(rateValue + "#" + rateCount, appid);
+    StorageCenter::GetInstance()->setRateData(CatalogueRules::joinCachedRating(rateValue, rateCount), appid);
 }
 
 bool NetworkTool::extractRating(const std::string& page, std::string& value, std::string& count) {

@@ -45,9 +45,6 @@ inline const std::vector<const char*>& answerProperties() {
     return names;
 }
 
-// Registered once for every test binary that uses this header.
-inline apptest::AppResetRegistrar networkToolReset([] { NetworkTool::resetForTests(); });
-
 class JavaFixture : public apptest::AppFixture {
 protected:
     explicit JavaFixture(std::string classPath = desktop::JvmHost::defaultClassPath())

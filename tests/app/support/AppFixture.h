@@ -2,8 +2,9 @@
 // few pictures) and writable folder per test, the engine's file utilities
 // pointed at them, and every app singleton reset before and after the test.
 //
-// Resetting another singleton: add its resetForTests() to resetAppSingletons()
-// below (marked block), or register it from your test file with
+// A new app singleton or global belongs in forgetProcessState()
+// (Classes/TestReset.cpp); state of a test's own can be registered from its
+// file with
 //   static apptest::AppResetRegistrar reg([] { MyThing::resetForTests(); });
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Debug/DebugMessage.h"
 #include "Storage/StorageCenter.h"
+#include "TestReset.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
@@ -43,20 +45,10 @@ struct AppResetRegistrar {
     }
 };
 
-// Forgets every app singleton and the engine state that depends on the folders.
+// Forgets every app singleton and global, and the engine state that depends on the folders.
 inline void resetAppSingletons() {
-    // --- Config, Storage, Debug ---
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
-    PlayBackgurounMusic::resetForTests();
-    StorageCenter::resetForTests();
-    DebugMessage::resetForTests();
-    // --- other app singletons: add their resetForTests() here ---
-
+    forgetProcessState();
     for (auto& reset : registeredResets()) reset();
-    engine::UserDefault::destroyInstance();
-    engine::AudioEngine::clearRequests();
-    engine::TextureCache::getInstance()->removeAllTextures();
 }
 
 inline std::string readFile(const std::string& path) {

@@ -85,7 +85,6 @@ protected:
         useSamplePack();
         if (HasFatalFailure()) return;
         engine::Director::reset();
-        HubApplication::resetForTests();
         engine::Log::setQuiet(true);
         logs_ = std::make_unique<engine::LogCapture>();
 
@@ -103,7 +102,6 @@ protected:
         for (const char* name : javaAnswerProperties()) desktop::JvmHost::clearSystemProperty(name);
         logs_.reset();
         engine::Log::setQuiet(false);
-        HubApplication::resetForTests();
         AppFixture::TearDown();
     }
 
