@@ -54,13 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)storage->getGitItStatus();
     (void)storage->getNotiStatus();
 
-    // Known fault, not yet fixed: a like list holding non-ASCII text is
-    // changed by single bytes and comes back shifted after the next launch.
-    // Skipped so the rest stays reachable; drop this with the fix.
-    const std::string likes = engine::UserDefault::getInstance()->getStringForKey("storage_like");
-    for (unsigned char c : likes)
-        if (c >= 0x80) return 0;
-
     // The story is picked by the input, so every position gets its turn.
     const std::string& id = ids[size % ids.size()];
     const std::string& other = ids[(size + 1) % ids.size()];

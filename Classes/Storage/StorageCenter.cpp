@@ -48,6 +48,28 @@ void padLikeList(std::string& s, size_t n) {
     if (s.size() < n) s.insert(0, n - s.size(), '0');
 }
 
+// The stored like list, one byte a story. A damaged or hand-edited file may
+// hold other text: a byte outside ASCII reads as liked (it is not '0'), so it
+// becomes '1'. Writing flags over single bytes of a longer character would
+// leave text that is not UTF-8, which the store rewrites, shifting every
+// later story's flag at the next launch.
+std::string likeListOf(engine::UserDefault* store) {
+    std::string s = store->getStringForKey(kLike, "");
+    bool repaired = false;
+    for (char& c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            c = '1';
+            repaired = true;
+        }
+    }
+    if (repaired) {
+        engine::log("STORAGE: \"%s\" held text other than flags; each such byte reads as liked", kLike);
+        store->setStringForKey(kLike, s);
+        store->flush();
+    }
+    return s;
+}
+
 // A cache with fewer entries than stories predates a catalogue change: unusable.
 bool rateCacheTooShort(const std::string& s, size_t n) {
     return !s.empty() && static_cast<size_t>(std::count(s.begin(), s.end(), ';')) < n;
@@ -174,7 +196,7 @@ int StorageCenter::getIntoAppAfaterChooseLater() {
 
 void StorageCenter::setLikeStatus(bool like, std::string appid) {
     const std::vector<std::string> ids = FileManagement::GetInstance()->getappidSource();
-    std::string s = settings()->getStringForKey(kLike, "");
+    std::string s = likeListOf(settings());
     padLikeList(s, ids.size());
     const long k = positionOf(ids, appid);
     if (k >= 0) s[k] = like ? '1' : '0';
@@ -184,7 +206,7 @@ void StorageCenter::setLikeStatus(bool like, std::string appid) {
 
 bool StorageCenter::getLikeStatus(std::string appid) {
     const std::vector<std::string> ids = FileManagement::GetInstance()->getappidSource();
-    std::string s = settings()->getStringForKey(kLike, "");
+    std::string s = likeListOf(settings());
     padLikeList(s, ids.size());
     const long k = positionOf(ids, appid);
     if (s.empty() || k < 0) return false;
@@ -262,7 +284,7 @@ void StorageCenter::matchStoredStoriesToCatalogue() {
 
     if (store->hasKey(kLike)) {
         // Read as the app read it when the record was written.
-        std::string old = store->getStringForKey(kLike, "");
+        std::string old = likeListOf(store);
         padLikeList(old, before.size());
         std::string moved;
         for (long p : from) moved += p >= 0 ? old[p] : '0';

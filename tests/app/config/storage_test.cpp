@@ -180,6 +180,24 @@ TEST_F(StorageTest, ClearStorageResetsOnlyTheScreenFlags) {
     EXPECT_EQ(s->getGitItStatus(), 100);
 }
 
+TEST_F(StorageTest, LikeListWithTextOtherThanFlagsSurvivesARestartUnshifted) {
+    // A hand-edited file: "é" is two bytes, each not '0', so each reads as liked.
+    catalogue({"1001", "1002", "1003", "1004", "1005", "1006"});
+    engine::UserDefault::getInstance()->setStringForKey("storage_like", "\xc3\xa9\xc3\xa9");
+    engine::UserDefault::getInstance()->flush();
+    engine::LogCapture log;
+    store()->setLikeStatus(false, "1004");
+    store()->setLikeStatus(true, "1001");
+    const std::vector<std::string> ids = {"1001", "1002", "1003", "1004", "1005", "1006"};
+    std::vector<bool> before;
+    for (const std::string& id : ids) before.push_back(store()->getLikeStatus(id));
+    EXPECT_EQ(before, (std::vector<bool>{true, false, true, false, true, true}));
+    EXPECT_EQ(storedString("storage_like"), "101011");  // plain flags, so the file keeps them
+    StorageCenter::resetForTests();
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(store()->getLikeStatus(ids[i]), before[i]) << ids[i];
+    EXPECT_EQ(log.countContaining("STORAGE: \"storage_like\" held text other than flags"), 1u);
+}
+
 TEST_F(StorageTest, InMemoryValuesStartEmptyAndDoNotSurviveARestart) {
     store()->setPopupType("exit_for_android");
     store()->setGotoStoreAndBackHomeStatus(100);
