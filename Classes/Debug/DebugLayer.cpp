@@ -26,6 +26,8 @@ bool DebugLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
+    // Only its own scroll view takes the touches over the home.
+    setModal(true);
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;

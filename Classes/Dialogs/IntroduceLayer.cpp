@@ -63,6 +63,8 @@ bool IntroduceLayer::init() {
         return false;
     }
     newestPage = this;
+    // Apart from its buttons the page takes every touch: nothing beneath sees it.
+    setModal(true);
     fadeOpacity = 0;
     StorageCenter* storage = StorageCenter::GetInstance();
     appData = storage->getCurrentAppData();

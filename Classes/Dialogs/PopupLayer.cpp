@@ -63,6 +63,8 @@ bool PopupLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
+    // Only its two buttons act; nothing beneath takes a touch.
+    setModal(true);
     PlayBackgurounMusic::GetInstance()->playSoundEffects("popup-open.mp3");
 
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();

@@ -30,6 +30,8 @@ bool SharePopupLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
+    // Only its buttons act while it is up; the page beneath is inert.
+    setModal(true);
     engine::Director* director = engine::Director::getInstance();
     const engine::Size winSize = director->getWinSize();
     const double W = winSize.width;
@@ -124,14 +126,22 @@ void SharePopupLayer::onExit() {
     if (linkCopiedSprite && linkCopiedSprite->getParent()) {
         linkCopiedSprite->removeFromParentAndCleanup(true);
     }
-    if (isLinkCopiedShowing) {
-        isLinkCopiedShowing = false;
+    // Only a sheet that still holds the page hands it back.
+    if (isLinkCopiedShowing && !released) {
+        released = true;
         StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     }
+    isLinkCopiedShowing = false;
     engine::Layer::onExit();
 }
 
 void SharePopupLayer::releasePage() {
+    if (released) {
+        return;
+    }
+    released = true;
+    // A closed sheet covers nothing while it slides away.
+    setModal(false);
     StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     if (!isScheduled("removeWhenDown")) {
         schedule([this](float dt) { removeWhenDown(dt); }, "removeWhenDown", 0.1f);

@@ -66,6 +66,9 @@ private:
     engine::MenuItemImage* cancelItem = nullptr;
 
     bool isLinkCopiedShowing = false;
+    // The sheet has handed the page back; what it scheduled before must not
+    // do so again (the page may have opened a new sheet since).
+    bool released = false;
     // Where the page put the sheet before sliding it up.
     float restingY = 0.f;
 };

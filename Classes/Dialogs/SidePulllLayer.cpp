@@ -42,6 +42,8 @@ bool SidePulllLayer::init() {
     const double W = winSize.width;
     const double H = winSize.height;
     const int B = static_cast<int>(H * AndroidThirdPartyManager::GetInstance()->getBottomStatusHeight());
+    // The open panel takes every touch on it; parked off-screen it covers nothing.
+    setModal(true);
 
     engine::Sprite* white = engine::Sprite::create(FielManagementPath("white.jpg"));
     if (white) {

@@ -37,6 +37,8 @@ bool VorlWebViewLayer::init() {
     }
     isLoadFailed = false;
     isLoaded = false;
+    // The close button is the only way out; nothing beneath takes a touch.
+    setModal(true);
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;

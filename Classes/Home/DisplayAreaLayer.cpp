@@ -11,6 +11,7 @@
 #include "Config/ResourcePath.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
+#include "Home/HomeCover.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -197,11 +198,14 @@ bool DisplayAreaLayer::init() {
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                   this);
 
     schedule([this](float dt) { initPointsPic(dt); }, "initPointsPic", 0.04f, engine::Node::REPEAT_FOREVER,
              0.01f);
+    schedule([this](float dt) { holdStillWhileCovered(dt); }, "holdStillWhileCovered", 0.f,
+             engine::Node::REPEAT_FOREVER, 0.f);
     return true;
 }
 
@@ -270,14 +274,43 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
 }
 
 void DisplayAreaLayer::setDisPlayHuaDongXukeFalse() {
-    if (scrollView) {
-        scrollView->setTouchEnabled(false);
-    }
+    touchWanted = false;
+    refreshTouchSwitch();
 }
 
 void DisplayAreaLayer::setDisPlayHuaDongXukeTure() {
+    touchWanted = true;
+    refreshTouchSwitch();
+}
+
+void DisplayAreaLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(true);
+        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+    }
+}
+
+void DisplayAreaLayer::holdStillWhileCovered(float /*dt*/) {
+    const bool covered = HomeCover::isCovered();
+    if (covered == homeCovered) {
+        return;
+    }
+    homeCovered = covered;
+    // Off also drops a drag in progress.
+    refreshTouchSwitch();
+    if (featuredLayer) {
+        featuredLayer->refreshTouchSwitch();
+    }
+    if (!scrollView) {
+        return;
+    }
+    if (covered) {
+        // A fling or a spring-back stops where it is.
+        if (scrollView->isScrolling()) {
+            scrollView->setContentOffset(scrollView->getContentOffset(), false);
+        }
+    } else {
+        schedule([this](float dt) { setSelfTanHuanXiaoguo(dt); }, "setSelfTanHuanXiaoguo", 0.1f,
+                 engine::Node::REPEAT_FOREVER, 0.1f);
     }
 }
 
@@ -293,19 +326,26 @@ void DisplayAreaLayer::initPointsPic(float /*dt*/) {
     }
 }
 
+int DisplayAreaLayer::gridOffsetFromRest() const {
+    // Measured from the resting offset: the carousel shifts its touch band by
+    // this much, so it has to be 0 at rest whatever the number of rows.
+    return scrollView ? static_cast<int>(scrollView->getContentOffset().y - restOffset) : 0;
+}
+
 void DisplayAreaLayer::myGetContentOff(float /*dt*/) {
     if (!scrollView) {
         return;
     }
-    // Measured from the resting offset: the carousel shifts its touch band by
-    // this much, so it has to be 0 at rest whatever the number of rows.
-    const double off = scrollView->getContentOffset().y;
-    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(static_cast<int>(off - restOffset));
+    StorageCenter::GetInstance()->setDisplayscrollViewContentOff(gridOffsetFromRest());
 }
 
 void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
     if (!scrollView) {
         unschedule("setSelfTanHuanXiaoguo");
+        return;
+    }
+    // Nothing moves under a covering screen; the tick waits for it to go.
+    if (HomeCover::isCovered()) {
         return;
     }
     const float off = scrollView->getContentOffset().y;
@@ -316,21 +356,25 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
     // At rest: pull back from the top margin, or up out of the bottom one.
     unschedule("setSelfTanHuanXiaoguo");
     const double T = headerMargin;
+    double duration = 0;
     if (off < topOffset) {
-        const double duration = std::fabs(off - topOffset) / T * 0.4;
+        duration = std::fabs(off - topOffset) / T * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(topOffset)),
                                                static_cast<float>(duration));
     } else if (off > -T) {
-        const double duration = (1 - std::fabs(off) / T) * 0.4;
+        duration = (1 - std::fabs(off) / T) * 0.4;
         scrollView->setContentOffsetInDuration(engine::Vec2(0, static_cast<float>(-T)),
                                                static_cast<float>(duration));
     }
+    // The report of 0.2 s after the touch may predate a fling's end or the
+    // spring-back: report the offset again where the grid comes to rest.
+    scheduleOnce([this](float dt) { myGetContentOff(dt); }, "myGetContentOffAtRest",
+                 static_cast<float>(duration));
 }
 
 bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getSidePullOpenStatus() || storage->getIntroduceLayerOpenStatus() ||
-        storage->getWebStatus()) {
+    // Covered by the side menu, a story page, the privacy page or a prompt.
+    if (HomeCover::isCovered()) {
         return false;
     }
     touchBeginX = static_cast<int>(touch->getLocation().x);
@@ -339,6 +383,12 @@ bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event
 }
 
 void DisplayAreaLayer::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
+
+void DisplayAreaLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+    scheduleOnce([this](float dt) { myGetContentOff(dt); }, "myGetContentOff", 0.2f);
+    schedule([this](float dt) { setSelfTanHuanXiaoguo(dt); }, "setSelfTanHuanXiaoguo", 0.1f,
+             engine::Node::REPEAT_FOREVER, 0.1f);
+}
 
 int DisplayAreaLayer::coverAt(float x, float y) const {
     if (!scrollView || coverPictures.empty()) {

@@ -38,10 +38,16 @@ public:
     void myGetContentOff(float dt);
     // Spring-back tick, every 0.1 s after a touch end until the content rests.
     void setSelfTanHuanXiaoguo(float dt);
+    // How far the grid is drawn from its resting offset now, truncated: the
+    // value the offset report stores, read live by the carousel for its band.
+    int gridOffsetFromRest() const;
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    // A screen that came up over the touch ended it: no tap, but the content
+    // still comes to rest where it belongs.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
     std::string FielManagementPath(std::string name);
     std::string FielManagementCommonPath(std::string name);
@@ -81,6 +87,12 @@ protected:
 private:
     bool isPad() const;
     void addGridCells(double H, double S);
+    // The scroll view takes touches when the carousel lets it and nothing
+    // covers the home.
+    void refreshTouchSwitch();
+    // Every frame: while the home is covered the grid takes no touch and
+    // stands still; once uncovered it springs back if it was stopped in a margin.
+    void holdStillWhileCovered(float dt);
 
     engine::ScrollView* scrollView = nullptr;
     std::vector<std::string> coverPictures;
@@ -106,4 +118,7 @@ private:
     int shownIndicatorPage = 0;
     // The resting offset before truncation; the offset report is relative to it.
     double restOffset = 0;
+    // What the carousel last asked of the grid's dragging.
+    bool touchWanted = true;
+    bool homeCovered = false;
 };

@@ -10,6 +10,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
 #include "Home/DisplayAreaLayer.h"
+#include "Home/HomeCover.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -149,6 +150,7 @@ bool FeaturedLayer::init() {
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                   this);
 
@@ -157,29 +159,38 @@ bool FeaturedLayer::init() {
 }
 
 void FeaturedLayer::setFeatureHuaDongXukeFalse() {
-    if (scrollView) {
-        scrollView->setTouchEnabled(false);
-    }
+    touchWanted = false;
+    refreshTouchSwitch();
 }
 
 void FeaturedLayer::setFeatureHuaDongXukeTure() {
+    touchWanted = true;
+    refreshTouchSwitch();
+}
+
+void FeaturedLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(true);
+        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
     }
+}
+
+int FeaturedLayer::gridOffset() const {
+    // Read from the grid as it is drawn now: the stored report lags behind a
+    // spring-back or a fling that ends after it.
+    return featureDelegate ? featureDelegate->gridOffsetFromRest()
+                           : StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
 }
 
 double FeaturedLayer::bandBottom() const {
     const double H = windowSize().height;
     const int m = static_cast<int>(H * 0.03);
-    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
-    return H - navSize.height - shadowHeight - m + g;
+    return H - navSize.height - shadowHeight - m + gridOffset();
 }
 
 double FeaturedLayer::bandTop() const {
     const double H = windowSize().height;
     const int m = static_cast<int>(H * 0.03);
-    const int g = StorageCenter::GetInstance()->getDisplayscrollViewContentOff();
-    return H - navSize.height - m + g;
+    return H - navSize.height - m + gridOffset();
 }
 
 void FeaturedLayer::slideBySelf(float /*dt*/) {
@@ -257,14 +268,14 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
 }
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+    // Covered by the side menu, a story page, the privacy page or a prompt.
+    if (HomeCover::isCovered()) {
+        return false;
+    }
     if (sliding) {
         return true;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getSidePullOpenStatus() || storage->getIntroduceLayerOpenStatus() ||
-        storage->getWebStatus()) {
-        return false;
-    }
     const engine::Vec2 p = touch->getLocation();
     const int y = static_cast<int>(p.y);
     if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != 100) {
@@ -287,6 +298,21 @@ void FeaturedLayer::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*even
             featureDelegate->setDisPlayHuaDongXukeFalse();
         }
         StorageCenter::GetInstance()->setRemoveDisplayDraggingStatus(true);
+    }
+}
+
+void FeaturedLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (storage->getRemoveFeatureDraggingStatus() && touchOutside) {
+        storage->setRemoveFeatureDraggingStatus(false);
+        setFeatureHuaDongXukeTure();
+    }
+    touchOutside = false;
+    if (storage->getRemoveDisplayDraggingStatus()) {
+        storage->setRemoveDisplayDraggingStatus(false);
+        if (featureDelegate) {
+            featureDelegate->setDisPlayHuaDongXukeTure();
+        }
     }
 }
 

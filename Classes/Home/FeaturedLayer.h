@@ -30,9 +30,11 @@ public:
     // carousel is swiped.
     void setFeatureDelegare(DisplayAreaLayer* delegate);
 
-    // Switch the carousel's own scroll view off / on.
+    // Switch the carousel's own scroll view off / on (it stays off while the
+    // home is covered).
     void setFeatureHuaDongXukeFalse();
     void setFeatureHuaDongXukeTure();
+    void refreshTouchSwitch();
 
     // Auto-slide tick, every 1 s.
     void slideBySelf(float dt);
@@ -44,6 +46,8 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    // A screen that came up over the touch ended it: undo what its start did.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
     std::string FielManagementPath(std::string name);
     std::string FielManagementConmmonPath(std::string name);
@@ -61,7 +65,8 @@ public:
     bool isHeld() const { return held; }
     bool isTouchOutside() const { return touchOutside; }
     int getHeldTicks() const { return heldTicks; }
-    // Lower and upper edge (exclusive) of the touch band for the stored grid offset.
+    // Lower and upper edge (exclusive) of the touch band, where the carousel
+    // is drawn now.
     double bandBottom() const;
     double bandTop() const;
 
@@ -70,6 +75,8 @@ protected:
 
 private:
     bool isPad() const;
+    // The grid's offset from its resting offset, as it is drawn now.
+    int gridOffset() const;
 
     DisplayAreaLayer* featureDelegate = nullptr;
     engine::ScrollView* scrollView = nullptr;
@@ -86,4 +93,6 @@ private:
     int pictureWidth = 0;
     bool touchOutside = false;
     int heldTicks = 0;
+    // What the carousel's own gestures last asked of its scroll view.
+    bool touchWanted = true;
 };

@@ -26,8 +26,11 @@ TEST_F(MonkeyRegressStoreReturnAfterBack, TheReturnFromTheStoreLeavesTheOverlays
     ASSERT_EQ(StorageCenter::GetInstance()->getGotoStoreAndBackHomeStatus(), 100);
     tapNode(shownItem("back.png"));
     // While the page slides out: the debug overlay, then a trip to the store.
+    // The sliding page now covers the debug button, so no finger reaches it
+    // there; the button's action is called directly to keep the flag's owner
+    // tested.
     ASSERT_NE(shownItem("story_debug.png"), nullptr);
-    tapNode(shownItem("story_debug.png"));
+    findFirst<Main>("Main")->debugCallback(nullptr);
     app()->enterBackground();
     app()->enterForeground();
     step(0.5);

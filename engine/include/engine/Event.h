@@ -136,6 +136,9 @@ public:
     void removeAllEventListeners();
     // True while some listener holds a claimed touch.
     bool hasClaimedTouch() const { return !claimers_.empty(); }
+    // Ends the touch in progress, if any, as cancelled: its claimers get
+    // onTouchCancelled and nothing more of it (a screen now covers it).
+    void cancelTouchInProgress();
 
 private:
     void collect(Node* node, bool touch, std::vector<EventListener*>& out) const;

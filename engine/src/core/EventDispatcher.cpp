@@ -130,6 +130,10 @@ void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) { endTouc
 
 void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) { endTouch(id, location, true); }
 
+void EventDispatcher::cancelTouchInProgress() {
+    if (touch_) endTouch(touch_->getId(), touch_->getLocation(), true);
+}
+
 void EventDispatcher::endTouch(int id, const Vec2& location, bool cancelled) {
     if (!touch_) return;
     touch_->setTouchInfo(id, location, false);

@@ -316,12 +316,16 @@ TEST_F(Carousel, TouchBeginningOnTheGridDoesNotPage) {
     EXPECT_EQ(f->getCurrentPage(), 2);
     EXPECT_EQ(carouselOffset(), -2.f * f->getPagePitch());
 
-    // While a prompt shows, the band test is skipped: nothing is switched off.
+    // While a prompt shows, the touch does not reach the carousel at all,
+    // and its scroll view is switched back on once the prompt has gone.
     storage->setPopupInHomeStatus(100);
     press(engine::Vec2(200, below));
     EXPECT_FALSE(f->isTouchOutside());
-    EXPECT_TRUE(f->getScrollView()->isTouchEnabled());
+    EXPECT_FALSE(f->getScrollView()->isTouchEnabled());
     release(engine::Vec2(200, below));
+    storage->setPopupInHomeStatus(0);
+    frames(1);
+    EXPECT_TRUE(f->getScrollView()->isTouchEnabled());
 }
 
 // A tap on the picture opens the story of the current page; a prompt or an

@@ -237,9 +237,8 @@ class GridCovered : public GridFixture, public ::testing::WithParamInterface<Cov
 }  // namespace
 
 // What each covering screen does to a tap on a cover or on the carousel: a
-// prompt lets the touch through (offset report and spring-back run) but
-// opens nothing; the side menu, a story page and the web view keep the touch
-// from the grid.
+// prompt, the side menu, a story page and the web view all keep the touch
+// from the grid (no offset report, no spring-back) and open nothing.
 TEST_P(GridCovered, TapsOpenNothing) {
     const CoverCase& c = GetParam();
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
@@ -263,7 +262,7 @@ TEST_P(GridCovered, TapsOpenNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GridCovered,
-    ::testing::Values(CoverCase{"prompt", [](StorageCenter* s) { s->setPopupInHomeStatus(100); }, true},
+    ::testing::Values(CoverCase{"prompt", [](StorageCenter* s) { s->setPopupInHomeStatus(100); }, false},
                       CoverCase{"side menu", [](StorageCenter* s) { s->setSidePullOpenStatus(true); }, false},
                       CoverCase{"story page", [](StorageCenter* s) { s->setIntroduceLayerOpenStatus(true); },
                                 false},

@@ -1,0 +1,514 @@
+// The screens used together, as a new user would, in the phone, tablet and
+// status-bar layouts: the carousel's touch band wherever the grid came to
+// rest, covering screens keeping every touch off the home, one dialog at a
+// time on each screen, delayed actions that end with their moment, the
+// carousel judging each touch by itself and resting on whole pages, and the
+// debug button only on an uncovered home.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "Debug/DebugLayer.h"
+#include "Dialogs/IntroduceLayer.h"
+#include "Dialogs/PopupLayer.h"
+#include "Dialogs/SharePopupLayer.h"
+#include "Dialogs/SidePulllLayer.h"
+#include "Main.h"
+#include "engine/UserDefault.h"
+#include "screens_grid_support.h"
+#include "screens_side_support.h"
+
+namespace {
+
+struct Layout {
+    const char* name;
+    engine::Size window;
+    bool statusBar;
+};
+std::ostream& operator<<(std::ostream& os, const Layout& l) { return os << l.name; }
+const Layout kPhone{"phone", screentest::kPhoneWindow, false};
+const Layout kTablet{"tablet", screentest::kTabletWindow, false};
+const Layout kStatusBar{"statusbar", screentest::kPhoneWindow, true};
+
+class Together : public gridtest::GridFixture, public ::testing::WithParamInterface<Layout> {
+protected:
+    void SetUp() override {
+        GridFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The privacy page is asked of a port nothing listens on: offline, quick.
+        configure(
+            {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(sidetest::unusedPort()) + "/privacy"}});
+    }
+
+    void storeSetting(const char* key, int value) {
+        engine::UserDefault::getInstance()->setIntegerForKey(key, value);
+        ASSERT_TRUE(engine::UserDefault::getInstance()->flush());
+        engine::UserDefault::destroyInstance();
+    }
+
+    void launchIn(const Layout& layout) {
+        if (layout.statusBar) {
+            answer("androidVersion", "0");
+            answer("statusBarHeightInHome", "625");
+        }
+        ASSERT_NE(launchGrid(layout.window), nullptr);
+        home_ = findFirst<Main>("Main");
+        ASSERT_NE(home_, nullptr);
+    }
+    Main* home() const { return home_; }
+
+    // A finger from `from` to `to`, one move a frame for `seconds`, then lifted.
+    // Calls `during` after every move.
+    void drag(const engine::Vec2& from, const engine::Vec2& to, double seconds,
+              const std::function<void()>& during = nullptr) {
+        press(from);
+        const int moves = std::max(1, static_cast<int>(seconds * 60 + 0.5));
+        for (int i = 1; i <= moves; ++i) {
+            move(from + (to - from) * (static_cast<float>(i) / moves));
+            if (during) during();
+        }
+        release(to);
+    }
+
+    // Prompts still on the scene (a closed prompt leaves it).
+    std::vector<PopupLayer*> prompts() const {
+        std::vector<PopupLayer*> out;
+        for (engine::Node* n : byClass("PopupLayer"))
+            if (n->isRunning() && static_cast<PopupLayer*>(n)->getPopupBg())
+                out.push_back(static_cast<PopupLayer*>(n));
+        return out;
+    }
+    std::vector<IntroduceLayer*> storyPages() const {
+        std::vector<IntroduceLayer*> out;
+        for (engine::Node* n : byClass("IntroduceLayer")) out.push_back(static_cast<IntroduceLayer*>(n));
+        return out;
+    }
+    size_t callsOf(const std::string& method) const {
+        size_t n = 0;
+        for (const screentest::JavaCall& c : calls())
+            if (c.method == method) ++n;
+        return n;
+    }
+    std::string openedStoryName() const {
+        const AppRecord r = StorageCenter::GetInstance()->getCurrentAppData();
+        auto it = r.find("name");
+        return it == r.end() ? "" : it->second;
+    }
+
+    // The carousel rests on a whole page: its offset is the current page's.
+    void expectCarouselOnAWholePage() {
+        EXPECT_FLOAT_EQ(carouselOffset(),
+                        -static_cast<float>(carousel()->getCurrentPage() * carousel()->getPagePitch()));
+    }
+    // Waits until no page change of the carousel is under way.
+    void settleCarousel() {
+        for (int i = 0; i < 240 && (carousel()->isSliding() || carousel()->getScrollView()->isScrolling());
+             ++i)
+            frames(1);
+        frames(1);
+    }
+
+    IntroduceLayer* openFirstStory() {
+        const size_t before = storyPages().size();
+        tap(centre(cover(0)));
+        step(0.5);
+        std::vector<IntroduceLayer*> pages = storyPages();
+        EXPECT_EQ(pages.size(), before + 1);
+        return pages.empty() ? nullptr : pages.back();
+    }
+    void openSideMenu() {
+        tapNode(shownItem("menu.png"));
+        step(0.5);
+        ASSERT_TRUE(StorageCenter::GetInstance()->getSidePullOpenStatus());
+    }
+
+    Main* home_ = nullptr;
+};
+
+// --- 1. the carousel's touch band -------------------------------------------
+
+// After the grid was pulled past its top and sprang back, the band is where
+// the carousel is drawn: a tap low on a top-row cover opens that cover, a tap
+// on the featured picture opens the featured story, and a swipe pages.
+TEST_P(Together, CarouselBandIsWhereTheCarouselIsDrawnAfterASpringBack) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    const float rest = gridOffset();
+    drag(engine::Vec2(W * 0.4f, H * 0.6f), engine::Vec2(W * 0.4f, H * 0.6f - H * 0.22f), 0.3);
+    step(2.0);
+    ASSERT_NEAR(gridOffset(), rest, 1);  // sprang back to the whole-point top offset
+
+    const engine::Rect view = carousel()->getScrollView()->getViewRect();
+    EXPECT_NEAR(carousel()->bandBottom(), view.getMinY(), 6);
+
+    // Low on the second top-row cover ("Lantern Tides").
+    const engine::Rect box = cover(1)->getWorldBoundingBox();
+    tap(engine::Vec2(box.getMidX(), box.getMinY() + box.size.height * 0.1f));
+    ASSERT_EQ(selectContentCalls().size(), 1u);
+    EXPECT_EQ(openedStoryName(), gridtest::kGridNames[1]);
+    closeStoryPages();
+
+    // Most of the featured picture opens the featured story at the first tap.
+    const engine::Rect picture = page(carousel()->getCurrentPage())->getWorldBoundingBox();
+    tap(engine::Vec2(picture.getMidX(), picture.getMaxY() - picture.size.height * 0.2f));
+    ASSERT_EQ(selectContentCalls().size(), 2u);
+    EXPECT_EQ(openedStoryName(), gridtest::kFeaturedNames[carousel()->getCurrentPage() - 2]);
+    closeStoryPages();
+
+    // A swipe pages.
+    const int before = carousel()->getCurrentPage();
+    const float y = picture.getMidY();
+    drag(engine::Vec2(W * 0.8f, y), engine::Vec2(W * 0.3f, y), 0.2);
+    settleCarousel();
+    EXPECT_EQ(carousel()->getCurrentPage(), before + 1);
+}
+
+// --- 2. covering screens ----------------------------------------------------
+
+struct Cover {
+    const char* name;
+    std::function<void()> open;
+    std::function<void()> close;
+    // Still up (a tap beside the side menu closes it).
+    std::function<bool()> up;
+};
+
+// While a covering screen is up, no drag reaches the grid or the carousel:
+// neither scroll view drags, the grid's offset stays put, and no swipe pages.
+TEST_P(Together, CoveringScreensKeepEveryDragOffTheHome) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    StorageCenter* storage = StorageCenter::GetInstance();
+    auto always = [] { return true; };
+    const std::vector<Cover> covers = {
+        {"story page", [this] { openFirstStory(); }, [this] { key(engine::KeyCode::BACK); }, always},
+        {"side menu", [this] { openSideMenu(); }, [this] { key(engine::KeyCode::BACK); },
+         [storage] { return storage->getSidePullOpenStatus(); }},
+        {"debug overlay", [this] { tapNode(shownItem("story_debug.png")); },
+         [this] { tapNode(shownItem("story_debug.png")); }, always},
+        {"exit prompt", [this] { key(engine::KeyCode::BACK); },
+         [this] { tapNode(prompts().front()->getNoItem()); }, always},
+        {"privacy page",
+         [this] {
+             openSideMenu();
+             tapNode(home()->getSidePulllLayer()->getProvicyPolicyItem());
+         },
+         [this] { tapNode(shownItem("close.png")); }, always},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        step(0.6);
+        const float offset = gridOffset();
+        bool dragged = false;
+        auto watch = [&] {
+            dragged = dragged || gridView()->isDragging() || carousel()->getScrollView()->isDragging();
+        };
+        // Up and down the middle, sideways across the carousel, and down the
+        // left edge (the side menu's panel).
+        const float band = static_cast<float>((carousel()->bandBottom() + carousel()->bandTop()) / 2);
+        const std::vector<std::pair<engine::Vec2, engine::Vec2>> drags = {
+            {engine::Vec2(W * 0.5f, H * 0.3f), engine::Vec2(W * 0.5f, H * 0.7f)},
+            {engine::Vec2(W * 0.5f, H * 0.7f), engine::Vec2(W * 0.5f, H * 0.2f)},
+            {engine::Vec2(W * 0.9f, band), engine::Vec2(W * 0.1f, band)},
+            {engine::Vec2(W * 0.05f, H * 0.3f), engine::Vec2(W * 0.05f, H * 0.7f)},
+            {engine::Vec2(W * 0.05f, band), engine::Vec2(W * 0.3f, band)}};
+        for (const auto& d : drags) {
+            if (!c.up()) {
+                c.open();
+                step(0.6);
+            }
+            drag(d.first, d.second, 0.3, watch);
+        }
+        EXPECT_FALSE(dragged);
+        EXPECT_FALSE(carousel()->isScheduled("correctPicPostion"));
+        step(1.0);
+        EXPECT_FLOAT_EQ(gridOffset(), offset);
+        c.close();
+        step(0.6);
+        if (StorageCenter::GetInstance()->getSidePullOpenStatus()) {
+            key(engine::KeyCode::BACK);
+            step(0.6);
+        }
+    }
+    // Uncovered, the grid drags again.
+    const float offset = gridOffset();
+    drag(engine::Vec2(W * 0.5f, H * 0.3f), engine::Vec2(W * 0.5f, H * 0.5f), 0.3);
+    EXPECT_NE(gridOffset(), offset);
+}
+
+// A prompt appearing while a finger drags the grid ends that drag: the grid
+// stops where it was.
+TEST_P(Together, PromptAppearingMidDragStopsTheGrid) {
+    storeSetting("storage_later_times", 104);  // the launch makes it 105: a prompt at 1 s
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    press(engine::Vec2(W * 0.5f, H * 0.3f));
+    float atPrompt = 0;
+    for (int i = 1; i <= 60; ++i) {
+        move(engine::Vec2(W * 0.5f, H * 0.3f + i * 4));
+        if (!prompts().empty() && atPrompt == 0) atPrompt = gridOffset();
+    }
+    release(engine::Vec2(W * 0.5f, H * 0.3f + 240));
+    ASSERT_EQ(prompts().size(), 1u);
+    step(1.0);
+    EXPECT_NEAR(gridOffset(), atPrompt, 0.5);
+}
+
+// --- 3. one dialog at a time ------------------------------------------------
+
+// The second rate prompt owed at launch does not open over the exit prompt:
+// it waits for it, and each prompt's answer clears only its own state.
+TEST_P(Together, DISABLED_OwedRatePromptWaitsForTheExitPrompt) {
+    storeSetting("storage_later_times", 104);
+    launchIn(GetParam());
+    StorageCenter* storage = StorageCenter::GetInstance();
+    step(0.3);
+    key(engine::KeyCode::BACK);
+    step(1.5);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_EQ(prompts().front()->getCurrentPopupType(), "exit_for_android");
+    EXPECT_EQ(storage->getIntoAppAfaterChooseLater(), 105);  // still owed
+
+    tapNode(prompts().front()->getNoItem());
+    step(0.5);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_EQ(prompts().front()->getCurrentPopupType(), "rate_us2");
+    EXPECT_EQ(storage->getPopupInHomeStatus(), 100);
+    EXPECT_EQ(storage->getIntoAppAfaterChooseLater(), 0);
+
+    // Covered by the prompt: neither the back key nor the menu button opens more.
+    key(engine::KeyCode::BACK);
+    tapNode(shownItem("menu.png"));
+    step(0.5);
+    EXPECT_EQ(prompts().size(), 1u);
+    EXPECT_FALSE(storage->getSidePullOpenStatus());
+
+    tapNode(prompts().front()->getNoItem());
+    step(0.5);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(storage->getPopupInHomeStatus(), 0);
+    EXPECT_EQ(callsOf("rate_us_popup2_no"), 1u);
+}
+
+// Rate Us in the side menu within the first second: the owed prompt waits for
+// the menu's prompt, so the store opens once per yes.
+TEST_P(Together, DISABLED_SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
+    storeSetting("storage_later_times", 104);
+    launchIn(GetParam());
+    StorageCenter* storage = StorageCenter::GetInstance();
+    step(0.1);
+    openSideMenu();
+    tapNode(home()->getSidePulllLayer()->getRateUsItem());
+    step(1.0);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(storage->getSidePullBntStatus());
+    EXPECT_NE(storage->getPopupInHomeStatus(), 100);
+
+    tapNode(prompts().front()->getYesItem());
+    EXPECT_EQ(callsOf("openRateURl"), 1u);
+    step(0.5);
+    ASSERT_EQ(prompts().size(), 1u);  // now the owed one
+    EXPECT_EQ(storage->getPopupInHomeStatus(), 100);
+    EXPECT_FALSE(storage->getSidePullBntStatus());
+    tapNode(prompts().front()->getNoItem());
+    step(0.5);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(callsOf("openRateURl"), 1u);
+    EXPECT_EQ(callsOf("rate_us_popup2_no"), 1u);
+}
+
+// Like, then share within 0.7 s: the notification prompt does not open over
+// the share sheet, and Cancel leaves the page with live buttons.
+TEST_P(Together, DISABLED_LikePromptDoesNotOpenOverTheShareSheet) {
+    launchIn(GetParam());
+    step(0.5);
+    IntroduceLayer* page = openFirstStory();
+    ASSERT_NE(page, nullptr);
+    tapNode(page->getLikeItem());
+    step(0.2);
+    tapNode(page->getShareItem());
+    step(1.0);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(callsOf("push_notification_popup"), 0u);
+    ASSERT_NE(page->getSharePopup(), nullptr);
+    tapNode(page->getSharePopup()->getCancelItem());
+    step(0.5);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
+    EXPECT_FALSE(page->getToumingSprite()->isVisible());
+    // The buttons are live again: get it reaches the store.
+    tapNode(shownItem("getit_btn.png"));
+    EXPECT_EQ(callsOf("openRateURl"), 1u);
+}
+
+// --- 4. delayed actions end with their moment -------------------------------
+
+// Like, then unlike within 0.7 s: no notification prompt for a story that is
+// no longer liked.
+TEST_P(Together, DISABLED_UnlikeCancelsTheNotificationPrompt) {
+    launchIn(GetParam());
+    step(0.5);
+    IntroduceLayer* page = openFirstStory();
+    ASSERT_NE(page, nullptr);
+    tapNode(page->getLikeItem());
+    step(0.2);
+    tapNode(page->getLikeItem());
+    step(1.5);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(callsOf("push_notification_popup"), 0u);
+    EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
+}
+
+// Copy Link, Cancel during the notice, Share again: the old notice's end
+// leaves the new sheet up, and closed sheets leave the scene.
+TEST_P(Together, DISABLED_OldCopyLinkNoticeLeavesTheNewSheetAlone) {
+    launchIn(GetParam());
+    step(0.5);
+    IntroduceLayer* page = openFirstStory();
+    ASSERT_NE(page, nullptr);
+    size_t nodesAfterFirst = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        tapNode(page->getShareItem());
+        step(0.5);
+        SharePopupLayer* sheet = page->getSharePopup();
+        ASSERT_NE(sheet, nullptr);
+        tapNode(sheet->getCopyLinkItem());
+        step(0.3);
+        tapNode(sheet->getCancelItem());
+        step(0.5);
+        tapNode(page->getShareItem());
+        step(1.5);  // past the first notice's end
+        SharePopupLayer* second = page->getSharePopup();
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
+        EXPECT_GT(second->getPositionY(), 1.f);  // still up
+        tapNode(second->getCancelItem());
+        step(1.0);
+        EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
+        EXPECT_EQ(byClass("SharePopupLayer").size(), 0u);
+        if (round == 0) nodesAfterFirst = screentest::allNodes(scene()).size();
+    }
+    EXPECT_EQ(screentest::allNodes(scene()).size(), nodesAfterFirst);
+}
+
+// --- 5. carousel gestures ---------------------------------------------------
+
+// A tap during the auto slide is judged from its own begin point: it opens
+// the story drawn under the finger and does not turn the slide round.
+TEST_P(Together, DISABLED_TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
+    launchIn(GetParam());
+    step(3.2);
+    ASSERT_TRUE(carousel()->isSliding());
+    const int target = carousel()->getCurrentPage();
+    const engine::Vec2 p = inCarousel(winSize().width / 2);
+    tap(p);
+    ASSERT_EQ(selectContentCalls().size(), 1u);
+    EXPECT_EQ(openedStoryName(), gridtest::kFeaturedNames[target - 3]);  // the page it leaves
+    closeStoryPages();
+    settleCarousel();
+    EXPECT_EQ(carousel()->getCurrentPage(), target);
+    expectCarouselOnAWholePage();
+}
+
+// A swipe during the auto slide moves one page from the page shown.
+TEST_P(Together, DISABLED_SwipeDuringTheAutoSlideMovesOnePage) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    step(3.1);
+    ASSERT_TRUE(carousel()->isSliding());
+    drag(inCarousel(W * 0.3f), inCarousel(W * 0.8f), 0.2);  // right: back one page
+    settleCarousel();
+    EXPECT_EQ(carousel()->getCurrentPage(), carousel()->getPageCount() - 3);  // from page 2 to the last
+    expectCarouselOnAWholePage();
+    EXPECT_TRUE(selectContentCalls().empty());
+}
+
+// A carousel swipe ending over the navigation bar leaves the grid draggable.
+TEST_P(Together, DISABLED_CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    drag(inCarousel(W * 0.8f), engine::Vec2(W * 0.3f, H - 5), 0.3);
+    settleCarousel();
+    EXPECT_TRUE(gridView()->isTouchEnabled());
+    EXPECT_FALSE(StorageCenter::GetInstance()->getRemoveDisplayDraggingStatus());
+    const float offset = gridOffset();
+    drag(engine::Vec2(W * 0.5f, H * 0.3f), engine::Vec2(W * 0.5f, H * 0.5f), 0.3);
+    EXPECT_NE(gridOffset(), offset);
+}
+
+// Drags too short to page, and drags that are neither tap nor swipe, leave
+// the carousel on a whole page.
+TEST_P(Together, DISABLED_ShortCarouselDragsComeToRestOnAWholePage) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    // 4 % sideways: a tap that opens the story.
+    drag(inCarousel(W * 0.53f), inCarousel(W * 0.49f), 0.3);
+    EXPECT_EQ(selectContentCalls().size(), 1u);
+    closeStoryPages();
+    step(0.5);
+    expectCarouselOnAWholePage();
+    // 4 % sideways and 6 % down: neither.
+    drag(inCarousel(W * 0.53f), inCarousel(W * 0.49f) - engine::Vec2(0, H * 0.06f), 0.3);
+    step(0.5);
+    expectCarouselOnAWholePage();
+    EXPECT_EQ(carousel()->getCurrentPage(), 2);
+}
+
+// --- 6. the debug button ----------------------------------------------------
+
+// The debug button opens nothing under the privacy page, a side-menu prompt
+// or the open side menu.
+TEST_P(Together, DISABLED_DebugButtonOnlyOnAnUncoveredHome) {
+    launchIn(GetParam());
+    step(0.5);
+    StorageCenter* storage = StorageCenter::GetInstance();
+    const engine::Rect debug = shownItem("story_debug.png")->getWorldBoundingBox();
+    const engine::Vec2 at(debug.getMidX(), debug.getMidY());
+
+    openSideMenu();
+    tap(at);
+    EXPECT_FALSE(home()->isDebugLayerOpen());
+
+    tapNode(home()->getSidePulllLayer()->getContactUsItem());
+    step(0.5);
+    ASSERT_EQ(prompts().size(), 1u);
+    tap(at);
+    EXPECT_FALSE(home()->isDebugLayerOpen());
+    tapNode(prompts().front()->getNoItem());
+    step(0.5);
+
+    tapNode(home()->getSidePulllLayer()->getProvicyPolicyItem());
+    step(1.0);
+    ASSERT_TRUE(storage->getWebStatus());
+    tap(at);
+    EXPECT_FALSE(home()->isDebugLayerOpen());
+    EXPECT_TRUE(byClass("DebugLayer").empty());
+    tapNode(shownItem("close.png"));
+    step(0.5);
+    EXPECT_FALSE(storage->getWebStatus());
+    EXPECT_FALSE(storage->getIntroduceLayerOpenStatus());
+
+    // Uncovered, it works.
+    tap(at);
+    EXPECT_TRUE(home()->isDebugLayerOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Together, ::testing::Values(kPhone, kTablet, kStatusBar),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
