@@ -28,6 +28,9 @@ namespace {
 constexpr float kSame = 0.01f;
 // A carousel offset within this of a page is on it.
 constexpr float kOnPage = 0.5f;
+// The spring-back tick runs every 0.1 s and starts its animation at the
+// second run that sees the grid at rest.
+constexpr double kSpringTicks = 0.25;
 
 struct Home {
     engine::Scene* scene = nullptr;
@@ -145,6 +148,7 @@ void MonkeyOracle::reset() {
     covering_.clear();
     coveredBefore_ = false;
     motion_ = Motion();
+    lastGridMotion_ = -1;
     inCover_ = grace_ = false;
     slideOpen_ = slideStarted_ = false;
     touchDown_ = touchUnderCover_ = touchEnding_ = false;
@@ -162,8 +166,8 @@ MonkeyOracle::Motion MonkeyOracle::readMotion() const {
     m.valid = true;
     m.gridY = h.gridView->getContentOffset().y;
     m.dragging = h.gridView->isDragging();
-    m.moving =
-        h.gridView->isDragging() || h.gridView->isScrolling() || h.grid->isScheduled("setSelfTanHuanXiaoguo");
+    m.gridMoving = h.gridView->isDragging() || h.gridView->isScrolling();
+    m.springPending = h.grid->isScheduled("setSelfTanHuanXiaoguo");
     if (h.carouselView && h.carousel->getPageCount() > 0) {
         m.hasCarousel = true;
         m.carouselX = h.carouselView->getContentOffset().x;
@@ -172,11 +176,11 @@ MonkeyOracle::Motion MonkeyOracle::readMotion() const {
         m.pitch = h.carousel->getPagePitch();
         m.sliding = h.carousel->isSliding();
         m.dragging = m.dragging || h.carouselView->isDragging();
-        // The auto slide's own animation is not motion from before a cover.
-        m.moving = m.moving || h.carouselView->isDragging() ||
-                   (h.carouselView->isScrolling() && !m.sliding) ||
-                   h.carousel->isScheduled("correctPicPostion") ||
-                   (h.carousel->isScheduled("setSlideStatusFalse") && !m.sliding);
+        // A page change under way (auto slide or snap) is motion too: a snap
+        // may run inside an auto slide, replacing its animation.
+        m.carouselMoving = h.carouselView->isDragging() || h.carouselView->isScrolling() ||
+                           h.carousel->isScheduled("correctPicPostion") ||
+                           h.carousel->isScheduled("setSlideStatusFalse");
     }
     return m;
 }
@@ -286,8 +290,15 @@ void MonkeyOracle::checkCoveredFrame(const Motion& before, const Motion& now) {
 void MonkeyOracle::afterFrame() {
     scanScreens();
     const bool covered = !covering_.empty();
-    const Motion now = readMotion();
+    Motion now = readMotion();
     const Motion before = motion_;
+    // The spring-back tick is motion for its first two ticks after the grid
+    // last moved or a touch ended; later it only waits (or waits for the
+    // cover to go).
+    const double t = engine::Director::getInstance()->getTotalTime();
+    if (now.gridMoving || touchEnding_) lastGridMotion_ = t;
+    now.moving =
+        now.gridMoving || now.carouselMoving || (now.springPending && t - lastGridMotion_ <= kSpringTicks);
     // The auto slide: open from the frame it starts until it rests on its page.
     slideStarted_ = false;
     if (now.hasCarousel && before.hasCarousel && !before.sliding && now.sliding) {

@@ -21,8 +21,11 @@
 //  - A frame is *covered* when a covering screen is up both before and after
 //    it. A run of covered frames starts in *grace* when the home was in motion
 //    just before it: a touch that began before the cover came up still down,
-//    the grid or the carousel dragged, decelerating or animating, the grid's
-//    spring-back tick or the carousel's snap after a swipe pending. Grace
+//    the grid or the carousel dragged, decelerating or animating (a page
+//    change of the carousel included), the carousel's snap or end of a page
+//    change pending, the grid's spring-back tick pending within 0.25 s of the
+//    grid's last motion or the last touch end (two ticks: after that the
+//    tick only waits, and what it starts later is checked). Grace
 //    lasts while that motion continues without a break, and ends at once
 //    when a touch that began under the cover is claimed by the grid's or the
 //    carousel's scroll view (it reached the home).
@@ -120,8 +123,11 @@ private:
         int pageCount = 0;
         int pitch = 0;
         bool sliding = false;
-        bool moving = false;    // see grace above
-        bool dragging = false;  // a scroll view of the home holds a touch
+        bool gridMoving = false;      // dragged, decelerating or animating
+        bool springPending = false;   // the grid's spring-back tick is scheduled
+        bool carouselMoving = false;  // dragged, decelerating, animating or changing page
+        bool moving = false;          // see grace above
+        bool dragging = false;        // a scroll view of the home holds a touch
     };
     Motion readMotion() const;
     // Finds the screens, the leaving ones, the dialogs; sets covering_ and
@@ -139,6 +145,7 @@ private:
     std::vector<std::string> covering_;  // the covering screens after the last frame
     bool coveredBefore_ = false;
     Motion motion_;
+    double lastGridMotion_ = -1;  // when the grid last moved or a touch last ended
     bool inCover_ = false;
     bool grace_ = false;
     // The carousel's auto slide in progress.
