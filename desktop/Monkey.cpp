@@ -789,7 +789,7 @@ std::string Monkey::report() const {
             settings_.checks == "abcd" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
         std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: %shub --monkey %ld --seed %llu%s\n",
                       checks.c_str(), s.failedAt, static_cast<unsigned long long>(settings_.seed),
-                      window.c_str());
+                      (window + settings_.replayOptions).c_str());
         out += buf;
         if (!s.failureScene.empty()) out += "  scene at the failure: " + s.failureScene + "\n";
         out += "  last events:\n";
@@ -926,6 +926,9 @@ int runMonkey(const Options& o) {
         settings.seed = o.monkeySeed;
         settings.window = engine::Size(float(o.width), float(o.height));
         if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
+        if (!o.assets.empty()) settings.replayOptions += " --assets " + o.assets;
+        for (const auto& p : o.javaProps)
+            settings.replayOptions += " --java-prop " + p.first + "=" + p.second;
         const auto started = std::chrono::steady_clock::now();
         Monkey monkey(settings);
         if (monkey.run()) {

@@ -131,6 +131,8 @@ public:
         engine::Size window = engine::Size(1080, 1920);
         // The screen checks that fail the run (MonkeyOracle::setChecks).
         std::string checks = "abcd";
+        // Further hub options the replay command needs (" --assets DIR ...").
+        std::string replayOptions;
     };
 
     struct Summary {
