@@ -9,6 +9,7 @@
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
+#include "Home/HomeCover.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -268,9 +269,10 @@ void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
 
 void Main::debugCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    // Under an open story page the tap is the page's: toggling the overlay
-    // there would clear the page's flag and let the grid beneath take taps.
-    if (!debugLayerOpen && storage->getIntroduceLayerOpenStatus()) {
+    // Under any covering screen (story page, side menu, privacy page, a
+    // prompt) the tap is not the home's: toggling the overlay there would
+    // clear or steal that screen's flag and let the grid beneath take taps.
+    if (!debugLayerOpen && HomeCover::isCovered()) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");

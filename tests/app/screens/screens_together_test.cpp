@@ -471,7 +471,7 @@ TEST_P(Together, DISABLED_ShortCarouselDragsComeToRestOnAWholePage) {
 
 // The debug button opens nothing under the privacy page, a side-menu prompt
 // or the open side menu.
-TEST_P(Together, DISABLED_DebugButtonOnlyOnAnUncoveredHome) {
+TEST_P(Together, DebugButtonOnlyOnAnUncoveredHome) {
     launchIn(GetParam());
     step(0.5);
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -493,7 +493,8 @@ TEST_P(Together, DISABLED_DebugButtonOnlyOnAnUncoveredHome) {
     tapNode(home()->getSidePulllLayer()->getProvicyPolicyItem());
     step(1.0);
     ASSERT_TRUE(storage->getWebStatus());
-    tap(at);
+    // The page's close button lies over the debug button: its action is asked directly.
+    home()->debugCallback(nullptr);
     EXPECT_FALSE(home()->isDebugLayerOpen());
     EXPECT_TRUE(byClass("DebugLayer").empty());
     tapNode(shownItem("close.png"));
