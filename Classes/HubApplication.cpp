@@ -3,6 +3,7 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Debug/DebugMessage.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Main.h"
 #include "Storage/StorageCenter.h"
@@ -100,16 +101,22 @@ void HubApplication::applicationWillEnterForeground() {
     director->startAnimation();
 
     StorageCenter* storage = StorageCenter::GetInstance();
-    // Back from the store after a get-it: the first rate prompt is owed.
+    // Back from the store after a get-it: the first rate prompt is owed (it
+    // waits for a prompt already up, and is shown once).
     if (storage->getGitItStatus() == 100) {
-        storage->setGitItStatus(50);
-        storage->setPopupType("rate_us1");
-        storage->setPopupInHomeStatus(100);
         engine::Scene* running = director->getRunningScene();
-        PopupLayer* popup = PopupLayer::createLayer();
-        if (running && popup) {
-            running->addChild(popup, 30);
-        }
+        DialogSlot::openWhenHomeIsFree(running, "rateUs1WhenFree", [storage, running] {
+            if (storage->getGitItStatus() != 100) {
+                return;
+            }
+            storage->setGitItStatus(50);
+            storage->setPopupType("rate_us1");
+            storage->setPopupInHomeStatus(100);
+            PopupLayer* popup = PopupLayer::createLayer();
+            if (running && popup) {
+                running->addChild(popup, 30);
+            }
+        });
     }
     // Releases the story page that waits for the return from the store.
     if (storage->getGotoStoreAndBackHomeStatus() == 100) {

@@ -6,6 +6,7 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Debug/DebugLayer.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
@@ -156,6 +157,11 @@ void Main::showPopupInRunningScene() {
 }
 
 void Main::disPlayRateUsPopup(float /*dt*/) {
+    // Owed prompts are not lost under another one: they wait for it.
+    DialogSlot::openWhenHomeIsFree(this, "disPlayRateUsPopupWhenFree", [this] { decideRateUsPopup(); });
+}
+
+void Main::decideRateUsPopup() {
     StorageCenter* storage = StorageCenter::GetInstance();
     const int gitItStatus = storage->getGitItStatus();
     const int laterTimes = storage->getIntoAppAfaterChooseLater();

@@ -52,6 +52,8 @@ protected:
     Main() = default;
 
 private:
+    // The decision itself, once no other prompt is up over the home.
+    void decideRateUsPopup();
     void closeSidePulllLayer();
     void showPopupInRunningScene();
 

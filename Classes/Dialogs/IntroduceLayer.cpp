@@ -6,6 +6,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -366,6 +367,8 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
             likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("gray.png")));
         }
         storage->setLikeStatus(false, appid);
+        // The prompt was offered for the like just taken back.
+        unschedule("likeCallback11");
         return;
     }
     if (likeItem) {
@@ -381,8 +384,10 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::likeCallback11(float /*dt*/) {
-    // A page on its way out after a newer one opened offers nothing.
-    if (!isNewestPage()) {
+    // A page on its way out after a newer one opened offers nothing, and the
+    // page's one dialog may be up already (the share sheet): the offer is
+    // dropped, to be made again at the next like.
+    if (!isNewestPage() || DialogSlot::isPageBusy()) {
         return;
     }
     if (toumingSprite) {

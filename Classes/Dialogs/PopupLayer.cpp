@@ -89,8 +89,22 @@ bool PopupLayer::init() {
         popupBg->runAction(engine::Sequence::create({grow, shrink}));
     }
 
-    currentPopupType = StorageCenter::GetInstance()->getPopupType();
+    StorageCenter* storage = StorageCenter::GetInstance();
+    currentPopupType = storage->getPopupType();
     const PopupTexts texts = textsFor(currentPopupType);
+    // The opener has just set its flag: the side menu's for its two entries
+    // (rate_us2 is also the home's), the page's for the notification prompt.
+    if (currentPopupType == "rate_us1" || currentPopupType == "exit_for_android") {
+        openerFlags = kPopupInHome;
+    } else if (currentPopupType == "contact_us") {
+        openerFlags = kSidePullBnt;
+    } else if (currentPopupType == "rate_us2") {
+        openerFlags = storage->getSidePullBntStatus() ? kSidePullBnt : kPopupInHome;
+    } else if (currentPopupType == "like_popup") {
+        openerFlags = kIntroduceLayerPopup;
+    } else {
+        openerFlags = kPopupInHome | kSidePullBnt | kIntroduceLayerPopup;
+    }
     if (texts.dimmer && toumingSprite) {
         toumingSprite->setVisible(true);
     }
@@ -170,9 +184,7 @@ void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
         engine::Director::getInstance()->end();
     }
 
-    storage->setPopupInHomeStatus(0);
-    storage->setSidePullBntStatus(false);
-    storage->setIntroduceLayerPopupStatus(false);
+    releaseOpener();
     closePopup();
 }
 
@@ -197,10 +209,21 @@ void PopupLayer::noCallback(engine::Ref* /*sender*/) {
         storage->setNotiStatus(100);
     }
 
-    storage->setPopupInHomeStatus(0);
-    storage->setIntroduceLayerPopupStatus(false);
-    storage->setSidePullBntStatus(false);
+    releaseOpener();
     closePopup();
+}
+
+void PopupLayer::releaseOpener() {
+    StorageCenter* storage = StorageCenter::GetInstance();
+    if (openerFlags & kPopupInHome) {
+        storage->setPopupInHomeStatus(0);
+    }
+    if (openerFlags & kSidePullBnt) {
+        storage->setSidePullBntStatus(false);
+    }
+    if (openerFlags & kIntroduceLayerPopup) {
+        storage->setIntroduceLayerPopupStatus(false);
+    }
 }
 
 void PopupLayer::closePopup() {

@@ -3,9 +3,10 @@
 // in StorageCenter just before creation picks the texts and what the buttons
 // do: "rate_us1", "rate_us2", "contact_us", "like_popup", "exit_for_android".
 //
-// Either button clears popupInHomeStatus, sidePullBntStatus and
-// introduceLayerPopupStatus and takes the popup off its parent; the openers
-// poll those flags.
+// Either button clears the flag its opener set (popupInHomeStatus for the
+// home's prompts, sidePullBntStatus for the side menu's, and
+// introduceLayerPopupStatus for the story page's) and takes the popup off its
+// parent; the openers poll those flags. Another screen's flag is left alone.
 #pragma once
 
 #include <string>
@@ -43,6 +44,12 @@ protected:
 private:
     // The part both buttons share once their own action is done.
     void closePopup();
+    // Clears the flag of the screen that opened this prompt.
+    void releaseOpener();
+
+    // Which opener's flag this prompt clears, decided when it is built.
+    enum OpenerFlag { kPopupInHome = 1, kSidePullBnt = 2, kIntroduceLayerPopup = 4 };
+    int openerFlags = 0;
 
     engine::Sprite* toumingSprite = nullptr;
     engine::Sprite* popupBg = nullptr;

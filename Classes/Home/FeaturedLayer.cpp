@@ -1,5 +1,6 @@
 #include "Home/FeaturedLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -265,15 +266,13 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
     }
     sliding = false;
     held = false;
+    restOnWholePage();
 }
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
     if (HomeCover::isCovered()) {
         return false;
-    }
-    if (sliding) {
-        return true;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
     const engine::Vec2 p = touch->getLocation();
@@ -284,10 +283,13 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
         storage->setRemoveFeatureDraggingStatus(true);
         setFeatureHuaDongXukeFalse();
     }
+    // Every touch is judged from its own begin point, also one that lands
+    // during a page change; a swipe then goes on from the page it saw.
     held = true;
     idleTime = 0;
     touchBeginX = static_cast<int>(p.x);
     touchBeginY = y;
+    touchBeginPage = sliding ? pageNearestOffset() : currentPage;
     return true;
 }
 
@@ -301,13 +303,14 @@ void FeaturedLayer::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*even
     }
 }
 
-void FeaturedLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+void FeaturedLayer::releaseTouchSwitches() {
     StorageCenter* storage = StorageCenter::GetInstance();
     if (storage->getRemoveFeatureDraggingStatus() && touchOutside) {
         storage->setRemoveFeatureDraggingStatus(false);
         setFeatureHuaDongXukeTure();
     }
     touchOutside = false;
+    // Whatever way the touch ends, the grid can be dragged again.
     if (storage->getRemoveDisplayDraggingStatus()) {
         storage->setRemoveDisplayDraggingStatus(false);
         if (featureDelegate) {
@@ -316,9 +319,62 @@ void FeaturedLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event* /*
     }
 }
 
+void FeaturedLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+    releaseTouchSwitches();
+    restOnWholePage();
+}
+
+int FeaturedLayer::pageNearestOffset() const {
+    if (!scrollView || pagePitch <= 0 || pageCount == 0) {
+        return currentPage;
+    }
+    const int i = static_cast<int>(std::lround(-scrollView->getContentOffset().x / pagePitch));
+    return std::max(0, std::min(pageCount - 1, i));
+}
+
+int FeaturedLayer::realPageOf(int page) const {
+    // Pages 0, 1 and the last two repeat real pages n apart (n = count - 4).
+    const int n = pageCount - 4;
+    if (n <= 0) {
+        return page;
+    }
+    while (page < 2) page += n;
+    while (page > pageCount - 3) page -= n;
+    return page;
+}
+
+int FeaturedLayer::pageUnder(float x) const {
+    if (!scrollView || pagePitch <= 0 || pageCount == 0) {
+        return currentPage;
+    }
+    const double W = windowSize().width;
+    const double left = scrollView->convertToWorldSpace(engine::Vec2(0, 0)).x;
+    const double first = left + scrollView->getContentOffset().x + W * 0.5;
+    const int i = static_cast<int>(std::lround((x - first) / pagePitch));
+    if (i < 0 || i >= pageCount ||
+        std::fabs(x - (first + static_cast<double>(i) * pagePitch)) > pictureWidth / 2.0) {
+        // Between pictures: the current page, as at rest.
+        return currentPage;
+    }
+    return realPageOf(i);
+}
+
+void FeaturedLayer::restOnWholePage() {
+    // A drag that did not page, or that stopped a page change, leaves the
+    // carousel between pages: it settles on the current one.
+    if (!scrollView || pageCount == 0 || scrollView->isAnimatingOffset() || scrollView->isDragging()) {
+        return;
+    }
+    const float target = static_cast<float>(-currentPage * pagePitch);
+    if (scrollView->getContentOffset().x != target) {
+        scrollView->setContentOffsetInDuration(engine::Vec2(target, 0), 0.3f);
+    }
+}
+
 void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
     if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+        releaseTouchSwitches();
         return;
     }
     if (storage->getRemoveFeatureDraggingStatus() && touchOutside) {
@@ -333,7 +389,20 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
     const bool draggingFlag = storage->getRemoveFeatureDraggingStatus();
 
     // One page per swipe, however far the finger went.
+    bool swiped = false;
     if (std::fabs(p.x - touchBeginX) > W * 0.05 && !draggingFlag && !touchOutside && pageCount > 0) {
+        // During an auto slide the swipe goes on from the page it began on;
+        // a wrap-around copy stands for its real page, swapped in unseen.
+        if (sliding && scrollView) {
+            const int base = realPageOf(touchBeginPage);
+            if (base != touchBeginPage) {
+                const engine::Vec2 off = scrollView->getContentOffset();
+                scrollView->setContentOffset(
+                    engine::Vec2(off.x - static_cast<float>((base - touchBeginPage) * pagePitch), off.y),
+                    false);
+            }
+            currentPage = base;
+        }
         if (p.x > touchBeginX) {
             currentPage -= 1;
         } else {
@@ -342,19 +411,17 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         setFeatureHuaDongXukeFalse();
         storage->setRemoveFeatureDraggingStatus(true);
         scheduleOnce([this](float dt) { correctPicPostion(dt); }, "correctPicPostion", 0.01f);
+        swiped = true;
     }
-    touchOutside = false;
+    releaseTouchSwitches();
+    if (!swiped) {
+        restOnWholePage();
+    }
 
     const int ex = static_cast<int>(p.x);
     const int ey = static_cast<int>(p.y);
     if (ey > H - navSize.height) {
         return;
-    }
-    if (storage->getRemoveDisplayDraggingStatus()) {
-        storage->setRemoveDisplayDraggingStatus(false);
-        if (featureDelegate) {
-            featureDelegate->setDisPlayHuaDongXukeTure();
-        }
     }
     if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && ey > bandBottom() &&
         ey < bandTop() && storage->getPopupInHomeStatus() != 100) {
@@ -362,8 +429,11 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         if (pageCount == 0) {
             return;
         }
+        // The story drawn under the finger: the current page at rest, and
+        // during a page change the picture the finger is on.
+        const int opened = pageUnder(p.x);
         char line[128];
-        std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", currentPage - 1);
-        DisplayAreaLayer::openStory(currentPage + 99, line);
+        std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", opened - 1);
+        DisplayAreaLayer::openStory(opened + 99, line);
     }
 }

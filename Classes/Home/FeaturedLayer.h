@@ -77,6 +77,17 @@ private:
     bool isPad() const;
     // The grid's offset from its resting offset, as it is drawn now.
     int gridOffset() const;
+    // Ends what a touch switched off: the carousel's own scroll view after a
+    // touch that began on the grid, and the grid's dragging.
+    void releaseTouchSwitches();
+    // The page whose place is nearest the carousel's offset now.
+    int pageNearestOffset() const;
+    // The real page (2 .. count - 3) showing the same story as `page`.
+    int realPageOf(int page) const;
+    // The real page of the picture under window x, or the current page.
+    int pageUnder(float x) const;
+    // Settles on the current page unless a page change or a finger moves it.
+    void restOnWholePage();
 
     DisplayAreaLayer* featureDelegate = nullptr;
     engine::ScrollView* scrollView = nullptr;
@@ -95,4 +106,6 @@ private:
     int heldTicks = 0;
     // What the carousel's own gestures last asked of its scroll view.
     bool touchWanted = true;
+    // The page the current touch began on (during a page change, the one nearest).
+    int touchBeginPage = 0;
 };

@@ -77,6 +77,8 @@ public:
     bool isDragging() const { return dragging_; }
     // True while decelerating or animating the offset.
     bool isScrolling() const;
+    // True while an animated offset (setContentOffsetInDuration) runs.
+    bool isAnimatingOffset() const { return animating_; }
 
     // View rectangle in world coordinates.
     Rect getViewRect() const;

@@ -169,7 +169,7 @@ TEST_F(Carousel, AutoSlideEveryThreeSecondsAndWrapsForward) {
 }
 
 // A touch pauses the auto slide for three ticks (held), and resets the idle
-// time; while a slide is under way neither the tick nor a touch starts anything.
+// time; while a slide is under way the tick starts nothing.
 TEST_F(Carousel, HoldingPausesTheAutoSlide) {
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
     FeaturedLayer* f = carousel();
@@ -191,10 +191,12 @@ TEST_F(Carousel, HoldingPausesTheAutoSlide) {
     EXPECT_EQ(f->getCurrentPage(), 3);
     EXPECT_EQ(f->getIdleTime(), 0.f);
 
-    // A second finger-down while sliding: claimed, nothing recorded.
+    // A second finger-down while sliding is judged from its own begin point:
+    // it holds the carousel like any touch, and the slide goes on.
     release(engine::Vec2(375, 1300));
     press(inCarousel(100));
-    EXPECT_FALSE(f->isHeld());
+    EXPECT_TRUE(f->isHeld());
+    EXPECT_EQ(f->getIdleTime(), 0.f);
     EXPECT_TRUE(f->isSliding());
 }
 

@@ -165,9 +165,18 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     storage->setIntoAppAfaterChooseLater(c.laterBefore);
     engine::Scene* home = scene();
     const size_t children = home->getChildrenCount();
+    // Each close clears the flag its opener set, and leaves the flags of the
+    // other screens' dialogs alone: the home's for its prompts, the side
+    // menu's for contact us, the page's for the notification prompt.
+    const std::string type = c.type;
+    const bool fromSideMenu = type == "contact_us";
+    const bool fromPage = type == "like_popup";
+    const bool fromHome = !fromSideMenu && !fromPage;
+    if (fromHome) storage->setPopupInHomeStatus(100);
+    if (fromSideMenu) storage->setSidePullBntStatus(true);
+    if (fromPage) storage->setIntroduceLayerPopupStatus(true);
     PopupLayer* popup = raise(c.type, home);
     ASSERT_NE(popup, nullptr);
-    // Whoever opened it, every close clears all three.
     storage->setPopupInHomeStatus(100);
     storage->setSidePullBntStatus(true);
     storage->setIntroduceLayerPopupStatus(true);
@@ -199,9 +208,9 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     EXPECT_EQ(storage->getNotiStatus(), c.notiAfter);
     EXPECT_EQ(engine::Director::getInstance()->isEnded(), c.ended);
 
-    EXPECT_EQ(storage->getPopupInHomeStatus(), 0);
-    EXPECT_FALSE(storage->getSidePullBntStatus());
-    EXPECT_FALSE(storage->getIntroduceLayerPopupStatus());
+    EXPECT_EQ(storage->getPopupInHomeStatus(), fromHome ? 0 : 100);
+    EXPECT_EQ(storage->getSidePullBntStatus(), !fromSideMenu);
+    EXPECT_EQ(storage->getIntroduceLayerPopupStatus(), !fromPage);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"popup-open.mp3", "click.mp3", "popup-close.mp3"}));
     // Closed means gone: nothing of it stays on its parent.
     EXPECT_TRUE(popups().empty());

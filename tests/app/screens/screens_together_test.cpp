@@ -266,7 +266,7 @@ TEST_P(Together, PromptAppearingMidDragStopsTheGrid) {
 
 // The second rate prompt owed at launch does not open over the exit prompt:
 // it waits for it, and each prompt's answer clears only its own state.
-TEST_P(Together, DISABLED_OwedRatePromptWaitsForTheExitPrompt) {
+TEST_P(Together, OwedRatePromptWaitsForTheExitPrompt) {
     storeSetting("storage_later_times", 104);
     launchIn(GetParam());
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -300,7 +300,7 @@ TEST_P(Together, DISABLED_OwedRatePromptWaitsForTheExitPrompt) {
 
 // Rate Us in the side menu within the first second: the owed prompt waits for
 // the menu's prompt, so the store opens once per yes.
-TEST_P(Together, DISABLED_SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
+TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
     storeSetting("storage_later_times", 104);
     launchIn(GetParam());
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -327,7 +327,7 @@ TEST_P(Together, DISABLED_SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 
 // Like, then share within 0.7 s: the notification prompt does not open over
 // the share sheet, and Cancel leaves the page with live buttons.
-TEST_P(Together, DISABLED_LikePromptDoesNotOpenOverTheShareSheet) {
+TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
@@ -353,7 +353,7 @@ TEST_P(Together, DISABLED_LikePromptDoesNotOpenOverTheShareSheet) {
 
 // Like, then unlike within 0.7 s: no notification prompt for a story that is
 // no longer liked.
-TEST_P(Together, DISABLED_UnlikeCancelsTheNotificationPrompt) {
+TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
@@ -369,7 +369,7 @@ TEST_P(Together, DISABLED_UnlikeCancelsTheNotificationPrompt) {
 
 // Copy Link, Cancel during the notice, Share again: the old notice's end
 // leaves the new sheet up, and closed sheets leave the scene.
-TEST_P(Together, DISABLED_OldCopyLinkNoticeLeavesTheNewSheetAlone) {
+TEST_P(Together, OldCopyLinkNoticeLeavesTheNewSheetAlone) {
     launchIn(GetParam());
     step(0.5);
     IntroduceLayer* page = openFirstStory();
@@ -404,7 +404,7 @@ TEST_P(Together, DISABLED_OldCopyLinkNoticeLeavesTheNewSheetAlone) {
 
 // A tap during the auto slide is judged from its own begin point: it opens
 // the story drawn under the finger and does not turn the slide round.
-TEST_P(Together, DISABLED_TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
+TEST_P(Together, TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
     launchIn(GetParam());
     step(3.2);
     ASSERT_TRUE(carousel()->isSliding());
@@ -420,7 +420,7 @@ TEST_P(Together, DISABLED_TapDuringTheAutoSlideOpensTheStoryUnderTheFinger) {
 }
 
 // A swipe during the auto slide moves one page from the page shown.
-TEST_P(Together, DISABLED_SwipeDuringTheAutoSlideMovesOnePage) {
+TEST_P(Together, SwipeDuringTheAutoSlideMovesOnePage) {
     launchIn(GetParam());
     const float W = winSize().width;
     step(3.1);
@@ -433,7 +433,7 @@ TEST_P(Together, DISABLED_SwipeDuringTheAutoSlideMovesOnePage) {
 }
 
 // A carousel swipe ending over the navigation bar leaves the grid draggable.
-TEST_P(Together, DISABLED_CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
+TEST_P(Together, CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
     launchIn(GetParam());
     const float W = winSize().width;
     const float H = winSize().height;
@@ -449,7 +449,7 @@ TEST_P(Together, DISABLED_CarouselSwipeEndingOverTheBarLeavesTheGridDraggable) {
 
 // Drags too short to page, and drags that are neither tap nor swipe, leave
 // the carousel on a whole page.
-TEST_P(Together, DISABLED_ShortCarouselDragsComeToRestOnAWholePage) {
+TEST_P(Together, ShortCarouselDragsComeToRestOnAWholePage) {
     launchIn(GetParam());
     const float W = winSize().width;
     const float H = winSize().height;
