@@ -324,6 +324,7 @@ void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
     touchDown_ = true;
     touchEnding_ = false;
     touchUnderCover_ = coveredBefore_;
+    pageChanging_ = motion_.sliding || motion_.carouselMoving;
     coverAtBegin_ = joined(covering_);
     touchBegin_ = p;
     atBegin_ = spotAt(p);
@@ -370,8 +371,10 @@ void MonkeyOracle::checkOpenedStories() {
     const std::string where = atBegin_.what == atEnd_.what
                                   ? "the finger was on " + atBegin_.what
                                   : "the finger began on " + atBegin_.what + " and ended on " + atEnd_.what;
-    failOnce('d', "check (d), a tap opens the story under the finger: " + touch + " at " + timeStamp() +
-                      " opened " + quoted(story) + " but " + where);
+    failOnce('d',
+             "check (d), a tap opens the story under the finger: " + touch + " at " + timeStamp() +
+                 " opened " + quoted(story) + " but " + where +
+                 (pageChanging_ ? " (the carousel was moving or changing page when the touch began)" : ""));
 }
 
 std::string MonkeyOracle::afterEvent() {
@@ -419,7 +422,8 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
     for (const engine::Node* n = hit; n && n != h.scene; n = n->getParent()) {
         const engine::Node* parent = n->getParent();
         const int index = n->getTag() - 101;
-        if (parent == gridBox && index >= 0 && baseName(n->getDescriptionPicture()) != "img_shadow.png") {
+        // A cover's drop shadow and badge belong to its cell (they share its tag).
+        if (parent == gridBox && index >= 0) {
             const AppList covers = FileManagement::GetInstance()->getDisplayAreaSource();
             if (index < static_cast<int>(covers.size())) {
                 spot.kind = Spot::STORY;

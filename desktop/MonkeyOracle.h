@@ -49,7 +49,7 @@
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
 //      home's see-through dimmer skipped): a
-//      grid cover or a carousel picture (or its badge or shadow) names a
+//      grid cover or a carousel picture (or its badge or drop shadow) names a
 //      story; a covering screen's node names that screen; anything else is
 //      the home's own frame. A story page that appears in the frame the touch
 //      ends must show a story found under the finger at its begin or its end;
@@ -158,7 +158,8 @@ private:
     bool touchEnding_ = false;
     engine::Vec2 touchBegin_, touchEnd_;
     Spot atBegin_, atEnd_;
-    std::string coverAtBegin_;  // the covering screens when the touch began
+    std::string coverAtBegin_;   // the covering screens when the touch began
+    bool pageChanging_ = false;  // the carousel was changing page or moving then
     std::set<const engine::Node*> pagesBefore_;
 
     Figures figures_;
