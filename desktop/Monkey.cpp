@@ -588,6 +588,8 @@ std::string Monkey::stateSignature() const {
         std::snprintf(buf, sizeof buf, "|%s %zu %d %.0f %.0f", n->getClassName().c_str(),
                       n->getChildrenCount(), n->isShown(), box.getMinX(), box.getMinY());
         out += buf;
+        // A prompt that waited takes the place of the one just answered.
+        if (auto* prompt = dynamic_cast<PopupLayer*>(n)) out += " " + prompt->getCurrentPopupType();
     }
     return out;
 }

@@ -432,6 +432,24 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
                 return spot;
             }
         }
+        // A cell's name: the label under a cover of the same x showing that
+        // story's name.
+        std::string text;
+        if (parent == gridBox && n->getDescriptionText(text) && !text.empty()) {
+            const AppList covers = FileManagement::GetInstance()->getDisplayAreaSource();
+            for (const engine::Node* c : gridBox->getChildren()) {
+                const int i = c->getTag() - 101;
+                if (i < 0 || i >= static_cast<int>(covers.size()) || c->getDescriptionPicture().empty() ||
+                    std::fabs(c->getPositionX() - n->getPositionX()) > kSame)
+                    continue;
+                const auto name = covers[size_t(i)].find("name");
+                if (name == covers[size_t(i)].end() || name->second != text) continue;
+                spot.kind = Spot::STORY;
+                spot.story = covers[size_t(i)];
+                spot.what = "the name of " + quoted(spot.story);
+                return spot;
+            }
+        }
         if (parent == carouselBox && index >= 0) {
             const AppList featured = FileManagement::GetInstance()->getFeaturedSource();
             const int count = static_cast<int>(featured.size());

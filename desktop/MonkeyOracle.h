@@ -49,7 +49,8 @@
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
 //      home's see-through dimmer skipped): a
-//      grid cover or a carousel picture (or its badge or drop shadow) names a
+//      grid cover (or its badge, drop shadow or name label) or a carousel
+//      picture (or its badge or drop shadow) names a
 //      story; a covering screen's node names that screen; anything else is
 //      the home's own frame. A story page that appears in the frame the touch
 //      ends must show a story found under the finger at its begin or its end;
