@@ -105,7 +105,7 @@ void HubApplication::applicationWillEnterForeground() {
     // waits for a prompt already up, and is shown once).
     if (storage->getGitItStatus() == 100) {
         engine::Scene* running = director->getRunningScene();
-        DialogSlot::openWhenHomeIsFree(running, "rateUs1WhenFree", [storage, running] {
+        DialogSlot::openWhenFree(running, "rateUs1WhenFree", [storage, running] {
             if (storage->getGitItStatus() != 100) {
                 return;
             }

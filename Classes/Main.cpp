@@ -158,7 +158,7 @@ void Main::showPopupInRunningScene() {
 
 void Main::disPlayRateUsPopup(float /*dt*/) {
     // Owed prompts are not lost under another one: they wait for it.
-    DialogSlot::openWhenHomeIsFree(this, "disPlayRateUsPopupWhenFree", [this] { decideRateUsPopup(); });
+    DialogSlot::openWhenFree(this, "disPlayRateUsPopupWhenFree", [this] { decideRateUsPopup(); });
 }
 
 void Main::decideRateUsPopup() {

@@ -3,16 +3,15 @@
 #include "Storage/StorageCenter.h"
 #include "engine/Node.h"
 
-bool DialogSlot::isHomeBusy() {
+bool DialogSlot::isTaken() {
     StorageCenter* storage = StorageCenter::GetInstance();
-    return storage->getPopupInHomeStatus() == 100 || storage->getSidePullBntStatus();
+    return storage->getPopupInHomeStatus() == 100 || storage->getSidePullBntStatus() ||
+           storage->getIntroduceLayerPopupStatus();
 }
 
-bool DialogSlot::isPageBusy() { return StorageCenter::GetInstance()->getIntroduceLayerPopupStatus(); }
-
-void DialogSlot::openWhenHomeIsFree(engine::Node* owner, const std::string& key,
-                                    const std::function<void()>& open) {
-    if (!isHomeBusy()) {
+void DialogSlot::openWhenFree(engine::Node* owner, const std::string& key,
+                              const std::function<void()>& open) {
+    if (!isTaken()) {
         open();
         return;
     }
@@ -21,7 +20,7 @@ void DialogSlot::openWhenHomeIsFree(engine::Node* owner, const std::string& key,
     }
     owner->schedule(
         [owner, key, open](float) {
-            if (isHomeBusy()) {
+            if (isTaken()) {
                 return;
             }
             owner->unschedule(key);

@@ -384,10 +384,10 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::likeCallback11(float /*dt*/) {
-    // A page on its way out after a newer one opened offers nothing, and the
-    // page's one dialog may be up already (the share sheet): the offer is
-    // dropped, to be made again at the next like.
-    if (!isNewestPage() || DialogSlot::isPageBusy()) {
+    // A page on its way out after a newer one opened offers nothing, and a
+    // dialog may be up already (the share sheet, or a prompt over the home):
+    // the offer is dropped, to be made again at the next like.
+    if (!isNewestPage() || DialogSlot::isTaken()) {
         return;
     }
     if (toumingSprite) {

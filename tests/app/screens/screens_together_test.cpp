@@ -349,6 +349,29 @@ TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
     EXPECT_EQ(callsOf("openRateURl"), 1u);
 }
 
+// Back from the store with the notification prompt up on the page: the
+// first rate prompt is not opened over it; it follows once the page has
+// closed itself, and is shown once.
+TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
+    launchIn(GetParam());
+    step(1.5);
+    IntroduceLayer* page = openFirstStory();
+    ASSERT_NE(page, nullptr);
+    tapNode(shownItem("getit_btn.png"));
+    tapNode(page->getLikeItem());
+    step(1.0);
+    ASSERT_EQ(prompts().size(), 1u);  // the notification prompt
+    app()->enterBackground();
+    app()->enterForeground();
+    EXPECT_LE(prompts().size(), 1u);
+    step(0.5);
+    EXPECT_TRUE(storyPages().empty());
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_EQ(prompts().front()->getCurrentPopupType(), "rate_us1");
+    EXPECT_EQ(StorageCenter::GetInstance()->getGitItStatus(), 50);
+    EXPECT_EQ(callsOf("push_notification_popup"), 1u);
+}
+
 // --- 4. delayed actions end with their moment -------------------------------
 
 // Like, then unlike within 0.7 s: no notification prompt for a story that is
