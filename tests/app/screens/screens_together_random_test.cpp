@@ -1,0 +1,171 @@
+// Random use of the whole app (taps, drags, swipes, the back key, buttons,
+// waits, trips to the background), checking after every event the rules the
+// screens keep together: at most one dialog up, the grid still while a
+// covering screen stays up, and the carousel on a whole page at rest.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Dialogs/PopupLayer.h"
+#include "Dialogs/SharePopupLayer.h"
+#include "Home/HomeCover.h"
+#include "engine/Menu.h"
+#include "screens_grid_support.h"
+
+namespace {
+
+struct RandomCase {
+    const char* name;
+    engine::Size window;
+    unsigned seed;
+};
+std::ostream& operator<<(std::ostream& os, const RandomCase& c) { return os << c.name; }
+
+class TogetherRandom : public gridtest::GridFixture, public ::testing::WithParamInterface<RandomCase> {
+protected:
+    size_t dialogsUp() const {
+        size_t n = 0;
+        for (engine::Node* p : byClass("PopupLayer"))
+            if (p->isRunning() && static_cast<PopupLayer*>(p)->getPopupBg()) ++n;
+        for (engine::Node* s : byClass("SharePopupLayer"))
+            if (s->isRunning() && static_cast<SharePopupLayer*>(s)->isModal()) ++n;
+        return n;
+    }
+    std::string describeDialogs() const {
+        std::string out;
+        for (engine::Node* p : byClass("PopupLayer"))
+            if (p->isRunning() && static_cast<PopupLayer*>(p)->getPopupBg())
+                out += static_cast<PopupLayer*>(p)->getCurrentPopupType() + " on " +
+                       p->getParent()->getClassName() + "; ";
+        for (engine::Node* s : byClass("SharePopupLayer"))
+            if (s->isRunning() && static_cast<SharePopupLayer*>(s)->isModal()) out += "share sheet; ";
+        return out;
+    }
+    // On the exit prompt's yes, which would end the run.
+    bool onExitYes(const engine::Vec2& p) const {
+        for (engine::Node* n : byClass("PopupLayer")) {
+            auto* popup = static_cast<PopupLayer*>(n);
+            if (popup->isRunning() && popup->getYesItem() &&
+                popup->getCurrentPopupType() == "exit_for_android" &&
+                popup->getYesItem()->getWorldBoundingBox().containsPoint(p))
+                return true;
+        }
+        return false;
+    }
+    bool carouselAtRest() const {
+        FeaturedLayer* f = carousel();
+        engine::ScrollView* v = f->getScrollView();
+        return !f->isSliding() && !v->isScrolling() && !v->isDragging() &&
+               !engine::Director::getInstance()->getEventDispatcher()->hasClaimedTouch() &&
+               !f->isScheduled("correctPicPostion");
+    }
+    // Shown menu items on the screen, for a random button press; the exit
+    // prompt's yes would end the run.
+    std::vector<engine::Node*> buttons() const {
+        std::vector<engine::Node*> out;
+        for (engine::Node* n :
+             nodesWhere([](engine::Node* n) { return dynamic_cast<engine::MenuItem*>(n) && n->isShown(); })) {
+            auto* popup =
+                n->getParent() && n->getParent()->getParent() && n->getParent()->getParent()->getParent()
+                    ? dynamic_cast<PopupLayer*>(n->getParent()->getParent()->getParent())
+                    : nullptr;
+            if (popup && popup->getCurrentPopupType() == "exit_for_android" && n == popup->getYesItem())
+                continue;
+            // A finger reaches only what lies on the screen (the closed side menu does not).
+            const engine::Rect box = n->getWorldBoundingBox();
+            if (box.getMidX() < 0 || box.getMidX() >= winSize().width || box.getMidY() < 0 ||
+                box.getMidY() >= winSize().height)
+                continue;
+            out.push_back(n);
+        }
+        return out;
+    }
+};
+
+TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
+    const RandomCase& c = GetParam();
+    ASSERT_NE(launchGrid(c.window), nullptr);
+    std::mt19937 rng(c.seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    std::vector<std::string> history;
+    int event = 0;
+    for (; event < 1500 && !engine::Director::getInstance()->isEnded(); ++event) {
+        SCOPED_TRACE("event " + std::to_string(event));
+        const bool coveredBefore = HomeCover::isCovered();
+        const float offsetBefore = gridOffset();
+        const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+        std::string what;
+        if (kind < 35) {
+            const std::vector<engine::Node*> items = buttons();
+            if (!items.empty()) {
+                engine::Node* item = items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)];
+                what = "button " + item->getDescriptionPicture() + " at " +
+                       std::to_string(item->getWorldBoundingBox().getMidX()) + "," +
+                       std::to_string(item->getWorldBoundingBox().getMidY());
+                tapNode(item);
+            }
+        } else if (kind < 60) {
+            what = "tap";
+            const engine::Vec2 at(uniform(0, W), uniform(0, H));
+            if (!onExitYes(at)) tap(at);
+        } else if (kind < 72) {
+            what = "swipe";
+            const float y = uniform(0, H);
+            const engine::Vec2 from(uniform(0, W), y), to(uniform(0, W), y + uniform(-40, 40));
+            if (onExitYes(from)) continue;
+            press(from);
+            const int moves = std::uniform_int_distribution<int>(2, 20)(rng);
+            for (int i = 1; i <= moves; ++i) move(from + (to - from) * (static_cast<float>(i) / moves));
+            release(to);
+        } else if (kind < 80) {
+            what = "drag";
+            const engine::Vec2 from(uniform(0, W), uniform(0, H)), to(uniform(0, W), uniform(0, H));
+            if (onExitYes(from)) continue;
+            press(from);
+            for (int i = 1; i <= 12; ++i) move(from + (to - from) * (i / 12.f));
+            release(to);
+        } else if (kind < 87) {
+            what = "back";
+            key(engine::KeyCode::BACK);
+        } else if (kind < 90) {
+            what = "background";
+            app()->enterBackground();
+            app()->enterForeground();
+        } else {
+            what = "wait";
+            step(uniform(0, 3));
+        }
+        SCOPED_TRACE(what);
+        StorageCenter* st = StorageCenter::GetInstance();
+        history.push_back(what + " [open=" + std::to_string(st->getSidePullOpenStatus()) +
+                          " bnt=" + std::to_string(st->getSidePullBntStatus()) + " home=" +
+                          std::to_string(st->getPopupInHomeStatus()) + " dialogs=" + describeDialogs() + "]");
+        if (history.size() > 8) history.erase(history.begin());
+        ASSERT_LE(dialogsUp(), 1u) << describeDialogs() << "\n"
+                                   << [&] {
+                                          std::string all;
+                                          for (const std::string& h : history) all += h + "\n";
+                                          return all;
+                                      }();
+        if (coveredBefore && HomeCover::isCovered()) {
+            ASSERT_FLOAT_EQ(gridOffset(), offsetBefore);
+        }
+        if (carouselAtRest()) {
+            ASSERT_FLOAT_EQ(carouselOffset(),
+                            -static_cast<float>(carousel()->getCurrentPage() * carousel()->getPagePitch()));
+        }
+    }
+    EXPECT_EQ(event, 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TogetherRandom,
+                         ::testing::Values(RandomCase{"phone", screentest::kPhoneWindow, 1},
+                                           RandomCase{"tablet", screentest::kTabletWindow, 2}),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
