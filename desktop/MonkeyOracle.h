@@ -1,7 +1,11 @@
 // MonkeyOracle: the monkey's checks that the screens hold together, run on
 // the live app after every frame and around every touch. Each reads the scene
 // graph (and a few getters of the home's layers), never the StorageCenter
-// flags, so a flag cleared by the wrong screen cannot hide a fault.
+// flags, so a flag cleared by the wrong screen cannot hide a fault. It knows
+// four of the app's timer keys by name: the grid's "setSelfTanHuanXiaoguo",
+// the carousel's "correctPicPostion" and "setSlideStatusFalse", the share
+// sheet's "removeWhenDown"; a renamed key makes grace shorter (a false
+// failure to look into), never a fault unseen.
 //
 // Words used below:
 //  - A story page is *leaving* when it moved right during the last frame (its
