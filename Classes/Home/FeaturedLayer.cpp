@@ -290,6 +290,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     touchBeginX = static_cast<int>(p.x);
     touchBeginY = y;
     touchBeginPage = sliding ? pageNearestOffset() : currentPage;
+    touchedPage = pageUnder(p.x);
     return true;
 }
 
@@ -429,9 +430,9 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
         if (pageCount == 0) {
             return;
         }
-        // The story drawn under the finger: the current page at rest, and
-        // during a page change the picture the finger is on.
-        const int opened = pageUnder(p.x);
+        // The story drawn under the finger when it came down: the current
+        // page at rest, and during a page change the picture it touched.
+        const int opened = touchedPage;
         char line[128];
         std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", opened - 1);
         DisplayAreaLayer::openStory(opened + 99, line);

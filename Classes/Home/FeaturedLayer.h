@@ -108,4 +108,6 @@ private:
     bool touchWanted = true;
     // The page the current touch began on (during a page change, the one nearest).
     int touchBeginPage = 0;
+    // The real page of the picture the current touch came down on.
+    int touchedPage = 0;
 };

@@ -1,7 +1,8 @@
 // Random use of the whole app (taps, drags, swipes, the back key, buttons,
 // waits, trips to the background), checking after every event the rules the
-// screens keep together: at most one dialog up, the grid still while a
-// covering screen stays up, and the carousel on a whole page at rest.
+// screens keep together: at most one dialog up, the grid still and the
+// carousel unswiped while a covering screen stays up, the carousel on a whole
+// page at rest, and a tap that opens a story opening the one drawn under it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,6 +19,7 @@ struct RandomCase {
     const char* name;
     engine::Size window;
     unsigned seed;
+    bool statusBar;
 };
 std::ostream& operator<<(std::ostream& os, const RandomCase& c) { return os << c.name; }
 
@@ -52,6 +54,25 @@ protected:
         }
         return false;
     }
+    // The file name of the story picture drawn under p (a carousel page over
+    // the grid's covers), or "" for none.
+    std::string pictureUnder(const engine::Vec2& p) const {
+        const engine::Rect carouselView = carousel()->getScrollView()->getViewRect();
+        if (scrollLayer && carouselView.containsPoint(p)) {
+            for (int i = 0; i < carousel()->getPageCount(); ++i) {
+                engine::Sprite* pic = page(i);
+                if (pic && pic->getWorldBoundingBox().containsPoint(p))
+                    return baseName(pic->getDescriptionPicture());
+            }
+        }
+        if (!gridView()->getViewRect().containsPoint(p)) return "";
+        const int count = static_cast<int>(FileManagement::GetInstance()->getDisplayAreaPicSource().size());
+        for (int i = 0; i < count; ++i) {
+            engine::Sprite* c = cover(i);
+            if (c && c->getWorldBoundingBox().containsPoint(p)) return baseName(c->getDescriptionPicture());
+        }
+        return "";
+    }
     bool carouselAtRest() const {
         FeaturedLayer* f = carousel();
         engine::ScrollView* v = f->getScrollView();
@@ -84,6 +105,10 @@ protected:
 
 TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
     const RandomCase& c = GetParam();
+    if (c.statusBar) {
+        answer("androidVersion", "0");
+        answer("statusBarHeightInHome", "625");
+    }
     ASSERT_NE(launchGrid(c.window), nullptr);
     std::mt19937 rng(c.seed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -110,7 +135,19 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
         } else if (kind < 60) {
             what = "tap";
             const engine::Vec2 at(uniform(0, W), uniform(0, H));
-            if (!onExitYes(at)) tap(at);
+            const size_t pages = byClass("IntroduceLayer").size();
+            std::string drawn;
+            if (!onExitYes(at)) {
+                // What the finger comes down on: what the last frame drew.
+                drawn = pictureUnder(at);
+                tap(at);
+            }
+            if (byClass("IntroduceLayer").size() > pages && !drawn.empty()) {
+                // The story opened is the one drawn under the finger.
+                const AppRecord story = StorageCenter::GetInstance()->getCurrentAppData();
+                EXPECT_TRUE(story.at("cover_pic") == drawn || story.at("feature_pic") == drawn)
+                    << "drawn " << drawn << ", opened " << story.at("name");
+            }
         } else if (kind < 72) {
             what = "swipe";
             const float y = uniform(0, H);
@@ -152,6 +189,8 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
                                       }();
         if (coveredBefore && HomeCover::isCovered()) {
             ASSERT_FLOAT_EQ(gridOffset(), offsetBefore);
+            // Only the auto slide pages the carousel under a cover, never a swipe.
+            ASSERT_FALSE(carousel()->isScheduled("correctPicPostion"));
         }
         if (carouselAtRest()) {
             ASSERT_FLOAT_EQ(carouselOffset(),
@@ -162,8 +201,9 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TogetherRandom,
-                         ::testing::Values(RandomCase{"phone", screentest::kPhoneWindow, 1},
-                                           RandomCase{"tablet", screentest::kTabletWindow, 2}),
+                         ::testing::Values(RandomCase{"phone", screentest::kPhoneWindow, 1, false},
+                                           RandomCase{"tablet", screentest::kTabletWindow, 2, false},
+                                           RandomCase{"statusbar", screentest::kPhoneWindow, 3, true}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              return std::string(info.param.name);
                          });
