@@ -366,8 +366,11 @@ void MonkeyOracle::checkOpenedStories() {
     }
     const auto names = [&](const Spot& s) { return s.kind == Spot::STORY && s.story == story; };
     if (names(atBegin_) || names(atEnd_)) return;
-    const bool wrong = atBegin_.kind != Spot::HOME || atEnd_.kind != Spot::HOME;
-    if (!wrong) return;
+    // A touch is judged where the finger came down: only that spot names
+    // another story (a shadow's or a name's box, mostly see-through, names
+    // none), and either end on a covering screen.
+    const bool otherStory = atBegin_.kind == Spot::STORY && !atBegin_.weak;
+    if (!otherStory && atBegin_.kind != Spot::COVER && atEnd_.kind != Spot::COVER) return;
     const std::string where = atBegin_.what == atEnd_.what
                                   ? "the finger was on " + atBegin_.what
                                   : "the finger began on " + atBegin_.what + " and ended on " + atEnd_.what;
@@ -428,7 +431,9 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
             if (index < static_cast<int>(covers.size())) {
                 spot.kind = Spot::STORY;
                 spot.story = covers[size_t(index)];
-                spot.what = "the cover of " + quoted(spot.story);
+                spot.weak = baseName(n->getDescriptionPicture()) == "img_shadow.png";
+                spot.what =
+                    (spot.weak ? "the shadow of the cover of " : "the cover of ") + quoted(spot.story);
                 return spot;
             }
         }
@@ -446,6 +451,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
                 if (name == covers[size_t(i)].end() || name->second != text) continue;
                 spot.kind = Spot::STORY;
                 spot.story = covers[size_t(i)];
+                spot.weak = true;
                 spot.what = "the name of " + quoted(spot.story);
                 return spot;
             }
@@ -456,7 +462,10 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
             if (count > 0) {
                 spot.kind = Spot::STORY;
                 spot.story = featured[size_t(((index - 2) % count + count) % count)];
-                spot.what = "the featured picture of " + quoted(spot.story);
+                spot.weak = baseName(n->getDescriptionPicture()) == "roll_shadow.png";
+                spot.what =
+                    (spot.weak ? "the shadow of the featured picture of " : "the featured picture of ") +
+                    quoted(spot.story);
                 return spot;
             }
         }

@@ -52,16 +52,17 @@
 //      Before a touch begins and before it ends, the oracle finds what is
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
-//      home's see-through dimmer skipped): a
-//      grid cover (or its badge, drop shadow or name label) or a carousel
-//      picture (or its badge or drop shadow) names a
-//      story; a covering screen's node names that screen; anything else is
-//      the home's own frame. A story page that appears in the frame the touch
-//      ends must show a story found under the finger at its begin or its end;
-//      when neither names it, it is a failure if either names another story
-//      or a covering screen (a tap on the home's frame, such as the
-//      carousel's margins inside its touch band, may open the carousel's
-//      page). One touch opens at most one story page.
+//      home's see-through dimmer skipped): a grid cover or a carousel picture
+//      (or its badge) names its story, a drop shadow or a cell's name label
+//      names it weakly (their boxes are mostly see-through); a covering
+//      screen's node names that screen; anything else is the home's own
+//      frame. A story page that appears in the frame the touch ends must show
+//      a story named (even weakly) at the touch's begin or its end (so a tap
+//      in the last frame of a slide counts); when neither names it, it is a
+//      failure if the begin names another story (not weakly) or either names
+//      a covering screen: a touch is judged where the finger came down, and a
+//      touch on the home's frame (such as the carousel's margins inside its
+//      touch band) is not judged. One touch opens at most one story page.
 #pragma once
 
 #include <map>
@@ -112,8 +113,9 @@ public:
     // the home's frame. Public for tests.
     struct Spot {
         enum Kind { HOME, STORY, COVER } kind = HOME;
-        AppRecord story;   // STORY
-        std::string what;  // "the cover of \"Lantern Tides\"", "the story page", ...
+        AppRecord story;    // STORY
+        bool weak = false;  // STORY by a drop shadow or a name label: mostly see-through
+        std::string what;   // "the cover of \"Lantern Tides\"", "the story page", ...
     };
     Spot spotAt(const engine::Vec2& p) const;
 
