@@ -411,10 +411,13 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
     Spot spot;
     const Home h = findHome();
     if (!h.scene) return spot;
-    // The home's dimmer is see-through: it outlives the side menu and the
-    // web page view by up to a poll, and a covering screen is judged apart.
+    // The dimmers of the home and of the side menu are see-through: they
+    // outlive the side menu, its prompts and the web page view by up to a
+    // poll, and a covering screen is judged apart.
     std::set<const engine::Node*> skip = leaving_;
     if (h.main && h.main->getToumingSprite()) skip.insert(h.main->getToumingSprite());
+    if (h.main && h.main->getSidePulllLayer() && h.main->getSidePulllLayer()->getToumingSprite())
+        skip.insert(h.main->getSidePulllLayer()->getToumingSprite());
     const engine::Node* hit = topmostAt(h.scene, p, skip);
     if (!hit) {
         spot.what = "nothing";

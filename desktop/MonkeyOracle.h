@@ -52,7 +52,8 @@
 //      Before a touch begins and before it ends, the oracle finds what is
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
-//      home's see-through dimmer skipped): a grid cover or a carousel picture
+//      see-through dimmers of the home and the side menu skipped): a grid
+//      cover or a carousel picture
 //      (or its badge) names its story, a drop shadow or a cell's name label
 //      names it weakly (their boxes are mostly see-through); a covering
 //      screen's node names that screen; anything else is the home's own
