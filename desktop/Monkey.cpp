@@ -20,6 +20,7 @@
 #include "AppFactory.h"
 #include "FrameDriver.h"
 #include "Options.h"
+#include "SceneDump.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -241,6 +242,9 @@ HomeFlags readFlags() {
     return f;
 }
 
+// Written to the writable folder when a check fails.
+const char* const kFailureScene = "monkey-failure-scene.json";
+
 // 2026-01-01 00:00:00 UTC, the monkey's start of time.
 constexpr std::time_t kVirtualEpoch = 1767225600;
 
@@ -329,7 +333,7 @@ bool debugOverlayOpen() {
 
 // --- the run -----------------------------------------------------------------
 
-Monkey::Monkey(const Settings& settings) : settings_(settings) {}
+Monkey::Monkey(const Settings& settings) : settings_(settings) { oracle_.setChecks(settings.checks); }
 
 Monkey::~Monkey() {
     if (app_) shutdown();
@@ -346,6 +350,7 @@ void Monkey::shutdown() {
 
 bool Monkey::launch() {
     shutdown();
+    oracle_.reset();
     forgetAppProcessState();
     engine::Director* d = engine::Director::getInstance();
     const engine::Size window = settings_.window;
@@ -366,7 +371,10 @@ bool Monkey::launch() {
 void Monkey::frames(long n) {
     engine::Director* d = engine::Director::getInstance();
     FrameDriver driver;
-    for (long i = 0; i < n && !d->isEnded(); ++i) driver.step();
+    for (long i = 0; i < n && !d->isEnded(); ++i) {
+        driver.step();
+        oracle_.afterFrame();
+    }
 }
 
 engine::Vec2 Monkey::point(const engine::Vec2& f) const {
@@ -376,9 +384,11 @@ engine::Vec2 Monkey::point(const engine::Vec2& f) const {
 
 void Monkey::tapAt(const engine::Vec2& p) {
     engine::Director* d = engine::Director::getInstance();
+    oracle_.beforeTouchBegan(p);
     d->queueTouchBegan(p);
     frames(1);
     if (d->isEnded()) return;
+    oracle_.beforeTouchEnded(p);
     d->queueTouchEnded(p);
     frames(1);
 }
@@ -386,6 +396,7 @@ void Monkey::tapAt(const engine::Vec2& p) {
 void Monkey::touchPath(const engine::Vec2& from, const engine::Vec2& to, double seconds) {
     engine::Director* d = engine::Director::getInstance();
     const long moves = std::max(1L, std::lround(seconds / FrameDriver::kFrameSeconds));
+    oracle_.beforeTouchBegan(from);
     d->queueTouchBegan(from);
     frames(1);
     for (long i = 1; i <= moves && !d->isEnded(); ++i) {
@@ -393,6 +404,7 @@ void Monkey::touchPath(const engine::Vec2& from, const engine::Vec2& to, double 
         frames(1);
     }
     if (d->isEnded()) return;
+    oracle_.beforeTouchEnded(to);
     d->queueTouchEnded(to);
     frames(1);
 }
@@ -418,9 +430,11 @@ void Monkey::play(const MonkeyEvent& e) {
             touchPath(point(e.from), point(e.to), e.seconds);
             break;
         case MonkeyKind::HOLD:
+            oracle_.beforeTouchBegan(point(e.from));
             d->queueTouchBegan(point(e.from));
             frames(std::max(1L, std::lround(e.seconds / FrameDriver::kFrameSeconds)));
             if (!d->isEnded()) {
+                oracle_.beforeTouchEnded(point(e.from));
                 d->queueTouchEnded(point(e.from));
                 frames(1);
             }
@@ -574,6 +588,8 @@ std::string Monkey::stateSignature() const {
         std::snprintf(buf, sizeof buf, "|%s %zu %d %.0f %.0f", n->getClassName().c_str(),
                       n->getChildrenCount(), n->isShown(), box.getMinX(), box.getMinY());
         out += buf;
+        // A prompt that waited takes the place of the one just answered.
+        if (auto* prompt = dynamic_cast<PopupLayer*>(n)) out += " " + prompt->getCurrentPopupType();
     }
     return out;
 }
@@ -681,7 +697,7 @@ bool Monkey::run() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const long progressEvery = settings_.events >= 100000 ? settings_.events / 10 : 0;
     for (long i = 1; i <= settings_.events; ++i) {
-        const MonkeyEvent e = events.next();
+        const MonkeyEvent e = source_ ? source_(i) : events.next();
         if (observer_) observer_(i, e);
         recentEvents_.push_back(std::to_string(i) + " " + describeEvent(e, win));
         if (recentEvents_.size() > kHistory) recentEvents_.erase(recentEvents_.begin());
@@ -696,6 +712,7 @@ bool Monkey::run() {
             if (!launch()) why = "the app does not launch again after it ended";
         }
         if (why.empty()) why = checkInvariants();
+        if (why.empty()) why = oracle_.afterEvent();
         if (why.empty() && extraCheck_) why = extraCheck_(i);
         if (why.empty() && (i % settings_.recoveryEvery == 0 || i == settings_.events)) {
             ++summary_.recoveries;
@@ -703,6 +720,7 @@ bool Monkey::run() {
             if (why.empty()) why = probe();
             if (why.empty()) why = checkIdleScene();
             if (why.empty()) why = checkInvariants();
+            if (why.empty()) why = oracle_.afterEvent();
             // The sound log only grows; nothing here reads it.
             engine::AudioEngine::clearRequests();
         }
@@ -713,6 +731,12 @@ bool Monkey::run() {
         logs_->clear();
         if (!why.empty()) {
             fail(i, why);
+            // The scene as the failing check saw it, for the post-mortem.
+            std::string error;
+            const std::string dump = engine::FileUtils::getInstance()->getWritablePath() + kFailureScene;
+            if (engine::Director::getInstance()->getRunningScene() &&
+                writeSceneDump(engine::Director::getInstance(), dump, error))
+                summary_.failureScene = dump;
             break;
         }
         if (progressEvery && i % progressEvery == 0)
@@ -754,6 +778,7 @@ std::string Monkey::report() const {
                   "  recovery checks: %ld (%ld steps); app ended by the user and launched again: %ld\n",
                   s.recoveries, s.recoverySteps, s.restarts);
     out += buf;
+    out += "  screen checks: " + oracle_.describeFigures() + "\n";
     if (s.failed) {
         std::snprintf(buf, sizeof buf, "MONKEY: failed at event %ld (seed %llu): ", s.failedAt,
                       static_cast<unsigned long long>(settings_.seed));
@@ -762,9 +787,13 @@ std::string Monkey::report() const {
         if (settings_.window.width != 1080 || settings_.window.height != 1920)
             window = " --window " + std::to_string(int(settings_.window.width)) + "x" +
                      std::to_string(int(settings_.window.height));
-        std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: hub --monkey %ld --seed %llu%s\n", s.failedAt,
-                      static_cast<unsigned long long>(settings_.seed), window.c_str());
+        const std::string checks =
+            settings_.checks == "abcd" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
+        std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: %shub --monkey %ld --seed %llu%s\n",
+                      checks.c_str(), s.failedAt, static_cast<unsigned long long>(settings_.seed),
+                      (window + settings_.replayOptions).c_str());
         out += buf;
+        if (!s.failureScene.empty()) out += "  scene at the failure: " + s.failureScene + "\n";
         out += "  last events:\n";
         for (const std::string& e : recentEvents_) out += "    " + e + "\n";
         out += "  last console lines:\n";
@@ -898,6 +927,10 @@ int runMonkey(const Options& o) {
         settings.events = o.monkeyEvents;
         settings.seed = o.monkeySeed;
         settings.window = engine::Size(float(o.width), float(o.height));
+        if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
+        if (!o.assets.empty()) settings.replayOptions += " --assets " + o.assets;
+        for (const auto& p : o.javaProps)
+            settings.replayOptions += " --java-prop " + p.first + "=" + p.second;
         const auto started = std::chrono::steady_clock::now();
         Monkey monkey(settings);
         if (monkey.run()) {

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "MonkeyOracle.h"
 #include "engine/Event.h"
 #include "engine/Types.h"
 
@@ -128,6 +129,10 @@ public:
         uint64_t seed = 1;
         int recoveryEvery = 50;
         engine::Size window = engine::Size(1080, 1920);
+        // The screen checks that fail the run (MonkeyOracle::setChecks).
+        std::string checks = "abcd";
+        // Further hub options the replay command needs (" --assets DIR ...").
+        std::string replayOptions;
     };
 
     struct Summary {
@@ -146,6 +151,7 @@ public:
         bool failed = false;
         long failedAt = 0;  // 1-based event index
         std::string failure;
+        std::string failureScene;  // the scene dump written at the failure, "" if none
     };
 
     explicit Monkey(const Settings& settings);
@@ -165,6 +171,9 @@ public:
     void setExtraCheck(std::function<std::string(long)> check) { extraCheck_ = std::move(check); }
     // Test hook: called with each event before it is played.
     void setEventObserver(std::function<void(long, const MonkeyEvent&)> f) { observer_ = std::move(f); }
+    // Test hook: the events come from here (1-based index) instead of the seed.
+    void setEventSource(std::function<MonkeyEvent(long)> source) { source_ = std::move(source); }
+    const MonkeyOracle& oracle() const { return oracle_; }
 
 private:
     bool launch();
@@ -202,6 +211,8 @@ private:
     size_t actionBound_ = 0;
     std::function<std::string(long)> extraCheck_;
     std::function<void(long, const MonkeyEvent&)> observer_;
+    std::function<MonkeyEvent(long)> source_;
+    MonkeyOracle oracle_;
 };
 
 // While it lives, every HTTP request of this process goes to a proxy at a

@@ -121,10 +121,13 @@ class MonkeyRun : public screentest::ScreenFixture {
 protected:
     desktop::OfflineNetwork offline_;
 
-    static Monkey::Settings settings(long events, uint64_t seed) {
+    // `checks`: the screen checks that fail the run; the tests of the run's
+    // own machinery leave them out, so that only their injected fault counts.
+    static Monkey::Settings settings(long events, uint64_t seed, const std::string& checks = "") {
         Monkey::Settings s;
         s.events = events;
         s.seed = seed;
+        s.checks = checks;
         return s;
     }
 };
@@ -132,7 +135,7 @@ protected:
 TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
     std::string firstReport;
     {
-        Monkey first(settings(2000, 1));
+        Monkey first(settings(2000, 1, "abcd"));
         ASSERT_TRUE(first.run());
         const Monkey::Summary& s = first.summary();
         EXPECT_FALSE(s.failed) << first.report();
@@ -144,12 +147,18 @@ TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
         EXPECT_EQ(s.recoveries, 40);
         EXPECT_GT(s.largestScene, s.homeNodes);
         EXPECT_LE(s.largestScene, s.nodeBound);
+        // The screen checks saw each of their cases.
+        const desktop::MonkeyOracle::Figures& f = first.oracle().figures();
+        EXPECT_GT(f.quietFrames, 0) << first.report();
+        EXPECT_GT(f.dialogFrames, 0) << first.report();
+        EXPECT_GT(f.storiesOpened, 40) << first.report();
+        EXPECT_GT(f.carouselRests, 1000) << first.report();
         firstReport = first.report();
     }
     // Everything again from a fresh install: the same run, event for event.
     std::filesystem::remove_all(writableDir());
     std::filesystem::create_directories(writableDir());
-    Monkey second(settings(2000, 1));
+    Monkey second(settings(2000, 1, "abcd"));
     ASSERT_TRUE(second.run());
     EXPECT_EQ(firstReport, second.report());
 }
@@ -176,7 +185,10 @@ TEST_F(MonkeyRun, AFailureNamesTheSeedAndTheEventThatReproduceIt) {
     EXPECT_NE(report.find("monkey: seed 5, 37 of 500 events, FAILED\n"), std::string::npos) << report;
     EXPECT_NE(report.find("MONKEY: failed at event 37 (seed 5): an injected fault\n"), std::string::npos)
         << report;
-    EXPECT_NE(report.find("MONKEY: reproduce with: hub --monkey 37 --seed 5\n"), std::string::npos) << report;
+    // With screen checks left out, the replay leaves them out too.
+    EXPECT_NE(report.find("MONKEY: reproduce with: MONKEY_CHECKS= hub --monkey 37 --seed 5\n"),
+              std::string::npos)
+        << report;
     // The last events, the failing one last.
     const std::vector<std::string> events = firstEvents(5, 37);
     EXPECT_NE(report.find("    37 " + events.back() + "\n  last console lines:"), std::string::npos)
@@ -259,14 +271,18 @@ TEST(MonkeyOptions, TakesACountAndASeed) {
 // hub itself: the summary on stdout, nothing of the Java side's chatter.
 TEST(MonkeyProgram, HubRunsTheMonkeyAndPrintsItsSummary) {
     TempDir dir;
+    // This is about what hub prints; the screen checks have tests of their own.
+    setenv("MONKEY_CHECKS", "", 1);
     const HubProcess run =
         HubProcess::run(dir.path(), {"--monkey", "300", "--seed", "4", "--writable", dir.file("w")}, 300,
                         STORYHUB_HUB_BINARY);
+    unsetenv("MONKEY_CHECKS");
     EXPECT_EQ(run.status, 0);
     const std::string& text = run.out;
     EXPECT_EQ(text.rfind("monkey: seed 4, 300 of 300 events, passed\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n  screens reached: "), std::string::npos) << text;
     EXPECT_NE(text.find("\n  largest scene: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  screen checks: covered frames "), std::string::npos) << text;
     EXPECT_EQ(text.find("[java]"), std::string::npos) << text;
     // --writable keeps the run's settings.
     EXPECT_TRUE(std::filesystem::exists(dir.file("w/kiv/DebugInfoFire")));
