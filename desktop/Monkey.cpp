@@ -465,7 +465,7 @@ std::string Monkey::checkInvariants() {
     if (!d->isAnimating()) return "the frame loop is stopped although the app is in the foreground";
     const std::vector<engine::Node*> nodes = sceneNodes();
     int homes = 0;
-    std::set<const engine::Node*> prompts;
+    std::set<uint64_t> prompts;
     for (engine::Node* n : nodes) {
         if (!dynamic_cast<engine::Layer*>(n)) continue;
         const std::string cls = n->getClassName();
@@ -474,8 +474,8 @@ std::string Monkey::checkInvariants() {
         if (cls == "Main") ++homes;
         if (auto* popup = dynamic_cast<PopupLayer*>(n)) {
             if (popup->getChildrenCount() == 0) continue;
-            prompts.insert(popup);
-            if (!promptsPresent_.count(popup)) ++summary_.prompts[popup->getCurrentPopupType()];
+            prompts.insert(popup->getSerial());
+            if (!promptsPresent_.count(popup->getSerial())) ++summary_.prompts[popup->getCurrentPopupType()];
         }
     }
     promptsPresent_.swap(prompts);

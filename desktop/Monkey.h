@@ -205,7 +205,7 @@ private:
     std::unique_ptr<engine::LogCapture> logs_;
     std::vector<std::string> recentLines_;
     std::vector<std::string> recentEvents_;
-    std::set<const engine::Node*> promptsPresent_;
+    std::set<uint64_t> promptsPresent_;        // serials: a new prompt may reuse a freed one's address
     std::map<std::string, long> homeClasses_;  // node classes of the fresh home scene
     size_t timerBound_ = 0;
     size_t actionBound_ = 0;

@@ -31,12 +31,16 @@ public:
 
     // Number of Ref objects alive in the process (tests use it to find leaks).
     static long liveCount();
+    // A number no other object of this process had or will have: unlike the
+    // address, it tells a new object from one just freed in its place.
+    uint64_t getSerial() const { return serial_; }
 
 protected:
     Ref();
 
 private:
     uint32_t refCount_ = 1;
+    uint64_t serial_;
 };
 
 class PoolManager {

@@ -8,6 +8,7 @@ namespace engine {
 
 namespace {
 std::atomic<long> g_live{0};
+std::atomic<uint64_t> g_serial{0};
 // Main thread only, like every scene-graph object.
 std::vector<Ref*>& pool() {
     static std::vector<Ref*>* p = new std::vector<Ref*>();
@@ -15,7 +16,7 @@ std::vector<Ref*>& pool() {
 }
 }  // namespace
 
-Ref::Ref() { ++g_live; }
+Ref::Ref() : serial_(++g_serial) { ++g_live; }
 
 Ref::~Ref() { --g_live; }
 

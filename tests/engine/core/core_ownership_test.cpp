@@ -2,6 +2,8 @@
 // own callbacks live until the callback returns, and nothing leaks.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/Action.h"
 #include "engine/Event.h"
 #include "engine/Menu.h"
@@ -146,6 +148,28 @@ TEST_F(OwnershipTest, RefPtrHoldsAndReleases) {
         EXPECT_EQ(held->getReferenceCount(), 2u);
     }
     EXPECT_EQ(Ref::liveCount(), start_);
+}
+
+}  // namespace
+
+namespace {
+
+// An object freed and another made in its place may share the address, never
+// the serial: the monkey counts prompts by serial for that reason.
+TEST(RefSerial, ANewObjectInAFreedOnesPlaceHasANewSerial) {
+    std::set<uint64_t> seen;
+    bool addressReused = false;
+    const void* last = nullptr;
+    for (int i = 0; i < 64; ++i) {
+        Node* n = Node::create();
+        addressReused = addressReused || n == last;
+        last = n;
+        EXPECT_TRUE(seen.insert(n->getSerial()).second) << i;
+        PoolManager::drain();
+    }
+    // The allocator hands the freed block straight back, so the test does
+    // show an address reused.
+    EXPECT_TRUE(addressReused);
 }
 
 }  // namespace
