@@ -375,6 +375,12 @@ bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event
     if (HomeCover::isCovered()) {
         return false;
     }
+    // A finger on the grid holds it, during a spring-back as during a fling,
+    // so a tap is judged on the cover that was under the finger. The
+    // spring-back starts again when the touch ends.
+    if (scrollView && scrollView->isAnimatingOffset()) {
+        scrollView->setContentOffset(scrollView->getContentOffset(), false);
+    }
     touchBeginX = static_cast<int>(touch->getLocation().x);
     touchBeginY = static_cast<int>(touch->getLocation().y);
     return true;

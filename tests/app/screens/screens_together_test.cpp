@@ -166,6 +166,37 @@ TEST_P(Together, CarouselBandIsWhereTheCarouselIsDrawnAfterASpringBack) {
     EXPECT_EQ(carousel()->getCurrentPage(), before + 1);
 }
 
+// A finger put down on the grid while it springs back holds it: the tap opens
+// the cover that was under the finger, and the grid springs back after.
+TEST_P(Together, TapDuringTheGridsSpringBackOpensTheCoverUnderTheFinger) {
+    launchIn(GetParam());
+    const float W = winSize().width;
+    const float H = winSize().height;
+    step(0.5);
+    const float rest = gridOffset();
+    drag(engine::Vec2(W * 0.4f, H * 0.6f), engine::Vec2(W * 0.4f, H * 0.6f - H * 0.22f), 0.3);
+    engine::ScrollView* view = gridView();
+    for (int i = 0; i < 120 && !view->isAnimatingOffset(); ++i) frames(1);
+    ASSERT_TRUE(view->isAnimatingOffset());
+    frames(2);
+    // The point of the cover that the spring-back would carry off first.
+    const float before = gridOffset();
+    frames(1);
+    const bool rising = gridOffset() > before;
+    const engine::Rect box = cover(1)->getWorldBoundingBox();
+    const engine::Vec2 p(box.getMidX(), rising ? box.getMinY() + box.size.height * 0.04f
+                                               : box.getMaxY() - box.size.height * 0.04f);
+    press(p);
+    frames(18);
+    release(p);
+    frames(2);
+    ASSERT_EQ(selectContentCalls().size(), 1u);
+    EXPECT_EQ(openedStoryName(), gridtest::kGridNames[1]);
+    closeStoryPages();
+    step(2.0);
+    EXPECT_NEAR(gridOffset(), rest, 1);
+}
+
 // --- 2. covering screens ----------------------------------------------------
 
 struct Cover {
