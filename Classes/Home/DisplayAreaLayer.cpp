@@ -375,14 +375,16 @@ bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event
     if (HomeCover::isCovered()) {
         return false;
     }
-    // A finger on the grid holds it, during a spring-back as during a fling,
-    // so a tap is judged on the cover that was under the finger. The
-    // spring-back starts again when the touch ends.
+    // A finger on the grid holds it, during a spring-back as during a fling;
+    // the spring-back starts again when the touch ends.
     if (scrollView && scrollView->isAnimatingOffset()) {
         scrollView->setContentOffset(scrollView->getContentOffset(), false);
     }
     touchBeginX = static_cast<int>(touch->getLocation().x);
     touchBeginY = static_cast<int>(touch->getLocation().y);
+    // A tap opens the cover the finger came down on, even if the grid moved
+    // under a held finger (its scrolling switched off, a bounce settling).
+    touchBeginCover = coverAt(touch->getLocation().x, touch->getLocation().y);
     return true;
 }
 
@@ -454,7 +456,7 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
     if (storage->getPopupInHomeStatus() == PromptStatus::kPending) {
         return;
     }
-    const int n = coverAt(p.x, p.y);
+    const int n = touchBeginCover;
     if (n == 0) {
         return;
     }

@@ -96,6 +96,7 @@ private:
     engine::Size rollSize;
     int touchBeginX = 0;
     int touchBeginY = 0;
+    int touchBeginCover = 0;  // the cover under the finger when it came down, 0 for none
     engine::Sprite* pageIndicator = nullptr;
     int columns = 0;
     int cellHeight = 0;

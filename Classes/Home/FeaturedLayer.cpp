@@ -282,7 +282,10 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     StorageCenter* storage = StorageCenter::GetInstance();
     const engine::Vec2 p = touch->getLocation();
     const int y = static_cast<int>(p.y);
-    if ((y < bandBottom() || y > bandTop()) && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    // Judged where the finger came down: the grid may carry the band to the
+    // finger while it is held.
+    touchBeganInBand = y >= bandBottom() && y <= bandTop();
+    if (!touchBeganInBand && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -430,8 +433,8 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
     if (ey > H - navSize.height) {
         return;
     }
-    if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && ey > bandBottom() &&
-        ey < bandTop() && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && touchBeganInBand &&
+        ey > bandBottom() && ey < bandTop() && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
         held = false;
         if (pageCount == 0) {
             return;

@@ -93,6 +93,7 @@ private:
     engine::ScrollView* scrollView = nullptr;
     int currentPage = 0;
     int pageCount = 0;
+    bool touchBeganInBand = false;
     int touchBeginX = 0;
     int touchBeginY = 0;
     engine::Size navSize;

@@ -197,6 +197,44 @@ TEST_P(Together, TapDuringTheGridsSpringBackOpensTheCoverUnderTheFinger) {
     EXPECT_NEAR(gridOffset(), rest, 1);
 }
 
+// The grid and the carousel judge a tap where the finger came down, also when
+// the grid moves under a held finger (its scrolling switched off, a bounce).
+TEST_P(Together, GridTapOpensTheCoverTheFingerCameDownOn) {
+    launchIn(GetParam());
+    step(0.5);
+    const engine::Rect box = cover(1)->getWorldBoundingBox();
+    const engine::Vec2 p(box.getMidX(), box.getMidY());
+    press(p);
+    frames(2);
+    // One row up: the cover below comes under the finger.
+    const int below = 1 + grid()->getColumns();
+    const float pitch = box.getMidY() - cover(below)->getWorldBoundingBox().getMidY();
+    const engine::Vec2 off = gridView()->getContentOffset();
+    gridView()->setContentOffset(engine::Vec2(off.x, off.y + pitch), false);
+    frames(2);
+    release(p);
+    frames(2);
+    ASSERT_EQ(selectContentCalls().size(), 1u);
+    EXPECT_EQ(openedStoryName(), gridtest::kGridNames[1]);
+}
+
+TEST_P(Together, CarouselIgnoresATapThatBeganOffItsBand) {
+    launchIn(GetParam());
+    step(0.5);
+    // Just above the carousel's band: the grid's title, not a story.
+    const engine::Vec2 p(winSize().width / 2, static_cast<float>(carousel()->bandTop()) + 8);
+    press(p);
+    frames(2);
+    const engine::Vec2 off = gridView()->getContentOffset();
+    gridView()->setContentOffset(engine::Vec2(off.x, off.y + 30), false);
+    frames(2);
+    ASSERT_LT(carousel()->bandBottom(), p.y);
+    ASSERT_GT(carousel()->bandTop(), p.y);  // the band is under the finger now
+    release(p);
+    frames(2);
+    EXPECT_EQ(selectContentCalls().size(), 0u);
+}
+
 // --- 2. covering screens ----------------------------------------------------
 
 struct Cover {
