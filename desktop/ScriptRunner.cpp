@@ -59,6 +59,12 @@ engine::KeyCode ScriptRunner::keyForName(const std::string& name) {
     return engine::KeyCode::NONE;
 }
 
+const char* ScriptRunner::nameForKey(engine::KeyCode code) {
+    for (const KeyName& k : kKeys)
+        if (code == k.code) return k.name;
+    return nullptr;
+}
+
 bool ScriptRunner::fail(int line, const std::string& reason) {
     error_ = name_ + ":" + std::to_string(line) + ": " + reason;
     engine::log("SCRIPT: %s", error_.c_str());

@@ -50,6 +50,8 @@ public:
 
     // The key a script name stands for; NONE when unknown.
     static engine::KeyCode keyForName(const std::string& name);
+    // The script name of a key; null when scripts have none for it.
+    static const char* nameForKey(engine::KeyCode code);
 
 private:
     enum class Op {
