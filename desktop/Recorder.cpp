@@ -26,11 +26,12 @@ bool Recorder::open(const std::string& path, std::string& error) {
 }
 
 std::string Recorder::numberText(float v) {
-    char buf[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
-        if (std::strtof(buf, nullptr) == v) break;
+    char buf[64];
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, double(v));
+        if (std::strtof(buf, nullptr) == v) return std::string(buf) == "-0" ? "0" : buf;
     }
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
     return buf;
 }
 
