@@ -119,3 +119,19 @@ TEST(Record, ASessionPlayedByHandReplaysToTheSameScene) {
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(readFile(dir.file("replay.json")), ended) << script;
 }
+
+TEST(Record, NeedsTheWindow) {
+    TempDir dir;
+    dir.writeText("s.txt", "wait 0.1\n");
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--script", "s.txt"}, {"--headless"}, {"--no-render"}}) {
+        std::vector<std::string> args = {"--writable", dir.file("w"), "--record", "rec.txt"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        const HubProcess run = HubProcess::run(dir.path(), args);
+        EXPECT_EQ(run.status, 1) << mode[0];
+        EXPECT_NE(run.err.find(
+                      "HUB: --record needs the window (a display, no --script, --headless or --no-render)\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
