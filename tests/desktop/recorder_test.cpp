@@ -7,6 +7,7 @@
 
 #include "Recorder.h"
 #include "ScriptRunner.h"
+#include "ShowsNode.h"
 #include "support/EngineTest.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"
@@ -15,28 +16,6 @@ using namespace engine;
 using desktop::Recorder;
 
 namespace {
-
-class Shows : public Node {
-public:
-    static Shows* make(Node* parent, const std::string& picture, const std::string& text, Rect box) {
-        auto* n = new Shows;
-        n->autorelease();
-        n->picture_ = picture;
-        n->text_ = text;
-        n->setPosition(box.origin);
-        n->setContentSize(box.size);
-        parent->addChild(n);
-        return n;
-    }
-    std::string getDescriptionPicture() const override { return picture_; }
-    bool getDescriptionText(std::string& out) const override {
-        out = text_;
-        return !text_.empty();
-    }
-
-private:
-    std::string picture_, text_;
-};
 
 class RecorderTest : public EngineTest {
 protected:
@@ -61,10 +40,10 @@ protected:
 TEST_F(RecorderTest, TouchesAreAimedWhereAScriptWouldLandOnTheSameNode) {
     std::string error;
     ASSERT_TRUE(recorder.open(path, error)) << error;
-    Shows::make(scene(), "kiv/res/ui/bg.png", "", Rect(0, 0, 750, 1334));
-    Shows::make(scene(), "kiv/res/ui/cover.png", "", Rect(325, 617, 100, 100));  // over bg's centre
-    Node* menu = Shows::make(scene(), "kiv/res/ui/menu.png", "", Rect(0, 0, 100, 100));
-    Shows::make(scene(), "", "Rate Us", Rect(200, 200, 100, 40));
+    ShowsNode::make(scene(), "kiv/res/ui/bg.png", "", Rect(0, 0, 750, 1334));
+    ShowsNode::make(scene(), "kiv/res/ui/cover.png", "", Rect(325, 617, 100, 100));  // over bg's centre
+    Node* menu = ShowsNode::make(scene(), "kiv/res/ui/menu.png", "", Rect(0, 0, 100, 100));
+    ShowsNode::make(scene(), "", "Rate Us", Rect(200, 200, 100, 40));
 
     idle(90);
     recorder.press(Vec2(50, 50));  // a quick tap on a button

@@ -7,6 +7,7 @@
 #include "FrameDriver.h"
 #include "SceneQuery.h"
 #include "ScriptRunner.h"
+#include "ShowsNode.h"
 #include "engine/Application.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
@@ -36,29 +37,6 @@ public:
         Director::getInstance()->startAnimation();
     }
     int backgrounds = 0, foregrounds = 0;
-};
-
-// A node that shows a picture or a text, as sprites and labels do.
-class Shows : public Node {
-public:
-    static Shows* make(Node* parent, const std::string& picture, const std::string& text, Rect box) {
-        auto* n = new Shows;
-        n->autorelease();
-        n->picture_ = picture;
-        n->text_ = text;
-        n->setPosition(box.origin);
-        n->setContentSize(box.size);
-        parent->addChild(n);
-        return n;
-    }
-    std::string getDescriptionPicture() const override { return picture_; }
-    bool getDescriptionText(std::string& out) const override {
-        out = text_;
-        return !text_.empty();
-    }
-
-private:
-    std::string picture_, text_;
 };
 
 class ScriptRunnerTest : public EngineTest {
@@ -131,18 +109,18 @@ TEST_F(ScriptRunnerTest, InputCommandsReachTheSceneInDesignPointsOneFrameEach) {
 
 TEST_F(ScriptRunnerTest, AimedPointsAreTheCentreOfTheTopmostShownNodeWhenTheLineRuns) {
     Node* target = scene()->getChildren().front();
-    Shows::make(target, "kiv/res/ui/menu.png", "", Rect(0, 0, 100, 100));
-    Shows::make(target, "kiv/res/ui/menu.png", "", Rect(200, 200, 100, 100));  // drawn on top
-    Shows::make(target, "kiv/res/ui/menu.png", "", Rect(400, 400, 10, 10))->setVisible(false);
-    Shows::make(target, "kiv/res/ui/menu.png", "", Rect(500, 500, 10, 10))->setOpacity(0);
-    Shows::make(target, "kiv/res/ui/xmenu.png", "", Rect(600, 600, 10, 10));
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(0, 0, 100, 100));
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(200, 200, 100, 100));  // drawn on top
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(400, 400, 10, 10))->setVisible(false);
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(500, 500, 10, 10))->setOpacity(0);
+    ShowsNode::make(target, "kiv/res/ui/xmenu.png", "", Rect(600, 600, 10, 10));
     Node* hidden = Node::create();
     hidden->setVisible(false);
     target->addChild(hidden);
-    Shows::make(hidden, "kiv/res/ui/menu.png", "", Rect(700, 700, 10, 10));
-    Shows::make(target, "", "Rate Us # now", Rect(10, 300, 40, 20));
+    ShowsNode::make(hidden, "kiv/res/ui/menu.png", "", Rect(700, 700, 10, 10));
+    ShowsNode::make(target, "", "Rate Us # now", Rect(10, 300, 40, 20));
     // Appears half a second in: a line is aimed after the frames before it.
-    Node* late = Shows::make(target, "late.png", "", Rect(20, 40, 20, 20));
+    Node* late = ShowsNode::make(target, "late.png", "", Rect(20, 40, 20, 20));
     late->setVisible(false);
     late->scheduleOnce([late](float) { late->setVisible(true); }, "show", 0.5f);
 
