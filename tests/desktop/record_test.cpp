@@ -11,6 +11,7 @@
 
 #include "XvfbServer.h"
 #include "support/HubProcess.h"
+#include "support/RealTime.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,10 +94,14 @@ TEST(Record, ASessionPlayedByHandReplaysToTheSameScene) {
                std::to_string(int((designH - y) / designH * h));
     };
     // A person's session: open a story, back, the side menu, a swipe on it.
-    EXPECT_TRUE(xdotool("sleep 3 " + at(cover.x, cover.y) + " click 1 sleep 1 key Escape sleep 1 " +
-                        at(menu.x, menu.y) + " click 1 sleep 0.8 " + at(designW * 0.8, designH / 2) +
-                        " mousedown 1 sleep 0.1 " + at(designW * 0.6, designH / 2) + " sleep 0.05 " +
-                        at(designW * 0.3, designH / 2) + " sleep 0.05 mouseup 1 sleep 1"));
+    // The home is up about 1.5 s of app time after launch; the scale covers
+    // an emulator's slower frames.
+    const std::string settle = std::to_string(4 * realTimeScale());
+    EXPECT_TRUE(xdotool("sleep " + settle + " " + at(cover.x, cover.y) +
+                        " click 1 sleep 1 key Escape sleep 1 " + at(menu.x, menu.y) + " click 1 sleep 0.8 " +
+                        at(designW * 0.8, designH / 2) + " mousedown 1 sleep 0.1 " +
+                        at(designW * 0.6, designH / 2) + " sleep 0.05 " + at(designW * 0.3, designH / 2) +
+                        " sleep 0.05 mouseup 1 sleep 1"));
     const std::string pid = output("xdotool getwindowpid " + wid);
     ASSERT_FALSE(pid.empty());
     // SIGTERM is a window close for SDL: the session ends normally.
