@@ -81,6 +81,18 @@ TEST(Record, ASessionPlayedByHandReplaysToTheSameScene) {
     args = window;
     args.insert(args.end(), {"--writable", dir.file("w"), "--record", "rec.txt"});
     std::thread hub([&] { session = HubProcess::run(dir.path(), args, 120); });
+    // Whatever fails below, the session is closed and waited for (HubProcess
+    // kills it after its time-out at the latest).
+    struct Close {
+        std::thread& hub;
+        int pid = 0;
+        void now() {
+            if (pid > 0) kill(pid, SIGTERM);
+            pid = 0;
+            if (hub.joinable()) hub.join();
+        }
+        ~Close() { now(); }
+    } close{hub};
     const std::string id = output("timeout 60 xdotool search --sync --class hub");
     ASSERT_FALSE(id.empty()) << "no hub window";
     const std::string wid = id.substr(0, id.find('\n'));
@@ -103,10 +115,10 @@ TEST(Record, ASessionPlayedByHandReplaysToTheSameScene) {
                         at(designW * 0.6, designH / 2) + " sleep 0.05 " + at(designW * 0.3, designH / 2) +
                         " sleep 0.05 mouseup 1 sleep 1"));
     const std::string pid = output("xdotool getwindowpid " + wid);
-    ASSERT_FALSE(pid.empty());
+    close.pid = std::atoi(pid.c_str());
+    ASSERT_GT(close.pid, 0) << pid;
     // SIGTERM is a window close for SDL: the session ends normally.
-    kill(std::atoi(pid.c_str()), SIGTERM);
-    hub.join();
+    close.now();
     ASSERT_EQ(session.status, 0) << session.err;
 
     const std::string script = readFile(dir.file("rec.txt"));
