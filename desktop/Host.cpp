@@ -15,6 +15,8 @@
 #include "CatalogueCheck.h"
 #include "FrameDriver.h"
 #include "Monkey.h"
+#include "Recorder.h"
+#include "SceneDump.h"
 #include "ScriptRunner.h"
 #include "WindowLoop.h"
 #include "engine/Director.h"
@@ -130,12 +132,25 @@ int runHub(const Options& options) {
     } else if (!o.headless && !o.noRender && hasDisplay()) {
         mode = Mode::WINDOW;
     }
+    Recorder recorder;
+    if (!o.record.empty()) {
+        std::string error;
+        if (mode != Mode::WINDOW) {
+            engine::log("HUB: --record needs the window (a display, no --script, --headless or --no-render)");
+            return kStartupFailed;
+        }
+        if (!recorder.open(o.record, error)) {
+            engine::log("HUB: --record: %s", error.c_str());
+            return kStartupFailed;
+        }
+    }
     if (!startJava(o)) return kStartupFailed;
 
     engine::Director* d = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::create("hub", engine::Size(float(o.width), float(o.height)));
     d->setOpenGLView(view);
-    if (mode == Mode::WINDOW) {
+    // A recorded session runs on frames, as its replay will.
+    if (mode == Mode::WINDOW && o.record.empty()) {
         d->setClock(std::make_unique<engine::RealClock>());
     } else {
         d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
@@ -167,13 +182,25 @@ int runHub(const Options& options) {
         engine::log("HUB: start-up failed");
         return kStartupFailed;
     }
+    if (!o.record.empty() && mode != Mode::WINDOW) {
+        engine::log("HUB: --record needs the window");
+        return kStartupFailed;
+    }
 
     switch (mode) {
         case Mode::SCRIPT:
             return script.run();
         case Mode::WINDOW: {
             WindowLoop loop(*run.surface, *run.renderer, *run.app);
+            if (!o.record.empty()) loop.record(&recorder);
             loop.run();
+            if (o.record.empty()) return 0;
+            // The scene as the session left it, for a replay to be checked against.
+            std::string error;
+            if (!recorder.finish(error) || !writeSceneDump(d, o.record + ".end.json", error)) {
+                engine::log("HUB: --record: %s", error.c_str());
+                return kStartupFailed;
+            }
             return 0;
         }
         case Mode::HEADLESS: {

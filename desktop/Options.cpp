@@ -107,6 +107,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!take(o.writable)) return false;
         } else if (arg == "--script") {
             if (!take(o.script)) return false;
+        } else if (arg == "--record") {
+            if (!take(o.record)) return false;
         } else if (arg == "--log") {
             if (!take(o.logFile)) return false;
         } else if (arg == "--java-log") {
@@ -185,6 +187,7 @@ std::string usageText() {
            "  --assets DIR           packaged data folder (default: the source tree's assets/)\n"
            "  --writable DIR         writable folder (default: the XDG data folder)\n"
            "  --script FILE          play a scenario script and exit\n"
+           "  --record FILE          in the window, write what you do as a script to FILE\n"
            "  --headless             render off-screen even with a display\n"
            "  --no-render            no GL at all: scene graph, layout, input and time only\n"
            "  --log FILE             also write the console log to FILE\n"

@@ -13,6 +13,7 @@ struct Options {
     std::string assets;    // "" = the source tree's assets/
     std::string writable;  // "" = the XDG data folder
     std::string script;
+    std::string record;  // --record FILE: the window session as a script
     bool headless = false;
     bool noRender = false;
     std::string logFile;

@@ -10,7 +10,6 @@
 
 #include "FrameDriver.h"
 #include "SceneDump.h"
-#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -52,14 +51,18 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-engine::Vec2 at(const std::vector<double>& n, size_t i) { return engine::Vec2(float(n[i]), float(n[i + 1])); }
-
 }  // namespace
 
 engine::KeyCode ScriptRunner::keyForName(const std::string& name) {
     for (const KeyName& k : kKeys)
         if (name == k.name) return k.code;
     return engine::KeyCode::NONE;
+}
+
+const char* ScriptRunner::nameForKey(engine::KeyCode code) {
+    for (const KeyName& k : kKeys)
+        if (code == k.code) return k.name;
+    return nullptr;
 }
 
 bool ScriptRunner::fail(int line, const std::string& reason) {
@@ -97,32 +100,66 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
     return true;
 }
 
+namespace {
+
+// Splits a line into words up to a '#'; @"..." is one word, spaces and '#'
+// included. False with the reason when a quote is not closed.
+bool splitWords(const std::string& line, std::vector<std::string>& out, std::string& why) {
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        if (line.compare(i, 2, "@\"") == 0) {
+            const size_t close = line.find('"', i + 2);
+            if (close == std::string::npos) {
+                why = "no closing quote in " + line.substr(i);
+                return false;
+            }
+            out.push_back(line.substr(i, close + 1 - i));
+            i = close + 1;
+            continue;
+        }
+        const size_t stop = line.find_first_of(" \t\r\n#", i);
+        const size_t n = stop == std::string::npos ? std::string::npos : stop - i;
+        out.push_back(line.substr(i, n));
+        i = stop == std::string::npos ? line.size() : stop;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ScriptRunner::parseLine(const std::string& raw, int line) {
     std::string text = raw.substr(0, raw.find('#'));
-    std::istringstream words(text);
     std::vector<std::string> tokens;
-    for (std::string w; words >> w;) tokens.push_back(w);
+    std::string why;
+    if (!splitWords(raw, tokens, why)) return fail(line, why);
     if (tokens.empty()) return true;
 
+    // P: a point (X Y, @PICTURE or @"TEXT"); N: a number.
     struct Syntax {
         const char* name;
         Op op;
-        size_t numbers;
+        const char* slots;
         const char* args;
     };
     static const Syntax kSyntax[] = {
-        {"wait", Op::WAIT, 1, "S"},
-        {"tap", Op::TAP, 2, "X Y"},
-        {"press", Op::PRESS, 2, "X Y"},
-        {"move", Op::MOVE, 2, "X Y"},
-        {"release", Op::RELEASE, 2, "X Y"},
-        {"drag", Op::DRAG, 5, "X1 Y1 X2 Y2 S"},
-        {"background", Op::BACKGROUND, 0, ""},
-        {"foreground", Op::FOREGROUND, 0, ""},
-        {"quit", Op::QUIT, 0, ""},
+        {"wait", Op::WAIT, "N", "S"},
+        {"tap", Op::TAP, "P", "X Y"},
+        {"press", Op::PRESS, "P", "X Y"},
+        {"move", Op::MOVE, "P", "X Y"},
+        {"release", Op::RELEASE, "P", "X Y"},
+        {"drag", Op::DRAG, "PPN", "X1 Y1 X2 Y2 S"},
+        {"background", Op::BACKGROUND, "", ""},
+        {"foreground", Op::FOREGROUND, "", ""},
+        {"quit", Op::QUIT, "", ""},
     };
     const std::string& word = tokens[0];
-    Command c{Op::QUIT, line, {}, {}, engine::KeyCode::NONE};
+    Command c{Op::QUIT, line, {}, {}, {}, engine::KeyCode::NONE};
 
     if (word == "screenshot" || word == "dump") {
         c.op = word == "dump" ? Op::DUMP : Op::SCREENSHOT;
@@ -141,16 +178,38 @@ bool ScriptRunner::parseLine(const std::string& raw, int line) {
     }
     for (const Syntax& s : kSyntax) {
         if (word != s.name) continue;
-        const std::string usage = s.numbers ? word + " " + s.args : word;
-        if (tokens.size() - 1 < s.numbers) return fail(line, "usage: " + usage);
-        if (tokens.size() - 1 > s.numbers)
-            return fail(line, "usage: " + usage + " (extra '" + tokens[s.numbers + 1] + "')");
+        const std::string usage = *s.slots ? word + " " + s.args : word;
         c.op = s.op;
-        for (size_t i = 1; i <= s.numbers; ++i) {
-            double v = 0;
-            if (!parseNumber(tokens[i], v)) return fail(line, "'" + tokens[i] + "' is not a number");
-            c.numbers.push_back(v);
+        size_t next = 1;
+        auto number = [&](double& v) {
+            if (next >= tokens.size()) return fail(line, "usage: " + usage);
+            if (!parseNumber(tokens[next], v)) return fail(line, "'" + tokens[next] + "' is not a number");
+            ++next;
+            return true;
+        };
+        for (const char* slot = s.slots; *slot; ++slot) {
+            if (*slot == 'N') {
+                double v = 0;
+                if (!number(v)) return false;
+                c.numbers.push_back(v);
+                continue;
+            }
+            Point p;
+            if (next < tokens.size() && tokens[next][0] == '@') {
+                const std::string& t = tokens[next++];
+                p.aimed = true;
+                p.aim.byText = t.size() >= 2 && t[1] == '"';
+                p.aim.name = p.aim.byText ? t.substr(2, t.size() - 3) : t.substr(1);
+                if (p.aim.name.empty())
+                    return fail(line, "'" + t + "' aims at nothing (write @PICTURE or @\"TEXT\")");
+            } else {
+                double x = 0, y = 0;
+                if (!number(x) || !number(y)) return false;
+                p.at = engine::Vec2(float(x), float(y));
+            }
+            c.points.push_back(p);
         }
+        if (next < tokens.size()) return fail(line, "usage: " + usage + " (extra '" + tokens[next] + "')");
         if (s.op == Op::WAIT || s.op == Op::DRAG) {
             const double seconds = c.numbers.back();
             if (seconds < 0 || seconds > kMaxSeconds)
@@ -188,65 +247,52 @@ int ScriptRunner::run() {
     return kOk;
 }
 
+bool ScriptRunner::resolve(const Command& c, std::vector<engine::Vec2>& out) {
+    out.clear();
+    for (const Point& p : c.points) {
+        if (!p.aimed) {
+            out.push_back(p.at);
+            continue;
+        }
+        engine::Node* node = findShownNode(p.aim);
+        if (!node)
+            return fail(c.line, std::string("no shown node shows the ") +
+                                    (p.aim.byText ? "text" : "picture") + " " + p.aim.scriptText().substr(1));
+        out.push_back(nodeCentre(node));
+    }
+    return true;
+}
+
 bool ScriptRunner::execute(const Command& c) {
     engine::Director* d = engine::Director::getInstance();
-    auto frame = [&] {
-        driver_.step();
-        return !d->isEnded();
-    };
-    const std::vector<double>& n = c.numbers;
+    std::vector<engine::Vec2> p;
+    if (!resolve(c, p)) return false;
     switch (c.op) {
         case Op::WAIT:
-            driver_.stepFrames(std::lround(n[0] / FrameDriver::kFrameSeconds));
+            driver_.stepFrames(std::lround(c.numbers[0] / FrameDriver::kFrameSeconds));
             return true;
         case Op::TAP:
-            d->queueTouchBegan(at(n, 0));
-            if (frame()) {
-                d->queueTouchEnded(at(n, 0));
-                frame();
-            }
+            player_.tap(p[0]);
             return true;
         case Op::PRESS:
-            d->queueTouchBegan(at(n, 0));
-            frame();
+            player_.press(p[0]);
             return true;
         case Op::MOVE:
-            d->queueTouchMoved(at(n, 0));
-            frame();
+            player_.move(p[0]);
             return true;
         case Op::RELEASE:
-            d->queueTouchEnded(at(n, 0));
-            frame();
+            player_.release(p[0]);
             return true;
-        case Op::DRAG: {
-            const engine::Vec2 from = at(n, 0), to = at(n, 2);
-            const long moves = std::max(1L, std::lround(n[4] / FrameDriver::kFrameSeconds));
-            d->queueTouchBegan(from);
-            if (!frame()) return true;
-            for (long i = 1; i <= moves; ++i) {
-                const float t = float(i) / float(moves);
-                d->queueTouchMoved(from + (to - from) * t);
-                if (!frame()) return true;
-            }
-            d->queueTouchEnded(to);
-            frame();
+        case Op::DRAG:
+            player_.drag(p[0], p[1], c.numbers[0]);
             return true;
-        }
         case Op::KEY:
-            d->queueKeyPressed(c.key);
-            d->queueKeyReleased(c.key);
-            frame();
+            player_.key(c.key);
             return true;
         case Op::BACKGROUND:
-        case Op::FOREGROUND: {
-            engine::Application* app = engine::Application::getInstance();
-            if (!app) return fail(c.line, "no application runs");
-            if (c.op == Op::BACKGROUND)
-                app->enterBackground();
-            else
-                app->enterForeground();
-            return true;
-        }
+            return InputPlayer::background() || fail(c.line, "no application runs");
+        case Op::FOREGROUND:
+            return InputPlayer::foreground() || fail(c.line, "no application runs");
         case Op::SCREENSHOT: {
             std::string error;
             return driver_.screenshot(c.file, error) || fail(c.line, error);

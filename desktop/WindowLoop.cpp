@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include "Recorder.h"
+#include "ScriptRunner.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/render/GLRenderer.h"
@@ -13,12 +15,97 @@
 
 namespace desktop {
 
+void WindowLoop::queueRecorded(const Pending& p) {
+    using K = Pending::Kind;
+    if (p.kind == K::MOVE && !pending_.empty() && pending_.back().kind == K::MOVE) {
+        pending_.back() = p;
+        return;
+    }
+    if (p.kind == K::BACKGROUND || p.kind == K::FOREGROUND) {
+        const bool away = p.kind == K::BACKGROUND;
+        if (away == awayQueued_) return;
+        awayQueued_ = away;
+    }
+    pending_.push_back(p);
+}
+
+bool WindowLoop::applyRecorded() {
+    using K = Pending::Kind;
+    engine::Director* d = engine::Director::getInstance();
+    while (!pending_.empty()) {
+        const Pending p = pending_.front();
+        if (p.kind == K::BACKGROUND || p.kind == K::FOREGROUND) {
+            pending_.pop_front();
+            background_ = p.kind == K::BACKGROUND;
+            if (background_) {
+                recorder_->background();
+                app_.enterBackground();
+            } else {
+                recorder_->foreground();
+                app_.enterForeground();
+            }
+            continue;
+        }
+        if (background_) return false;
+        pending_.pop_front();
+        // The recorder looks at the scene before the input lands on it.
+        switch (p.kind) {
+            case K::PRESS:
+                recorder_->press(p.at);
+                d->queueTouchBegan(p.at);
+                break;
+            case K::MOVE:
+                recorder_->move(p.at);
+                d->queueTouchMoved(p.at);
+                break;
+            case K::RELEASE:
+                recorder_->release(p.at);
+                d->queueTouchEnded(p.at);
+                break;
+            default:
+                recorder_->key(p.key);
+                d->queueKeyPressed(p.key);
+                d->queueKeyReleased(p.key);
+                break;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool WindowLoop::runOnce() {
     engine::Director* d = engine::Director::getInstance();
     engine::GLView* view = d->getOpenGLView();
     engine::SurfaceEvent e;
     while (!quit_ && surface_.pollEvent(e)) {
         using T = engine::SurfaceEvent::Type;
+        if (recorder_) {
+            using K = Pending::Kind;
+            switch (e.type) {
+                case T::TOUCH_BEGAN:
+                case T::TOUCH_MOVED:
+                case T::TOUCH_ENDED:
+                    if (view) {
+                        const K kind = e.type == T::TOUCH_BEGAN   ? K::PRESS
+                                       : e.type == T::TOUCH_MOVED ? K::MOVE
+                                                                  : K::RELEASE;
+                        queueRecorded({kind, view->windowToDesign(e.pixel)});
+                    }
+                    continue;
+                case T::KEY_RELEASED:
+                    // A script names a key as one press and release.
+                    if (ScriptRunner::nameForKey(e.key)) queueRecorded({K::KEY, {}, e.key});
+                    continue;
+                case T::KEY_PRESSED:
+                    continue;
+                case T::FOCUS_LOST:
+                case T::FOCUS_GAINED:
+                    queueRecorded({e.type == T::FOCUS_LOST ? K::BACKGROUND : K::FOREGROUND, {}});
+                    continue;
+                default:
+                    break;
+            }
+        }
         switch (e.type) {
             case T::TOUCH_BEGAN:
                 if (view) d->queueTouchBegan(view->windowToDesign(e.pixel));
@@ -56,7 +143,13 @@ bool WindowLoop::runOnce() {
         }
     }
     if (quit_ || d->isEnded()) return false;
-    if (d->isAnimating()) {
+    if (recorder_) {
+        const bool applied = applyRecorded();
+        if (d->isAnimating()) {
+            stepper_.step();
+            if (!applied) recorder_->idleFrame();
+        }
+    } else if (d->isAnimating()) {
         if (!d->getClock()) d->setClock(std::make_unique<engine::RealClock>());
         d->update(d->getClock()->frameDelta());
     }

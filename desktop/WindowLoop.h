@@ -1,9 +1,22 @@
 // WindowLoop: hub in a window on the real clock. The mouse is the finger,
 // Escape and Backspace the back key, losing and regaining focus background
 // and foreground, closing the window quits.
+//
+// While recording (record()), the loop plays as a script would: the app's
+// time moves one frame of 1/60 s per frame, HTTP answers are waited for
+// before each frame, input is applied one command a frame (a touch press,
+// move or release, a key as press and release on its release; moves that
+// came in one turn count as the last one), input waits while the app is in
+// the background, and the Recorder writes every command with the frames
+// between them.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+
+#include "FrameDriver.h"
+#include "engine/Event.h"
+#include "engine/Types.h"
 
 namespace engine {
 class Surface;
@@ -12,6 +25,8 @@ class Application;
 }  // namespace engine
 
 namespace desktop {
+
+class Recorder;
 
 class WindowLoop {
 public:
@@ -27,10 +42,21 @@ public:
     // Director's animation interval.
     void run();
     bool isInBackground() const { return background_; }
+    // Records the session (not owned; null stops). Call before the first frame.
+    void record(Recorder* recorder) { recorder_ = recorder; }
     // Frames drawn and shown so far.
     unsigned long framesDrawn() const { return framesDrawn_; }
 
 private:
+    struct Pending {
+        enum class Kind { PRESS, MOVE, RELEASE, KEY, BACKGROUND, FOREGROUND } kind;
+        engine::Vec2 at;
+        engine::KeyCode key = engine::KeyCode::NONE;
+    };
+    // Recording: events to pending commands, and the one applied this frame.
+    void queueRecorded(const Pending& p);
+    bool applyRecorded();
+
     engine::Surface& surface_;
     engine::GLRenderer& renderer_;
     engine::Application& app_;
@@ -40,6 +66,10 @@ private:
     uint64_t drawnGeneration_ = 0;
     int drawnW_ = 0, drawnH_ = 0;
     unsigned long framesDrawn_ = 0;
+    Recorder* recorder_ = nullptr;
+    std::deque<Pending> pending_;
+    bool awayQueued_ = false;
+    FrameDriver stepper_;
 };
 
 }  // namespace desktop

@@ -48,12 +48,14 @@ TEST(HubOptions, DefaultsAndEveryOption) {
                         "empty=",
                         "--java-classpath",
                         "/x.jar:/y.jar",
+                        "--record=session.txt",
                         "--help"});
     EXPECT_EQ(o.width, 1536);
     EXPECT_EQ(o.height, 2048);
     EXPECT_EQ(o.assets, "a/");
     EXPECT_EQ(o.writable, "/tmp/w");
     EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.record, "session.txt");
     EXPECT_TRUE(o.headless && o.noRender && o.help);
     EXPECT_EQ(o.logFile, "hub.log");
     EXPECT_EQ(o.javaLog, "calls.jsonl");
@@ -75,6 +77,7 @@ TEST(HubOptions, BadCommandLinesSayWhy) {
         {{"--bogus"}, "unknown option '--bogus' (see --help)"},
         {{"script.txt"}, "unexpected argument 'script.txt' (see --help)"},
         {{"--script"}, "--script needs a value"},
+        {{"--record"}, "--record needs a value"},
         {{"--log="}, "--log needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--window", "1080"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '1080'"},

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "FrameDriver.h"
+#include "SceneQuery.h"
 #include "ScriptRunner.h"
+#include "ShowsNode.h"
 #include "engine/Application.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
@@ -105,6 +107,70 @@ TEST_F(ScriptRunnerTest, InputCommandsReachTheSceneInDesignPointsOneFrameEach) {
     EXPECT_TRUE(runner.error().empty());
 }
 
+TEST_F(ScriptRunnerTest, AimedPointsAreTheCentreOfTheTopmostShownNodeWhenTheLineRuns) {
+    Node* target = scene()->getChildren().front();
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(0, 0, 100, 100));
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(200, 200, 100, 100));  // drawn on top
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(400, 400, 10, 10))->setVisible(false);
+    ShowsNode::make(target, "kiv/res/ui/menu.png", "", Rect(500, 500, 10, 10))->setOpacity(0);
+    ShowsNode::make(target, "kiv/res/ui/xmenu.png", "", Rect(600, 600, 10, 10));
+    Node* hidden = Node::create();
+    hidden->setVisible(false);
+    target->addChild(hidden);
+    ShowsNode::make(hidden, "kiv/res/ui/menu.png", "", Rect(700, 700, 10, 10));
+    ShowsNode::make(target, "", "Rate Us # now", Rect(10, 300, 40, 20));
+    // Appears half a second in: a line is aimed after the frames before it.
+    Node* late = ShowsNode::make(target, "late.png", "", Rect(20, 40, 20, 20));
+    late->setVisible(false);
+    late->scheduleOnce([late](float) { late->setVisible(true); }, "show", 0.5f);
+
+    EXPECT_EQ(play("tap @menu.png\n"
+                   "press @\"Rate Us # now\"  # a comment\n"
+                   "release @ui/menu.png\n"
+                   "wait 0.5\n"
+                   "drag @late.png @\"Rate Us # now\" 0.05\n"),
+              ScriptRunner::kOk)
+        << runner.error();
+    const std::vector<std::string> expected = {
+        "began 250 250 @0",     "ended 250 250 @1", "began 30 310 @2",
+        "ended 250 250 @3",     "began 30 50 @34",  "moved 30 136.667 @35",
+        "moved 30 223.333 @36", "moved 30 310 @37", "ended 30 310 @38",
+    };
+    EXPECT_EQ(events, expected);
+
+    // Nothing shows it (any more): the run stops at that line, after the
+    // lines before it ran.
+    events.clear();
+    LogCapture log;
+    late->setVisible(false);
+    EXPECT_EQ(play("tap 1 1\ntap @late.png\ntap 2 2\n", "gone.txt"), ScriptRunner::kFailed);
+    EXPECT_EQ(runner.error(), "gone.txt:2: no shown node shows the picture late.png");
+    EXPECT_EQ(log.count("SCRIPT: gone.txt:2: no shown node shows the picture late.png"), 1u);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(play("tap @\"Rate\"\n", "t.txt"), ScriptRunner::kFailed);
+    EXPECT_EQ(runner.error(), "t.txt:1: no shown node shows the text \"Rate\"");
+}
+
+TEST_F(ScriptRunnerTest, PictureNamesMatchWholeFileNamesOrFolderTails) {
+    struct Case {
+        const char* path;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"kiv/res/ui/menu.png", "menu.png", true},
+        {"kiv/res/ui/menu.png", "ui/menu.png", true},
+        {"menu.png", "menu.png", true},
+        {"kiv/res/ui/xmenu.png", "menu.png", false},
+        {"kiv/res/ui/menu.png", "i/menu.png", false},
+        {"kiv/res/ui/menu.png", "", false},
+        {"", "menu.png", false},
+        {"menu.png.bak", "menu.png", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::picturePathIs(c.path, c.name), c.match) << c.path << " " << c.name;
+}
+
 TEST_F(ScriptRunnerTest, WaitAdvancesTheVirtualClockExactly) {
     EXPECT_EQ(play("wait 1.5\nwait 0\nwait 0.25\n"), ScriptRunner::kOk);
     EXPECT_EQ(director()->getTotalFrames(), 105u);
@@ -161,6 +227,12 @@ TEST_F(ScriptRunnerTest, BadLinesAreReportedWithFileLineAndReasonBeforeAnythingR
         {"dump   # no name", "dump needs a file name"},
         {"quit now", "usage: quit (extra 'now')"},
         {"background 1", "usage: background (extra '1')"},
+        {"tap @", "'@' aims at nothing (write @PICTURE or @\"TEXT\")"},
+        {"tap @\"\"", "'@\"\"' aims at nothing (write @PICTURE or @\"TEXT\")"},
+        {"tap @\"Rate Us", "no closing quote in @\"Rate Us"},
+        {"tap @menu.png 3", "usage: tap X Y (extra '3')"},
+        {"drag @a.png 3 4", "usage: drag X1 Y1 X2 Y2 S"},
+        {"drag @a.png @b.png x", "'x' is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -4,12 +4,9 @@
 #include <rapidjson/document.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 #include "support/HubProcess.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,12 +23,6 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return "";
     const size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
 }
 
 // Screen metrics are asked at every build; they would bury the events.
@@ -133,109 +124,12 @@ Launch Scenario::launch(const std::string& name) {
     return launchText(name, text);
 }
 
-bool Scenario::aim(const std::vector<std::string>& lines, const std::string& name, bool byText, float& x,
-                   float& y, std::string& why) {
-    // Each aiming run starts from the writable folder as this launch found it.
-    const std::string scratch = dir_.file("aim");
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch, ec);
-    fs::copy(writable(), scratch + "/w", fs::copy_options::recursive, ec);
-    if (ec) {
-        why = "cannot copy the writable folder: " + ec.message();
-        return false;
-    }
-    std::vector<std::string> prefix;
-    for (const std::string& l : lines) {
-        const std::string t = trim(l);
-        // Screenshots need GL and change nothing; the aiming runs skip them.
-        if (t.rfind("screenshot", 0) == 0) continue;
-        prefix.push_back(l);
-    }
-    prefix.push_back("dump aim.json");
-    std::FILE* f = std::fopen((scratch + "/aim.txt").c_str(), "wb");
-    if (!f) {
-        why = "cannot write the aiming script";
-        return false;
-    }
-    const std::string body = joinLines(prefix);
-    std::fwrite(body.data(), 1, body.size(), f);
-    std::fclose(f);
-    std::vector<std::string> args = hubArgs(true);
-    args.insert(args.end(), {"--writable", scratch + "/w", "--script", "aim.txt"});
-    HubProcess run = HubProcess::run(scratch, args);
-    if (run.status != 0) {
-        why = "the aiming run ended with status " + std::to_string(run.status) + ": " + run.err;
-        return false;
-    }
-    lastAim_ = SceneTree::read(scratch + "/aim.json");
-    if (!lastAim_.ok) {
-        why = lastAim_.error + " (did the app end before this line?)";
-        return false;
-    }
-    const SceneNode* node = lastAim_.tapTarget(name, byText);
-    if (!node) {
-        why = std::string("no shown node with the ") + (byText ? "text" : "picture") + " '" + name +
-              "' on screen at " + std::to_string(lastAim_.time) + " s";
-        return false;
-    }
-    x = node->centreX();
-    y = node->centreY();
-    return true;
-}
-
 Launch Scenario::launchText(const std::string& name, const std::string& text) {
     Launch result;
     ++launches_;
-    lastAim_ = SceneTree();
     const std::string tag = std::to_string(launches_);
-    std::vector<std::string> played;
-    std::map<std::string, std::pair<float, float>> aimed;
-    int lineNo = 0;
-    for (const std::string& line : splitLines(text)) {
-        ++lineNo;
-        const std::string t = trim(line);
-        const bool aimAt = t.rfind("tap @", 0) == 0, again = t.rfind("tap =", 0) == 0;
-        if (!aimAt && !again) {
-            played.push_back(line);
-            continue;
-        }
-        std::string target = trim(t.substr(5));
-        const size_t hash = target.find(" #");
-        if (hash != std::string::npos) target = trim(target.substr(0, hash));
-        const bool byText = target.size() >= 2 && target.front() == '"' && target.back() == '"';
-        if (byText) target = target.substr(1, target.size() - 2);
-        float x = 0, y = 0;
-        if (again) {
-            auto it = aimed.find(target);
-            const SceneNode* seen = lastAim_.ok ? lastAim_.tapTarget(target, byText) : nullptr;
-            if (it != aimed.end()) {
-                x = it->second.first;
-                y = it->second.second;
-            } else if (seen) {
-                x = seen->centreX();
-                y = seen->centreY();
-            } else {
-                ADD_FAILURE() << name << ".txt:" << lineNo << ": '" << target << "' was not aimed at before";
-                result.script = joinLines(played);
-                return result;
-            }
-        } else {
-            std::string why;
-            if (!aim(played, target, byText, x, y, why)) {
-                ADD_FAILURE() << name << ".txt:" << lineNo << ": cannot aim at " << target << ": " << why
-                              << "\nscript so far:\n"
-                              << joinLines(played);
-                result.script = joinLines(played);
-                return result;
-            }
-            aimed[target] = {x, y};
-        }
-        char tap[96];
-        std::snprintf(tap, sizeof tap, "tap %.1f %.1f  # %s", x, y, target.c_str());
-        played.push_back(tap);
-    }
-    result.script = joinLines(played);
+    // hub aims `tap @...` itself, on the live scene: the script goes as written.
+    result.script = text;
     const std::string script = name + "-" + tag + ".txt";
     dir_.writeText(script, result.script);
     const std::string console = "console-" + tag + ".log", calls = "calls-" + tag + ".jsonl";

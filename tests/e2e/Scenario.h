@@ -1,24 +1,13 @@
 // Scenario: one user's story told through hub, launch after launch, on one
 // writable folder.
 //
-// A launch plays a script of scripts/ (one hub process, virtual clock). Next
-// to hub's own commands a script may aim a tap at a node instead of a point:
-//
-//   tap @getit_btn.png      the shown node drawn on top with that picture
-//   tap @"Rate Us"          ... with that text
-//   tap =share.png          no extra run: the point an earlier `tap @share.png`
-//                           of this script was aimed at, else where the node
-//                           was in the scene dumped for the latest aim
-//
-// To aim, the driver plays the script up to that line in a copy of the
-// writable folder, dumps the scene and taps the centre of the node's box.
-// Files a script writes (dump, screenshot) land in dir(); the launch's console
-// log and Java call log are kept per launch.
+// A launch plays a script of scripts/ in one hub process on the virtual
+// clock; hub aims `tap @getit_btn.png` and `tap @"Rate Us"` itself (README,
+// scenario scripts). Files a script writes (dump, screenshot) land in dir();
+// the launch's console log and Java call log are kept per launch.
 #pragma once
 
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "e2e/SceneTree.h"
@@ -30,7 +19,7 @@ struct Launch {
     std::string console;                // the --log file of this launch
     std::vector<std::string> calls;     // "GAnalytics.like_item(MOONVOWS)", screen metric getters left out
     std::vector<std::string> allCalls;  // every Java call, the getters included
-    std::string script;                 // the script as played, taps resolved
+    std::string script;                 // the script as played
 
     // How many console lines are exactly `line`.
     int consoleCount(const std::string& line) const;
@@ -68,12 +57,6 @@ public:
 
 private:
     std::vector<std::string> hubArgs(bool noRender) const;
-    // Plays `lines` plus a dump in a copy of the writable folder; false when it failed.
-    bool aim(const std::vector<std::string>& lines, const std::string& name, bool byText, float& x, float& y,
-             std::string& why);
-
-    SceneTree lastAim_;
-
     TempDir dir_;
     std::vector<std::string> options_;
     bool rendered_ = false;

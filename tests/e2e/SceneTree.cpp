@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "SceneQuery.h"
 #include "support/HubProcess.h"
 
 namespace {
@@ -57,11 +58,7 @@ void collect(const SceneNode& n, const std::function<bool(const SceneNode&)>& ma
 
 }  // namespace
 
-bool SceneNode::showsPicture(const std::string& name) const {
-    if (picture.size() < name.size()) return false;
-    if (picture.compare(picture.size() - name.size(), name.size(), name) != 0) return false;
-    return picture.size() == name.size() || picture[picture.size() - name.size() - 1] == '/';
-}
+bool SceneNode::showsPicture(const std::string& name) const { return desktop::picturePathIs(picture, name); }
 
 const SceneNode* SceneNode::find(const std::function<bool(const SceneNode&)>& match) const {
     if (match(*this)) return this;
@@ -118,14 +115,4 @@ SceneTree SceneTree::read(const std::string& path) {
     if (doc.HasMember("root") && doc["root"].IsObject()) tree.root = readNode(doc["root"]);
     tree.ok = true;
     return tree;
-}
-
-const SceneNode* SceneTree::tapTarget(const std::string& name, bool byText) const {
-    if (!root) return nullptr;
-    auto hits = root->findAll([&](const SceneNode& n) {
-        if (!n.shown || n.opacity == 0) return false;
-        if (byText ? !(n.hasText && n.text == name) : !n.showsPicture(name)) return false;
-        return n.centreX() >= 0 && n.centreX() <= design[0] && n.centreY() >= 0 && n.centreY() <= design[1];
-    });
-    return hits.empty() ? nullptr : hits.back();
 }

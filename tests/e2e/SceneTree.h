@@ -20,7 +20,7 @@ struct SceneNode {
 
     float centreX() const { return (box[0] + box[2]) / 2; }
     float centreY() const { return (box[1] + box[3]) / 2; }
-    // True when the picture's file name (the part after the last "/") is `name`.
+    // True when the picture is `name` or ends with "/" + name (hub's own rule).
     bool showsPicture(const std::string& name) const;
 
     // Depth first in draw order, this node included.
@@ -41,8 +41,4 @@ struct SceneTree {
     std::unique_ptr<SceneNode> root;  // null when no scene ran
 
     static SceneTree read(const std::string& path);
-
-    // The last shown node (the one drawn on top) whose picture is `name`, or
-    // whose text is `name` when `byText`, with its centre inside the screen.
-    const SceneNode* tapTarget(const std::string& name, bool byText) const;
 };

@@ -52,5 +52,9 @@ TEST(DebugOverlay, NoDebugButtonUnlessTheConfigurationSaysOne) {
     const SceneNode* button = home.root->byPicture("story_debug.png");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->shown);
-    EXPECT_EQ(home.tapTarget("story_debug.png", false), nullptr);
+    // Nor can a script aim at it.
+    Launch aimed = s.launchText("aim", "wait 1.5\ntap @story_debug.png\n");
+    EXPECT_EQ(aimed.status, 2);
+    EXPECT_THAT(aimed.err, ::testing::HasSubstr(
+                               "SCRIPT: aim-2.txt:2: no shown node shows the picture story_debug.png\n"));
 }

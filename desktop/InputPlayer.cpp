@@ -1,0 +1,78 @@
+// InputPlayer: queued input, then the frames that apply it.
+#include "InputPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FrameDriver.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+
+namespace desktop {
+
+namespace {
+
+long framesFor(double seconds) { return std::max(1L, std::lround(seconds / FrameDriver::kFrameSeconds)); }
+
+}  // namespace
+
+bool InputPlayer::frame() {
+    driver_.step();
+    return !engine::Director::getInstance()->isEnded();
+}
+
+bool InputPlayer::tap(engine::Vec2 at) { return press(at) && release(at); }
+
+bool InputPlayer::press(engine::Vec2 at) {
+    engine::Director::getInstance()->queueTouchBegan(at);
+    return frame();
+}
+
+bool InputPlayer::move(engine::Vec2 to) {
+    engine::Director::getInstance()->queueTouchMoved(to);
+    return frame();
+}
+
+bool InputPlayer::release(engine::Vec2 at) {
+    engine::Director::getInstance()->queueTouchEnded(at);
+    return frame();
+}
+
+bool InputPlayer::drag(engine::Vec2 from, engine::Vec2 to, double seconds) {
+    const long moves = framesFor(seconds);
+    if (!press(from)) return false;
+    for (long i = 1; i <= moves; ++i)
+        if (!move(from + (to - from) * (float(i) / float(moves)))) return false;
+    return release(to);
+}
+
+bool InputPlayer::hold(engine::Vec2 at, double seconds) {
+    engine::Director::getInstance()->queueTouchBegan(at);
+    const long frames = framesFor(seconds);
+    for (long i = 0; i < frames; ++i)
+        if (!frame()) return false;
+    return release(at);
+}
+
+bool InputPlayer::key(engine::KeyCode code) {
+    engine::Director* d = engine::Director::getInstance();
+    d->queueKeyPressed(code);
+    d->queueKeyReleased(code);
+    return frame();
+}
+
+bool InputPlayer::background() {
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) return false;
+    app->enterBackground();
+    return true;
+}
+
+bool InputPlayer::foreground() {
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) return false;
+    app->enterForeground();
+    return true;
+}
+
+}  // namespace desktop
