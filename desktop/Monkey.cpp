@@ -43,6 +43,7 @@
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "HubApplication.h"
+#include "TestReset.h"
 #include "Main.h"
 #include "Platform/NetworkTool.h"
 #include "Storage/StorageCenter.h"
@@ -251,14 +252,7 @@ constexpr std::time_t kVirtualEpoch = 1767225600;
 // What a new process would find: every app singleton new, the settings
 // file read again, the program's globals at their start values.
 void forgetAppProcessState() {
-    FileManagement::resetForTests();
-    ManagementCenter::resetForTests();
-    PlayBackgurounMusic::resetForTests();
-    StorageCenter::resetForTests();
-    DebugMessage::resetForTests();
-    NetworkTool::resetForTests();
-    HubApplication::resetForTests();
-    _sequenceNum = 0;
+    forgetProcessState();
     // Record stamps from the virtual clock: the debug overlay's text, and so
     // its layout, must not depend on the hour the run starts.
     DebugMessage::setClockForTests([] {
@@ -268,8 +262,6 @@ void forgetAppProcessState() {
         gmtime_r(&t, &out);
         return out;
     });
-    engine::UserDefault::destroyInstance();
-    engine::AudioEngine::clearRequests();
 }
 
 void collect(engine::Node* node, std::vector<engine::Node*>& out) {
