@@ -17,13 +17,23 @@ long framesFor(double seconds) { return std::max(1L, std::lround(seconds / Frame
 }  // namespace
 
 bool InputPlayer::frame() {
+    // After the app has ended no frame runs, however input is asked for.
+    if (engine::Director::getInstance()->isEnded()) return false;
     driver_.step();
+    if (observer_) observer_->afterFrame();
+    return !engine::Director::getInstance()->isEnded();
+}
+
+bool InputPlayer::frames(long n) {
+    for (long i = 0; i < n; ++i)
+        if (!frame()) return false;
     return !engine::Director::getInstance()->isEnded();
 }
 
 bool InputPlayer::tap(engine::Vec2 at) { return press(at) && release(at); }
 
 bool InputPlayer::press(engine::Vec2 at) {
+    if (observer_) observer_->beforeTouchBegan(at);
     engine::Director::getInstance()->queueTouchBegan(at);
     return frame();
 }
@@ -34,6 +44,7 @@ bool InputPlayer::move(engine::Vec2 to) {
 }
 
 bool InputPlayer::release(engine::Vec2 at) {
+    if (observer_) observer_->beforeTouchEnded(at);
     engine::Director::getInstance()->queueTouchEnded(at);
     return frame();
 }
@@ -47,11 +58,9 @@ bool InputPlayer::drag(engine::Vec2 from, engine::Vec2 to, double seconds) {
 }
 
 bool InputPlayer::hold(engine::Vec2 at, double seconds) {
+    if (observer_) observer_->beforeTouchBegan(at);
     engine::Director::getInstance()->queueTouchBegan(at);
-    const long frames = framesFor(seconds);
-    for (long i = 0; i < frames; ++i)
-        if (!frame()) return false;
-    return release(at);
+    return frames(framesFor(seconds)) && release(at);
 }
 
 bool InputPlayer::key(engine::KeyCode code) {

@@ -3,8 +3,8 @@
 // each call runs the frames its input needs: press, move, release and key
 // one frame each, tap two (press, a frame, release, a frame), drag one for
 // the press, one per move (a step every frame) and one for the release.
-// Every call stops early once the app has ended (Director::isEnded) and
-// then returns false.
+// Every call stops early once the app has ended (Director::isEnded), runs
+// no frame when called after that, and then returns false.
 #pragma once
 
 #include "engine/Event.h"
@@ -14,9 +14,21 @@ namespace desktop {
 
 class FrameDriver;
 
+// What a player's caller may want to see around the input: the monkey's
+// screen checks look at the scene before a finger comes down or lifts, and
+// after every frame.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void beforeTouchBegan(const engine::Vec2& /*at*/) {}
+    virtual void beforeTouchEnded(const engine::Vec2& /*at*/) {}
+    virtual void afterFrame() {}
+};
+
 class InputPlayer {
 public:
-    explicit InputPlayer(FrameDriver& driver) : driver_(driver) {}
+    explicit InputPlayer(FrameDriver& driver, InputObserver* observer = nullptr)
+        : driver_(driver), observer_(observer) {}
 
     bool tap(engine::Vec2 at);
     bool press(engine::Vec2 at);
@@ -33,6 +45,8 @@ public:
     // no application runs.
     static bool background();
     static bool foreground();
+    // Runs n frames with no input; false once the app has ended.
+    bool frames(long n);
 
     FrameDriver& driver() { return driver_; }
 
@@ -40,6 +54,7 @@ private:
     bool frame();
 
     FrameDriver& driver_;
+    InputObserver* observer_;
 };
 
 }  // namespace desktop

@@ -19,6 +19,7 @@
 
 #include "AppFactory.h"
 #include "FrameDriver.h"
+#include "InputPlayer.h"
 #include "Options.h"
 #include "SceneDump.h"
 #include "engine/Application.h"
@@ -43,10 +44,10 @@
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "HubApplication.h"
-#include "TestReset.h"
 #include "Main.h"
 #include "Platform/NetworkTool.h"
 #include "Storage/StorageCenter.h"
+#include "TestReset.h"
 
 #ifdef STORYHUB_HAVE_JVM
 #include "JvmHost.h"
@@ -361,12 +362,8 @@ bool Monkey::launch() {
 }
 
 void Monkey::frames(long n) {
-    engine::Director* d = engine::Director::getInstance();
     FrameDriver driver;
-    for (long i = 0; i < n && !d->isEnded(); ++i) {
-        driver.step();
-        oracle_.afterFrame();
-    }
+    InputPlayer(driver, &oracle_).frames(n);
 }
 
 engine::Vec2 Monkey::point(const engine::Vec2& f) const {
@@ -375,30 +372,13 @@ engine::Vec2 Monkey::point(const engine::Vec2& f) const {
 }
 
 void Monkey::tapAt(const engine::Vec2& p) {
-    engine::Director* d = engine::Director::getInstance();
-    oracle_.beforeTouchBegan(p);
-    d->queueTouchBegan(p);
-    frames(1);
-    if (d->isEnded()) return;
-    oracle_.beforeTouchEnded(p);
-    d->queueTouchEnded(p);
-    frames(1);
+    FrameDriver driver;
+    InputPlayer(driver, &oracle_).tap(p);
 }
 
 void Monkey::touchPath(const engine::Vec2& from, const engine::Vec2& to, double seconds) {
-    engine::Director* d = engine::Director::getInstance();
-    const long moves = std::max(1L, std::lround(seconds / FrameDriver::kFrameSeconds));
-    oracle_.beforeTouchBegan(from);
-    d->queueTouchBegan(from);
-    frames(1);
-    for (long i = 1; i <= moves && !d->isEnded(); ++i) {
-        d->queueTouchMoved(from + (to - from) * (float(i) / float(moves)));
-        frames(1);
-    }
-    if (d->isEnded()) return;
-    oracle_.beforeTouchEnded(to);
-    d->queueTouchEnded(to);
-    frames(1);
+    FrameDriver driver;
+    InputPlayer(driver, &oracle_).drag(from, to, seconds);
 }
 
 void Monkey::play(const MonkeyEvent& e) {
@@ -421,22 +401,17 @@ void Monkey::play(const MonkeyEvent& e) {
         case MonkeyKind::SWIPE:
             touchPath(point(e.from), point(e.to), e.seconds);
             break;
-        case MonkeyKind::HOLD:
-            oracle_.beforeTouchBegan(point(e.from));
-            d->queueTouchBegan(point(e.from));
-            frames(std::max(1L, std::lround(e.seconds / FrameDriver::kFrameSeconds)));
-            if (!d->isEnded()) {
-                oracle_.beforeTouchEnded(point(e.from));
-                d->queueTouchEnded(point(e.from));
-                frames(1);
-            }
+        case MonkeyKind::HOLD: {
+            FrameDriver driver;
+            InputPlayer(driver, &oracle_).hold(point(e.from), e.seconds);
             break;
+        }
         case MonkeyKind::BACK:
-        case MonkeyKind::KEY:
-            d->queueKeyPressed(e.key);
-            d->queueKeyReleased(e.key);
-            frames(1);
+        case MonkeyKind::KEY: {
+            FrameDriver driver;
+            InputPlayer(driver, &oracle_).key(e.key);
             break;
+        }
         case MonkeyKind::BACKGROUND:
             // Frames while away do nothing (the loop is stopped); a few show it.
             app_->enterBackground();

@@ -72,6 +72,7 @@
 #include <vector>
 
 #include "Config/FileManagement.h"
+#include "InputPlayer.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -80,7 +81,7 @@ class Node;
 
 namespace desktop {
 
-class MonkeyOracle {
+class MonkeyOracle : public InputObserver {
 public:
     // What the checks saw: shows in the summary that they ran.
     struct Figures {
@@ -98,10 +99,10 @@ public:
     // A new app runs: forget the old one's nodes (a failure already found is kept).
     void reset();
     // After every frame: checks (a) and (b), and (d) for the touch that just ended.
-    void afterFrame();
+    void afterFrame() override;
     // Just before a touch is queued: what is under the finger.
-    void beforeTouchBegan(const engine::Vec2& p);
-    void beforeTouchEnded(const engine::Vec2& p);
+    void beforeTouchBegan(const engine::Vec2& p) override;
+    void beforeTouchEnded(const engine::Vec2& p) override;
     // After every event: check (c); then the first failure found since the
     // last call, "" for none.
     std::string afterEvent();
