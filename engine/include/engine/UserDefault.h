@@ -10,8 +10,9 @@
 // set* changes memory only and flush() writes the file crash-safely (a
 // temporary file in the same folder, fsync, rename over the old file, fsync
 // of the folder), so a process killed at any moment leaves the old or the new
-// content. A failed flush (full disk, read-only folder) keeps the old file
-// and the values in memory and writes one "SETTINGS: " line.
+// content. A set* of the value already held changes nothing, and a flush
+// when memory already matches the file writes nothing. A failed flush (full disk, read-only folder) keeps the
+// old file and the values in memory and writes one "SETTINGS: " line.
 //
 // Loading judges the file at two levels:
 //  - A file that cannot be used at all (unreadable, not a regular file, not
@@ -71,6 +72,9 @@ private:
     };
     std::map<std::string, Entry> values_;
     std::string path_;
+    // Memory differs from the file (or no file was read); cleared by a
+    // clean load and by a flush that saved.
+    bool dirty_ = true;
 };
 
 }  // namespace engine

@@ -3,8 +3,12 @@
 // The frame keeps the size the host asked for (the device size the app sees);
 // when the display is smaller the window shows it scaled down, and mouse
 // positions are mapped back to frame pixels.
+//
+// libSDL2 (and the sound, X11 and Wayland libraries it pulls in) is loaded
+// only when a window is opened: headless runs and scripts never pay for it.
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +22,56 @@ namespace {
 
 // Share of the display's usable area a window may take.
 constexpr float kMaxDisplayShare = 0.9f;
+
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// The SDL functions the window calls, looked up in the library once.
+#define STORYHUB_SDL_FUNCTIONS(X) \
+    X(SetHint)                    \
+    X(InitSubSystem)              \
+    X(QuitSubSystem)              \
+    X(GetError)                   \
+    X(GL_SetAttribute)            \
+    X(GetDisplayUsableBounds)     \
+    X(CreateWindow)               \
+    X(DestroyWindow)              \
+    X(GL_CreateContext)           \
+    X(GL_DeleteContext)           \
+    X(GL_SetSwapInterval)         \
+    X(GL_GetDrawableSize)         \
+    X(GL_SwapWindow)              \
+    X(GL_MakeCurrent)             \
+    X(PollEvent)                  \
+    X(GetWindowSize)
+
+struct SdlApi {
+#define STORYHUB_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
+    STORYHUB_SDL_FUNCTIONS(STORYHUB_SDL_MEMBER)
+#undef STORYHUB_SDL_MEMBER
+};
+
+// The table, or nullptr (with one "SDL: " line the first time) when the
+// library or one of its functions is missing. The library stays loaded.
+const SdlApi* loadSdl() {
+    static SdlApi api;
+    static const SdlApi* loaded = []() -> const SdlApi* {
+        void* lib = ::dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            engine::log("SDL: cannot load %s: %s", kSdlLibrary, ::dlerror());
+            return nullptr;
+        }
+#define STORYHUB_SDL_LOOKUP(name)                                                \
+    api.name = reinterpret_cast<decltype(api.name)>(::dlsym(lib, "SDL_" #name)); \
+    if (!api.name) {                                                             \
+        engine::log("SDL: %s has no SDL_" #name, kSdlLibrary);                   \
+        return nullptr;                                                          \
+    }
+        STORYHUB_SDL_FUNCTIONS(STORYHUB_SDL_LOOKUP)
+#undef STORYHUB_SDL_LOOKUP
+        return &api;
+    }();
+    return loaded;
+}
 
 KeyCode keyFor(SDL_Keycode k) {
     switch (k) {
@@ -56,77 +110,77 @@ KeyCode keyFor(SDL_Keycode k) {
 
 class WindowSurface : public Surface {
 public:
-    WindowSurface(int w, int h) : frameW_(w), frameH_(h) {}
+    WindowSurface(const SdlApi* sdl, int w, int h) : sdl_(sdl), frameW_(w), frameH_(h) {}
     ~WindowSurface() override {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (context_) sdl_->GL_DeleteContext(context_);
+        if (window_) sdl_->DestroyWindow(window_);
+        if (videoUp_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool open(const std::string& title, const GLContextAttrs& a) {
         // GLES through EGL on X11 as well, like the off-screen surface.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            engine::log("SDL: no display: %s", SDL_GetError());
+        sdl_->SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        sdl_->SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            engine::log("SDL: no display: %s", sdl_->GetError());
             return false;
         }
         videoUp_ = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        sdl_->GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+        sdl_->GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+        sdl_->GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+        sdl_->GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+        sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+        sdl_->GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+        sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
         int w = frameW_, h = frameH_;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        if (sdl_->GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
             const float fit = std::min({1.f, float(usable.w) * kMaxDisplayShare / float(w),
                                         float(usable.h) * kMaxDisplayShare / float(h)});
             w = std::max(1, int(std::lround(float(w) * fit)));
             h = std::max(1, int(std::lround(float(h) * fit)));
         }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        window_ = sdl_->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window_) {
-            engine::log("SDL: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+            engine::log("SDL: cannot open a %dx%d window: %s", w, h, sdl_->GetError());
             return false;
         }
-        context_ = SDL_GL_CreateContext(window_);
+        context_ = sdl_->GL_CreateContext(window_);
         if (!context_) {
-            engine::log("SDL: no GLES2 context: %s", SDL_GetError());
+            engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
             return false;
         }
         GLint stencil = 0;
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
         if (stencil < a.stencilBits)
             engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
-        SDL_GL_SetSwapInterval(1);
+        sdl_->GL_SetSwapInterval(1);
         return makeCurrent();
     }
 
     int getWidth() const override {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
+        sdl_->GL_GetDrawableSize(window_, &w, &h);
         return w;
     }
     int getHeight() const override {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
+        sdl_->GL_GetDrawableSize(window_, &w, &h);
         return h;
     }
     bool hasGL() const override { return true; }
     const char* kind() const override { return "window"; }
-    void present() override { SDL_GL_SwapWindow(window_); }
+    void present() override { sdl_->GL_SwapWindow(window_); }
 
     bool makeCurrent() override {
-        if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-            engine::log("SDL: cannot make the window's context current: %s", SDL_GetError());
+        if (sdl_->GL_MakeCurrent(window_, context_) != 0) {
+            engine::log("SDL: cannot make the window's context current: %s", sdl_->GetError());
             return false;
         }
         return true;
@@ -134,7 +188,7 @@ public:
 
     bool pollEvent(SurfaceEvent& out) override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (sdl_->PollEvent(&e)) {
             if (translate(e, out)) return true;
         }
         return false;
@@ -143,7 +197,7 @@ public:
 private:
     Vec2 toFrame(int x, int y) const {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        sdl_->GetWindowSize(window_, &w, &h);
         const float sx = w > 0 ? float(frameW_) / float(w) : 1.f;
         const float sy = h > 0 ? float(frameH_) / float(h) : 1.f;
         return Vec2(float(x) * sx, float(y) * sy);
@@ -206,6 +260,7 @@ private:
         }
     }
 
+    const SdlApi* sdl_;
     int frameW_, frameH_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -221,7 +276,9 @@ std::unique_ptr<Surface> createWindowSurface(const std::string& title, int width
         engine::log("SDL: bad window size %dx%d", width, height);
         return nullptr;
     }
-    auto s = std::make_unique<WindowSurface>(width, height);
+    const SdlApi* sdl = loadSdl();
+    if (!sdl) return nullptr;
+    auto s = std::make_unique<WindowSurface>(sdl, width, height);
     if (!s->open(title, attrs)) return nullptr;
     return s;
 }

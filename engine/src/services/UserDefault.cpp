@@ -121,6 +121,7 @@ UserDefault::UserDefault() { load(); }
 void UserDefault::load() {
     path_ = FileUtils::getInstance()->getWritablePath() + kFileName;
     values_.clear();
+    dirty_ = true;
 
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     // First launch, or a writable folder that is missing (flush reports that).
@@ -141,6 +142,7 @@ void UserDefault::load() {
     if (fault.empty()) {
         detail::SettingsParse parsed = detail::parseSettingsJson(text);
         if (parsed.usable) {
+            dirty_ = false;
             keepUsable(parsed.members, text);
             return;
         }
@@ -179,6 +181,7 @@ void UserDefault::keepUsable(const std::vector<detail::SettingsMember>& members,
         values_[m.key] = std::move(e);
     }
     if (dropped == 0) return;
+    dirty_ = true;
     if (dropped > kNamedDrops) log("SETTINGS: %s: %zu more dropped", path_.c_str(), dropped - kNamedDrops);
 
     // The untouched original goes aside before the kept values replace it;
@@ -212,6 +215,9 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.isInt && it->second.i == value) return;
+    dirty_ = true;
     Entry e;
     e.isInt = true;
     e.i = value;
@@ -225,6 +231,9 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
 }
 
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && !it->second.isInt && it->second.s == value) return;
+    dirty_ = true;
     Entry e;
     e.s = value;
     values_[key] = e;
@@ -232,9 +241,14 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-void UserDefault::deleteValueForKey(const std::string& key) { values_.erase(key); }
+void UserDefault::deleteValueForKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
 
 bool UserDefault::flush() {
+    // The file already holds every value: writing it again would cost a
+    // write and two fsyncs at every launch for nothing.
+    if (!dirty_) return true;
     std::string text = "{";
     bool invalidText = false;
     for (auto it = values_.begin(); it != values_.end(); ++it) {
@@ -294,6 +308,7 @@ bool UserDefault::flush() {
             std::strerror(err));
         return false;
     }
+    dirty_ = false;
     return true;
 }
 

@@ -407,6 +407,85 @@ TEST_F(SettingsStoreTest, TheReaderAgreesWithRapidJsonOnRandomTexts) {
     EXPECT_GT(usable, 1000) << "the mutations must leave many usable files, or the test proves little";
 }
 
+// The file as last written: a rewrite renames a new file over it, which
+// changes the inode and the times.
+struct FileStamp {
+    ino_t inode = 0;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return inode == o.inode && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st;
+    FileStamp out;
+    if (::stat(path.c_str(), &st) != 0) return out;
+    out.inode = st.st_ino;
+    out.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    out.ctimeNs = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    return out;
+}
+
+TEST_F(SettingsStoreTest, SettingTheValueAlreadyStoredWritesNothing) {
+    // A first launch with nothing set still leaves a file.
+    ASSERT_TRUE(UserDefault::getInstance()->flush());
+    EXPECT_EQ(readFile(settingsPath()), "{}\n");
+
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("storage_later_times", 0);
+    store->setStringForKey("storage_story_ids", "a;b;");
+    ASSERT_TRUE(store->flush());
+    const std::string written = readFile(settingsPath());
+    const FileStamp before = stampOf(settingsPath());
+    ASSERT_NE(before.inode, 0u);
+
+    // Every way of setting what is already there, in the same store and in
+    // the next launch's, which read it from the file.
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        if (launch == 1) store = reopen();
+        store->setIntegerForKey("storage_later_times", 0);
+        store->setStringForKey("storage_story_ids", "a;b;");
+        store->deleteValueForKey("never_stored");
+        EXPECT_TRUE(store->flush());
+        EXPECT_TRUE(store->flush());
+        EXPECT_TRUE(stampOf(settingsPath()) == before) << "the file was written again";
+        EXPECT_EQ(readFile(settingsPath()), written);
+        EXPECT_FALSE(exists(settingsPath() + ".tmp"));
+    }
+
+    // Any real change is saved: a new number, a new text, the same digits as
+    // a string instead of a number, a removal.
+    const struct {
+        const char* what;
+        void (*change)(UserDefault*);
+        const char* file;
+    } changes[] = {
+        {"number", [](UserDefault* s) { s->setIntegerForKey("storage_later_times", 1); },
+         "{\n  \"storage_later_times\": 1,\n  \"storage_story_ids\": \"a;b;\"\n}\n"},
+        {"text", [](UserDefault* s) { s->setStringForKey("storage_story_ids", "a;"); },
+         "{\n  \"storage_later_times\": 1,\n  \"storage_story_ids\": \"a;\"\n}\n"},
+        {"kind", [](UserDefault* s) { s->setStringForKey("storage_later_times", "1"); },
+         "{\n  \"storage_later_times\": \"1\",\n  \"storage_story_ids\": \"a;\"\n}\n"},
+        {"removal", [](UserDefault* s) { s->deleteValueForKey("storage_story_ids"); },
+         "{\n  \"storage_later_times\": \"1\"\n}\n"},
+    };
+    FileStamp last = before;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change(store);
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(readFile(settingsPath()), c.file);
+        const FileStamp now = stampOf(settingsPath());
+        EXPECT_FALSE(now == last);
+        last = now;
+        EXPECT_EQ(reopen()->getStringForKey("storage_later_times"), "1");
+        store = UserDefault::getInstance();
+    }
+}
+
 TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
     UserDefault* store = UserDefault::getInstance();
     store->setStringForKey("storage_like", "010");
