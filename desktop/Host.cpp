@@ -18,6 +18,7 @@
 #include "Recorder.h"
 #include "SceneDump.h"
 #include "ScriptRunner.h"
+#include "VirtualStamps.h"
 #include "WindowLoop.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -156,6 +157,8 @@ int runHub(const Options& options) {
         d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
     }
 
+    // Scripts and off-screen runs repeat to the byte, debug log stamps included.
+    if (mode != Mode::WINDOW) stampDebugRecordsOnTheVirtualClock();
     run.app = createApplication();
     const int launched = run.app->run([&](const engine::GLContextAttrs& attrs) {
         if (o.noRender) {

@@ -48,6 +48,7 @@
 #include "Platform/NetworkTool.h"
 #include "Storage/StorageCenter.h"
 #include "TestReset.h"
+#include "VirtualStamps.h"
 
 #ifdef STORYHUB_HAVE_JVM
 #include "JvmHost.h"
@@ -247,22 +248,13 @@ HomeFlags readFlags() {
 // Written to the writable folder when a check fails.
 const char* const kFailureScene = "monkey-failure-scene.json";
 
-// 2026-01-01 00:00:00 UTC, the monkey's start of time.
-constexpr std::time_t kVirtualEpoch = 1767225600;
-
 // What a new process would find: every app singleton new, the settings
 // file read again, the program's globals at their start values.
 void forgetAppProcessState() {
     forgetProcessState();
-    // Record stamps from the virtual clock: the debug overlay's text, and so
-    // its layout, must not depend on the hour the run starts.
-    DebugMessage::setClockForTests([] {
-        const std::time_t t =
-            kVirtualEpoch + static_cast<std::time_t>(engine::Director::getInstance()->getTotalTime());
-        std::tm out{};
-        gmtime_r(&t, &out);
-        return out;
-    });
+    // The debug overlay's text, and so its layout, must not depend on the
+    // hour the run starts.
+    stampDebugRecordsOnTheVirtualClock();
 }
 
 void collect(engine::Node* node, std::vector<engine::Node*>& out) {

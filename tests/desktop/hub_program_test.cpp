@@ -151,3 +151,25 @@ TEST(HubProgram, CheckUsageErrorsGoToStderr) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's debug log records are stamped on the virtual clock, so two runs
+// of one script write the same bytes whenever they run.
+TEST(HubProgram, ScriptRunsStampDebugRecordsOnTheVirtualClock) {
+    TempDir dir;
+    dir.writeText("open.txt", "wait 1.5\ntap @moonvows_cover.png\nwait 0.5\nquit\n");
+    std::string first;
+    for (const char* folder : {"w1", "w2"}) {
+        Result r = runHub(dir, {"--no-render", "--writable", dir.file(folder), "--script", "open.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string records = slurp(dir.file(std::string(folder) + "/kiv/DebugInfoFire"));
+        EXPECT_NE(records.find("2026/1/1/0:0:1:firebase: select_content (western, MOONVOWS)"),
+                  std::string::npos)
+            << records;
+        if (first.empty()) first = records;
+        EXPECT_EQ(records, first);
+    }
+}
+
+}  // namespace
