@@ -157,19 +157,14 @@ namespace {
 // An object freed and another made in its place may share the address, never
 // the serial: the monkey counts prompts by serial for that reason.
 TEST(RefSerial, ANewObjectInAFreedOnesPlaceHasANewSerial) {
+    // The usual allocator hands a freed block straight back, so these nodes
+    // mostly share one address (a sanitizer's quarantine spreads them out).
     std::set<uint64_t> seen;
-    bool addressReused = false;
-    const void* last = nullptr;
     for (int i = 0; i < 64; ++i) {
         Node* n = Node::create();
-        addressReused = addressReused || n == last;
-        last = n;
         EXPECT_TRUE(seen.insert(n->getSerial()).second) << i;
         PoolManager::drain();
     }
-    // The allocator hands the freed block straight back, so the test does
-    // show an address reused.
-    EXPECT_TRUE(addressReused);
 }
 
 }  // namespace
