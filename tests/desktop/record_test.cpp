@@ -108,12 +108,13 @@ TEST(Record, ASessionPlayedByHandReplaysToTheSameScene) {
     // A person's session: open a story, back, the side menu, a swipe on it.
     // The home is up about 1.5 s of app time after launch; the scale covers
     // an emulator's slower frames.
-    const std::string settle = std::to_string(4 * realTimeScale());
-    EXPECT_TRUE(xdotool("sleep " + settle + " " + at(cover.x, cover.y) +
-                        " click 1 sleep 1 key Escape sleep 1 " + at(menu.x, menu.y) + " click 1 sleep 0.8 " +
-                        at(designW * 0.8, designH / 2) + " mousedown 1 sleep 0.1 " +
-                        at(designW * 0.6, designH / 2) + " sleep 0.05 " + at(designW * 0.3, designH / 2) +
-                        " sleep 0.05 mouseup 1 sleep 1"));
+    // Every pause scales with the emulator's slowness, so that each step has
+    // reached the app before the next one (and before the window closes).
+    auto pause = [](double seconds) { return " sleep " + std::to_string(seconds * realTimeScale()) + " "; };
+    EXPECT_TRUE(xdotool(pause(4) + at(cover.x, cover.y) + " click 1" + pause(1) + "key Escape" + pause(1) +
+                        at(menu.x, menu.y) + " click 1" + pause(0.8) + at(designW * 0.8, designH / 2) +
+                        " mousedown 1" + pause(0.1) + at(designW * 0.6, designH / 2) + pause(0.05) +
+                        at(designW * 0.3, designH / 2) + pause(0.05) + "mouseup 1" + pause(1)));
     const std::string pid = output("xdotool getwindowpid " + wid);
     close.pid = std::atoi(pid.c_str());
     ASSERT_GT(close.pid, 0) << pid;
