@@ -11,6 +11,7 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "support/AssetRootTest.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -78,23 +79,7 @@ std::vector<uint8_t> jpegClaiming(uint16_t w, uint16_t h) {
     return jpeg;
 }
 
-class MediaPictureLimitsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedRoot_ = FileUtils::getInstance()->getAssetRoot();
-        FileUtils::getInstance()->setAssetRoot(dir_.path());
-        TextureCache::getInstance()->removeAllTextures();
-    }
-    void TearDown() override {
-        TextureCache::getInstance()->removeAllTextures();
-        PoolManager::drain();
-        FileUtils::getInstance()->setAssetRoot(savedRoot_);
-    }
-    TextureCache* cache() { return TextureCache::getInstance(); }
-
-    TempDir dir_;
-    std::string savedRoot_;
-};
+class MediaPictureLimitsTest : public AssetRootTest {};
 
 TEST_F(MediaPictureLimitsTest, PictureOverTheSideLimitIsRefusedFromItsHeaderWithOneLine) {
     const std::vector<uint8_t> huge = blankPng(16384, 16384);

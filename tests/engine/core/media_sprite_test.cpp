@@ -5,28 +5,20 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
+#include "support/AssetRootTest.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 
 namespace {
 
-class MediaSpriteTest : public ::testing::Test {
+class MediaSpriteTest : public AssetRootTest {
 protected:
     void SetUp() override {
-        savedRoot_ = FileUtils::getInstance()->getAssetRoot();
-        FileUtils::getInstance()->setAssetRoot(dir_.path());
-        TextureCache::getInstance()->removeAllTextures();
+        AssetRootTest::SetUp();
         dir_.writePng("kiv/res/ui/nav.png", 750, 128);
         dir_.writeJpeg("kiv/res/ui/white.jpg", 64, 96);
     }
-    void TearDown() override {
-        TextureCache::getInstance()->removeAllTextures();
-        PoolManager::drain();
-        FileUtils::getInstance()->setAssetRoot(savedRoot_);
-    }
-    TempDir dir_;
-    std::string savedRoot_;
 };
 
 TEST_F(MediaSpriteTest, ContentSizeIsThePictureSizeBeforeScale) {

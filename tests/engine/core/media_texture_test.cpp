@@ -5,29 +5,14 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
+#include "support/AssetRootTest.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 
 namespace {
 
-class MediaTextureTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedRoot_ = FileUtils::getInstance()->getAssetRoot();
-        FileUtils::getInstance()->setAssetRoot(dir_.path());
-        TextureCache::getInstance()->removeAllTextures();
-    }
-    void TearDown() override {
-        TextureCache::getInstance()->removeAllTextures();
-        PoolManager::drain();
-        FileUtils::getInstance()->setAssetRoot(savedRoot_);
-    }
-    TextureCache* cache() { return TextureCache::getInstance(); }
-
-    TempDir dir_;
-    std::string savedRoot_;
-};
+class MediaTextureTest : public AssetRootTest {};
 
 TEST_F(MediaTextureTest, DecodesPngAndJpegAtTheirRealSize) {
     struct Case {
