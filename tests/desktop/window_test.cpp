@@ -11,12 +11,17 @@
 #include <sstream>
 
 #include "FrameDriver.h"
-#include "RenderFixture.h"
 #include "WindowLoop.h"
 #include "XvfbServer.h"
 #include "engine/Action.h"
 #include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Scene.h"
 #include "engine/Texture.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
+#include "support/ColourPictures.h"
 #include "support/TempDir.h"
 
 using namespace engine;

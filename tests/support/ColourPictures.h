@@ -1,23 +1,17 @@
-// RenderFixture: the real engine drawn off-screen, pixels read back.
-//
-// One EGL surface of 200 x 100 pixels serves the whole binary; the design is
-// 100 x 100 points, so the exact fit stretches x by 2 and y by 1. Each test
-// gets a fresh Director with an empty running scene; draw() runs one frame
-// and reads the frame back, pixel() looks a design point up in it.
+// Pictures of one or two colours made in memory, and colour checks for the
+// pixels a frame reads back: the renderer's tests and the window's.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/Surface.h"
+#include "engine/Types.h"
 
 namespace engine {
 inline std::ostream& operator<<(std::ostream& os, const Color4B& c) {
@@ -26,9 +20,6 @@ inline std::ostream& operator<<(std::ostream& os, const Color4B& c) {
 }  // namespace engine
 
 namespace rendertest {
-
-constexpr int kFrameW = 200, kFrameH = 100;
-constexpr float kDesignW = 100, kDesignH = 100;
 
 // Channels within `tolerance` of each other (alpha ignored: frames are opaque).
 inline ::testing::AssertionResult coloursNear(const char* actualText, const char* expectedText,
@@ -69,31 +60,5 @@ const engine::Color4B kRed(255, 0, 0, 255);
 const engine::Color4B kGreen(0, 255, 0, 255);
 const engine::Color4B kBlue(0, 0, 255, 255);
 const engine::Color4B kWhite(255, 255, 255, 255);
-
-class RenderFixture : public ::testing::Test {
-protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    void SetUp() override;
-    void TearDown() override;
-
-    engine::Director* director() const { return engine::Director::getInstance(); }
-    engine::Scene* scene() const { return director()->getRunningScene(); }
-    engine::GLRenderer& renderer() const { return *renderer_; }
-
-    // One frame drawn and read back.
-    void draw();
-    // Colour of the frame pixel under a design point.
-    engine::Color4B pixel(float x, float y) const;
-    // How many pixels inside / outside a design rectangle are not background.
-    int inkInside(const engine::Rect& r) const;
-    int inkOutside(const engine::Rect& r, float margin) const;
-    const std::vector<uint8_t>& frame() const { return frame_; }
-
-    static std::unique_ptr<engine::Surface> surface_;
-    static std::unique_ptr<engine::GLRenderer> renderer_;
-    std::vector<uint8_t> frame_;
-    int width_ = 0, height_ = 0;
-};
 
 }  // namespace rendertest
