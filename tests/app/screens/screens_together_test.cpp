@@ -109,14 +109,6 @@ protected:
         frames(1);
     }
 
-    IntroduceLayer* openFirstStory() {
-        const size_t before = storyPages().size();
-        tap(centre(cover(0)));
-        step(0.5);
-        std::vector<IntroduceLayer*> pages = storyPages();
-        EXPECT_EQ(pages.size(), before + 1);
-        return pages.empty() ? nullptr : pages.back();
-    }
     void openSideMenu() {
         tapNode(shownItem("menu.png"));
         step(0.5);
@@ -255,7 +247,7 @@ TEST_P(Together, CoveringScreensKeepEveryDragOffTheHome) {
     StorageCenter* storage = StorageCenter::GetInstance();
     auto always = [] { return true; };
     const std::vector<Cover> covers = {
-        {"story page", [this] { openFirstStory(); }, [this] { key(engine::KeyCode::BACK); }, always},
+        {"story page", [this] { openStory(cover(0)); }, [this] { key(engine::KeyCode::BACK); }, always},
         {"side menu", [this] { openSideMenu(); }, [this] { key(engine::KeyCode::BACK); },
          [storage] { return storage->getSidePullOpenStatus(); }},
         {"debug overlay", [this] { tapNode(shownItem("story_debug.png")); },
@@ -399,7 +391,7 @@ TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
     launchIn(GetParam());
     step(0.5);
-    IntroduceLayer* page = openFirstStory();
+    IntroduceLayer* page = openStory(cover(0));
     ASSERT_NE(page, nullptr);
     tapNode(page->getLikeItem());
     step(0.2);
@@ -424,7 +416,7 @@ TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
 TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
     launchIn(GetParam());
     step(1.5);
-    IntroduceLayer* page = openFirstStory();
+    IntroduceLayer* page = openStory(cover(0));
     ASSERT_NE(page, nullptr);
     tapNode(shownItem("getit_btn.png"));
     tapNode(page->getLikeItem());
@@ -448,7 +440,7 @@ TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
 TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
     launchIn(GetParam());
     step(0.5);
-    IntroduceLayer* page = openFirstStory();
+    IntroduceLayer* page = openStory(cover(0));
     ASSERT_NE(page, nullptr);
     tapNode(page->getLikeItem());
     step(0.2);
@@ -464,7 +456,7 @@ TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
 TEST_P(Together, OldCopyLinkNoticeLeavesTheNewSheetAlone) {
     launchIn(GetParam());
     step(0.5);
-    IntroduceLayer* page = openFirstStory();
+    IntroduceLayer* page = openStory(cover(0));
     ASSERT_NE(page, nullptr);
     size_t nodesAfterFirst = 0;
     for (int round = 0; round < 5; ++round) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Dialogs/IntroduceLayer.h"
 #include "HubApplication.h"
 #include "JvmHost.h"
 #include "app/support/AppFixture.h"
@@ -269,6 +270,40 @@ protected:
     }
 
     std::string debugFireLog() const { return readWritable("kiv/DebugInfoFire"); }
+
+    // --- a story page, opened as a user opens it --------------------------
+
+    // The first node in draw order showing the first story's cover (Moonlit
+    // Vows in the sample pack), or null with a failure.
+    engine::Node* firstStoryCover() const {
+        const std::vector<engine::Node*> covers = byPicture("moonvows_cover.png");
+        EXPECT_FALSE(covers.empty()) << "no cover of the first story in the running scene";
+        return covers.empty() ? nullptr : covers.front();
+    }
+    // Taps the cover and lets the story page slide in (0.5 s): the page it
+    // opened, or null with a failure.
+    IntroduceLayer* openStory(const engine::Node* cover) {
+        if (!cover) {
+            ADD_FAILURE() << "no cover to open a story from";
+            return nullptr;
+        }
+        const size_t before = byClass("IntroduceLayer").size();
+        tapNode(cover);
+        step(0.5);
+        const std::vector<engine::Node*> pages = byClass("IntroduceLayer");
+        EXPECT_EQ(pages.size(), before + 1) << "the tap opened no story page";
+        return pages.size() == before + 1 ? dynamic_cast<IntroduceLayer*>(pages.back()) : nullptr;
+    }
+    IntroduceLayer* openFirstStory() { return openStory(firstStoryCover()); }
+    // Taps the topmost shown menu item with this picture; false with a
+    // failure when none is shown.
+    bool tapShown(const std::string& file) {
+        engine::Node* item = shownItem(file);
+        EXPECT_NE(item, nullptr) << "no menu item showing " << file;
+        if (!item) return false;
+        tapNode(item);
+        return true;
+    }
 
 private:
     std::unique_ptr<HubApplication> app_;
