@@ -14,29 +14,33 @@ namespace {
 
 using desktop::Monkey;
 
+using screentest::kPhone;
+using screentest::kStatusBar;
+using screentest::kTablet;
+
 struct Found {
-    const char* layout;  // "phone", "tablet" or "statusbar"
+    screentest::Layout layout;
     uint64_t seed;
     long events;
     const char* what;
 };
 
 const std::vector<Found> kFound = {
-    {"phone", 1, 5, "(b) the grid dragged under a side-menu prompt"},
-    {"phone", 2, 4, "(b) a tap under the exit prompt ran the grid's spring-back"},
-    {"phone", 3, 9, "(b) the grid dragged under the side menu"},
-    {"phone", 4, 13, "(b) the grid dragged under the debug overlay"},
-    {"phone", 4, 1289, "(a) the share sheet and the like prompt on one story page"},
-    {"phone", 1, 941, "(a) two rate_us2 prompts at launch"},
-    {"tablet", 2, 46, "(a) the exit prompt and the rate_us1 prompt"},
-    {"phone", 1, 465, "(c) the carousel at rest 155 points off its page"},
-    {"phone", 3, 200, "(c) a fast swipe flung the carousel two pages away"},
-    {"phone", 4, 166, "(c) a drag too short to page left the carousel off centre"},
-    {"tablet", 1, 423, "(c) the carousel at rest 161 points off its page"},
-    {"statusbar", 4, 918, "(c) the carousel at rest 70 points off its page"},
-    {"phone", 1, 225, "(d) a tap through a side-menu prompt opened a story"},
-    {"phone", 2, 1871, "(d) a tap on a grid cover opened the carousel's story"},
-    {"phone", 3, 202, "(d) a tap on one featured picture opened another story"},
+    {kPhone, 1, 5, "(b) the grid dragged under a side-menu prompt"},
+    {kPhone, 2, 4, "(b) a tap under the exit prompt ran the grid's spring-back"},
+    {kPhone, 3, 9, "(b) the grid dragged under the side menu"},
+    {kPhone, 4, 13, "(b) the grid dragged under the debug overlay"},
+    {kPhone, 4, 1289, "(a) the share sheet and the like prompt on one story page"},
+    {kPhone, 1, 941, "(a) two rate_us2 prompts at launch"},
+    {kTablet, 2, 46, "(a) the exit prompt and the rate_us1 prompt"},
+    {kPhone, 1, 465, "(c) the carousel at rest 155 points off its page"},
+    {kPhone, 3, 200, "(c) a fast swipe flung the carousel two pages away"},
+    {kPhone, 4, 166, "(c) a drag too short to page left the carousel off centre"},
+    {kTablet, 1, 423, "(c) the carousel at rest 161 points off its page"},
+    {kStatusBar, 4, 918, "(c) the carousel at rest 70 points off its page"},
+    {kPhone, 1, 225, "(d) a tap through a side-menu prompt opened a story"},
+    {kPhone, 2, 1871, "(d) a tap on a grid cover opened the carousel's story"},
+    {kPhone, 3, 202, "(d) a tap on one featured picture opened another story"},
 };
 
 class MonkeyRegressScreens : public screentest::ScreenFixture {
@@ -46,15 +50,11 @@ protected:
 
 TEST_F(MonkeyRegressScreens, TheRunsThatFoundScreenFaultsPass) {
     for (const Found& f : kFound) {
-        const std::string layout = f.layout;
-        if (layout == "statusbar") {
-            answer("androidVersion", "0");
-            answer("statusBarHeightInHome", "625");
-        }
+        answerLayout(f.layout);
         Monkey::Settings s;
         s.events = f.events;
         s.seed = f.seed;
-        if (layout == "tablet") s.window = screentest::kTabletWindow;
+        s.window = f.layout.window;
         Monkey monkey(s);
         ASSERT_TRUE(monkey.run());
         EXPECT_FALSE(monkey.summary().failed) << f.what << "\n" << monkey.report();

@@ -10,10 +10,13 @@
 
 using gridtest::GridFixture;
 
+using screentest::baseName;
+using screentest::endsWith;
+
 namespace {
 
 struct CarouselCase {
-    gridtest::Layout layout;
+    screentest::Layout layout;
     int pitch, viewHeight;
     float viewY, containerWidth;
     float shadowY, pictureY;
@@ -23,9 +26,9 @@ std::ostream& operator<<(std::ostream& os, const CarouselCase& c) { return os <<
 
 // Sample featured pictures 690 x 280 (tablet 1380 x 500), roll_shadow 710 x 290
 // (tablet 1410 x 520).
-const CarouselCase kPhoneCarousel{gridtest::kPhone,           736, 307, 899, 6638, 294.002f, 295.336f,
+const CarouselCase kPhoneCarousel{screentest::kPhone,         736, 307, 899, 6638, 294.002f, 295.336f,
                                   engine::Vec2(-6.9f, 268.8f)};
-const CarouselCase kTabletCarousel{gridtest::kTablet,        1472, 551, 1301, 13312, 524.096f, 526.144f,
+const CarouselCase kTabletCarousel{screentest::kTablet,      1472, 551, 1301, 13312, 524.096f, 526.144f,
                                    engine::Vec2(-13.8f, 480)};
 
 // Page i of the sample: the five featured stories with two copies at each end.
@@ -55,7 +58,7 @@ protected:
     std::string pictureAt(int i) const { return page(i) ? baseName(page(i)->getDescriptionPicture()) : ""; }
 };
 
-class CarouselSwipe : public Carousel, public ::testing::WithParamInterface<gridtest::Layout> {};
+class CarouselSwipe : public Carousel, public ::testing::WithParamInterface<screentest::Layout> {};
 
 }  // namespace
 
@@ -87,7 +90,7 @@ TEST_P(CarouselLayout, PageListFirstPageAndPlacement) {
               engine::Size(c.containerWidth, static_cast<float>(c.viewHeight)));
     EXPECT_EQ(carouselOffset(), static_cast<float>(-2 * c.pitch));
 
-    const std::string folder = c.layout.name == std::string("tablet") ? "ui_pad/" : "ui/";
+    const std::string folder = c.layout.uiFolder;
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE("page " + std::to_string(i));
         std::vector<engine::Node*> both = tagged(scrollLayer, 101 + i);
@@ -269,7 +272,7 @@ TEST_P(CarouselSwipe, OnePagePerSwipeWrappingInvisiblyAtBothEnds) {
     EXPECT_TRUE(selectContentCalls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, CarouselSwipe, ::testing::Values(gridtest::kPhone, gridtest::kTablet));
+INSTANTIATE_TEST_SUITE_P(Layouts, CarouselSwipe, ::testing::Values(screentest::kPhone, screentest::kTablet));
 
 // At 800 wide 5 % is exactly 40 points: 40 is neither a swipe nor a tap, 39
 // is a tap and 41 a swipe.

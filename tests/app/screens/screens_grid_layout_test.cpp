@@ -10,77 +10,57 @@
 
 using gridtest::GridFixture;
 
+using screentest::baseName;
+using screentest::endsWith;
+
 namespace {
 
-struct LayoutCase {
-    gridtest::Layout layout;
+// The case in four parts (aggregate bases: the test reads c.columns, c.pitch).
+struct GridMetrics {
     int columns, cellW, cellH, gap, base, rows, T, topOffset;
+};
+struct GridFrame {
     engine::Size container;
     engine::Size view;
     float carouselY;
+};
+struct GridDecorations {
     engine::Vec2 indicator, line, block, title;
     float titleSize, titleWidth;
+};
+struct GridCells {
     std::vector<float> columnX;
     int pitch;
     float coverY0, shadowY0, nameY0;  // row 0 (bottom); each row adds pitch
     float nameSize;
     engine::Vec2 coverScale;
 };
+struct LayoutCase : GridMetrics, GridFrame, GridDecorations, GridCells {
+    screentest::Layout layout;
+};
 
 std::ostream& operator<<(std::ostream& os, const LayoutCase& c) { return os << c.layout; }
 
 // Worked out by hand from the sample pictures: covers 300 x 400, roll1 750 x 400
 // (tablet 1536 x 600), nav 750 x 128 (tablet 1536 x 196).
-const LayoutCase kPhoneCase{gridtest::kPhone,
-                            3,
-                            193,
-                            264,
-                            42,
-                            105,
-                            4,
-                            160,
-                            -852,
-                            engine::Size(750, 2269),
-                            engine::Size(750, 1208.56f),
-                            824.558f,
-                            engine::Vec2(375, 1710.354f),
-                            engine::Vec2(375, 1651.658f),
-                            engine::Vec2(37.5f, 1613.639f),
-                            engine::Vec2(52.5f, 1610.304f),
-                            34,
-                            375,
-                            {138.5f, 373.5f, 608.5f},
-                            351,
-                            255.662f,
-                            240.321f,
-                            203.496f,
-                            22,
-                            engine::Vec2(0.646f, 0.66f)};
-const LayoutCase kTabletCase{gridtest::kTablet,
-                             4,
-                             300,
-                             400,
-                             67,
-                             160,
-                             3,
-                             245,
-                             -813,
-                             engine::Size(1536, 2906),
-                             engine::Size(1536, 1855.92f),
-                             782.44f,
-                             engine::Vec2(768, 2064.488f),
-                             engine::Vec2(768, 1974.376f),
-                             engine::Vec2(58.368f, 1930.344f),
-                             engine::Vec2(76.8f, 1929.32f),
-                             50,
-                             768,
-                             {217, 584, 951, 1318},
-                             532,
-                             409.096f,
-                             386.568f,
-                             334.888f,
-                             36,
-                             engine::Vec2(1, 1)};
+const LayoutCase kPhoneCase{
+    // columns, cell width and height, gap, base, rows, header margin, top offset
+    {3, 193, 264, 42, 105, 4, 160, -852},
+    // container, scroll view, carousel y
+    {engine::Size(750, 2269), engine::Size(750, 1208.56f), 824.558f},
+    // page indicator, separator, title mark, title; title size and width
+    {engine::Vec2(375, 1710.354f), engine::Vec2(375, 1651.658f), engine::Vec2(37.5f, 1613.639f),
+     engine::Vec2(52.5f, 1610.304f), 34, 375},
+    // column x, row pitch, cover, shadow and name y of row 0, name size, cover scale
+    {{138.5f, 373.5f, 608.5f}, 351, 255.662f, 240.321f, 203.496f, 22, engine::Vec2(0.646f, 0.66f)},
+    screentest::kPhone};
+const LayoutCase kTabletCase{
+    {4, 300, 400, 67, 160, 3, 245, -813},
+    {engine::Size(1536, 2906), engine::Size(1536, 1855.92f), 782.44f},
+    {engine::Vec2(768, 2064.488f), engine::Vec2(768, 1974.376f), engine::Vec2(58.368f, 1930.344f),
+     engine::Vec2(76.8f, 1929.32f), 50, 768},
+    {{217, 584, 951, 1318}, 532, 409.096f, 386.568f, 334.888f, 36, engine::Vec2(1, 1)},
+    screentest::kTablet};
 
 class GridLayout : public GridFixture, public ::testing::WithParamInterface<LayoutCase> {};
 class GridBuild : public GridFixture {};
@@ -214,9 +194,7 @@ TEST_P(GridLayout, EveryCellWithShadowNameAndBadge) {
         if (!badge.empty()) {
             engine::Node* b = coverSprite->getChildren().front();
             EXPECT_TRUE(endsWith(b->getDescriptionPicture(),
-                                 "kiv/res/language/english/" +
-                                     std::string(c.layout.name == std::string("tablet") ? "ui_pad/" : "ui/") +
-                                     badge));
+                                 "kiv/res/language/english/" + std::string(c.layout.uiFolder) + badge));
             EXPECT_EQ(b->getAnchorPoint(), engine::Vec2(0, 1));
             EXPECT_FLOAT_EQ(b->getScaleX(), static_cast<float>(1 / static_cast<double>(c.coverScale.x)));
             EXPECT_FLOAT_EQ(b->getScaleY(), static_cast<float>(1 / static_cast<double>(c.coverScale.y)));

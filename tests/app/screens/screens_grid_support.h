@@ -15,20 +15,15 @@
 
 namespace gridtest {
 
+using screentest::baseName;
+using screentest::endsWith;
+
 // The sample catalogue: grid stories in display order, featured in carousel order.
 const std::vector<std::string> kGridNames = {
     "Moonlit Vows", "Lantern Tides", "Crimson Oath", "Sakura Letters", "The Last Heir",  "Jade Palace",
     "Wolf Academy", "Ink & Blossom", "Starfall Inn", "Fox Shrine",     "Midnight Diner", "Dragon's Bride"};
 const std::vector<std::string> kFeaturedNames = {"Moonlit Vows", "Sakura Letters", "Wolf Academy",
                                                  "Jade Palace", "Starfall Inn"};
-
-struct Layout {
-    const char* name;
-    engine::Size window;
-};
-inline std::ostream& operator<<(std::ostream& os, const Layout& l) { return os << l.name; }
-const Layout kPhone{"phone", screentest::kPhoneWindow};
-const Layout kTablet{"tablet", screentest::kTabletWindow};
 
 class GridFixture : public screentest::ScreenFixture {
 protected:
@@ -122,13 +117,6 @@ protected:
     static engine::Vec2 centre(const engine::Node* node) {
         const engine::Rect box = node->getWorldBoundingBox();
         return engine::Vec2(box.getMidX(), box.getMidY());
-    }
-    static bool endsWith(const std::string& s, const std::string& tail) {
-        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-    }
-    static std::string baseName(const std::string& path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
     }
 
     // The select_content calls since the test began, as (type, code).

@@ -13,7 +13,7 @@ using gridtest::GridFixture;
 
 namespace {
 
-class GridTaps : public GridFixture, public ::testing::WithParamInterface<gridtest::Layout> {
+class GridTaps : public GridFixture, public ::testing::WithParamInterface<screentest::Layout> {
 protected:
     // Taps the middle of cover i where it is now; returns the opened story's
     // name ("" for none) and closes the page again.
@@ -79,7 +79,7 @@ TEST_P(GridTaps, EveryCoverOpensItsOwnStoryUnscrolledAndScrolled) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GridTaps, ::testing::Values(gridtest::kPhone, gridtest::kTablet));
+INSTANTIATE_TEST_SUITE_P(Layouts, GridTaps, ::testing::Values(screentest::kPhone, screentest::kTablet));
 
 TEST_F(GridTouch, OpeningAStoryPlaysStoresReportsAndSlidesInThePage) {
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 struct OffsetCase {
-    gridtest::Layout layout;
+    screentest::Layout layout;
     float offset;
     int reported;
 };
@@ -296,11 +296,11 @@ TEST_P(GridOffsetReport, StoredTwoTenthsOfASecondAfterTheTouch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, GridOffsetReport,
-                         ::testing::Values(OffsetCase{gridtest::kPhone, -700, 152},
-                                           OffsetCase{gridtest::kPhone, -400.5f, 452},
-                                           OffsetCase{gridtest::kPhone, -852.576f, 0},
-                                           OffsetCase{gridtest::kTablet, -700, 113},
-                                           OffsetCase{gridtest::kTablet, -300, 513}));
+                         ::testing::Values(OffsetCase{screentest::kPhone, -700, 152},
+                                           OffsetCase{screentest::kPhone, -400.5f, 452},
+                                           OffsetCase{screentest::kPhone, -852.576f, 0},
+                                           OffsetCase{screentest::kTablet, -700, 113},
+                                           OffsetCase{screentest::kTablet, -300, 513}));
 
 namespace {
 

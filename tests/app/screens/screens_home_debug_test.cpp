@@ -37,11 +37,11 @@ protected:
 };
 
 struct OverlayCase {
-    engine::Size window;
+    screentest::Layout layout;
     float fontSize;
 };
 
-std::ostream& operator<<(std::ostream& os, const OverlayCase& c) { return os << c.window; }
+std::ostream& operator<<(std::ostream& os, const OverlayCase& c) { return os << c.layout; }
 
 class DebugOverlayLayout : public DebugOverlay, public ::testing::WithParamInterface<OverlayCase> {};
 
@@ -49,12 +49,11 @@ class DebugOverlayLayout : public DebugOverlay, public ::testing::WithParamInter
 
 TEST_P(DebugOverlayLayout, ShowsTheFireLogFromH007BelowTheTop) {
     const OverlayCase& c = GetParam();
-    DebugLayer* overlay = launchAndOpen(c.window);
+    DebugLayer* overlay = launchAndOpen(c.layout.window);
     ASSERT_NE(overlay, nullptr);
     const double W = winSize().width;
     const double H = winSize().height;
-    const std::string folder =
-        std::string("kiv/res/language/english/") + (c.fontSize > 30 ? "ui_pad/" : "ui/");
+    const std::string folder = std::string("kiv/res/language/english/") + c.layout.uiFolder;
 
     std::vector<engine::Node*> whites = byPicture("white.jpg", overlay);
     ASSERT_EQ(whites.size(), 1u);
@@ -96,8 +95,8 @@ TEST_P(DebugOverlayLayout, ShowsTheFireLogFromH007BelowTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DebugOverlayLayout,
-                         ::testing::Values(OverlayCase{screentest::kPhoneWindow, 27},
-                                           OverlayCase{screentest::kTabletWindow, 55}));
+                         ::testing::Values(OverlayCase{screentest::kPhone, 27},
+                                           OverlayCase{screentest::kTablet, 55}));
 
 TEST_F(DebugOverlay, ShowsRecordsLoggedBeforeItOpensOnly) {
     ASSERT_TRUE(launch());
@@ -150,7 +149,7 @@ TEST_F(DebugOverlay, LongLogStartsAtTheTopAndScrolls) {
 }
 
 TEST_F(DebugOverlay, CreateLayerBuildsTheSameOverlay) {
-    useDesignSize(screentest::kPhoneDesign, "ui/");
+    useDesignSize(screentest::kPhone);
     DebugLayer* a = DebugLayer::createLayer();
     ASSERT_NE(a, nullptr);
     showInNewScene(a);
@@ -160,11 +159,10 @@ TEST_F(DebugOverlay, CreateLayerBuildsTheSameOverlay) {
 }
 
 TEST_F(DebugOverlay, TestLayerShowsTheCoverWithRoundedCorners) {
-    for (const auto& layout : {std::make_pair(screentest::kPhoneDesign, std::string("ui/")),
-                               std::make_pair(screentest::kTabletDesign, std::string("ui_pad/"))}) {
-        SCOPED_TRACE(layout.second);
+    for (const screentest::Layout& layout : {screentest::kPhone, screentest::kTablet}) {
+        SCOPED_TRACE(layout.name);
         engine::Director::reset();
-        useDesignSize(layout.first, layout.second);
+        useDesignSize(layout);
         TestLayer* layer = TestLayer::create();
         ASSERT_NE(layer, nullptr);
         showInNewScene(layer);
@@ -174,14 +172,14 @@ TEST_F(DebugOverlay, TestLayerShowsTheCoverWithRoundedCorners) {
         auto* clip = dynamic_cast<engine::ClippingNode*>(clips.front());
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->getParent(), layer);
-        EXPECT_EQ(clip->getPosition(), engine::Vec2(layout.first.width / 2, layout.first.height / 2));
+        EXPECT_EQ(clip->getPosition(), engine::Vec2(layout.design.width / 2, layout.design.height / 2));
         EXPECT_FALSE(clip->isInverted());
 
         std::vector<engine::Node*> covers = byPicture("vorl11_cover.jpg", clip);
         ASSERT_EQ(covers.size(), 1u);
         engine::Node* cover = covers.front();
         EXPECT_EQ(cover->getDescriptionPicture(),
-                  "kiv/res/language/english/" + layout.second + "vorl11_cover.jpg");
+                  "kiv/res/language/english/" + std::string(layout.uiFolder) + "vorl11_cover.jpg");
         EXPECT_EQ(cover->getParent(), clip);
         EXPECT_EQ(cover->getLocalZOrder(), 1);
         const engine::Size size = cover->getContentSize();

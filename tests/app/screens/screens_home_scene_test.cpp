@@ -69,13 +69,12 @@ protected:
 namespace {
 
 struct LayoutCase {
-    engine::Size window;
-    bool tablet;
-    bool androidVesion;
+    screentest::Layout layout;
+    bool androidVesion;  // false: Android "0", whose navigation bar is another picture
 };
 
 std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
-    return os << (c.tablet ? "tablet" : "phone") << (c.androidVesion ? "" : " android_nav");
+    return os << c.layout << (c.androidVesion ? "" : " android_nav");
 }
 
 class HomeLayout : public HomeScene, public ::testing::WithParamInterface<LayoutCase> {};
@@ -85,11 +84,11 @@ class HomeLayout : public HomeScene, public ::testing::WithParamInterface<Layout
 TEST_P(HomeLayout, EveryElementWhereItBelongs) {
     const LayoutCase& c = GetParam();
     if (!c.androidVesion) answer("androidVersion", "0");
-    Main* home = launchHome(c.window);
+    Main* home = launchHome(c.layout.window);
     ASSERT_NE(home, nullptr);
     const float W = winSize().width;
     const float H = winSize().height;
-    const std::string ui = c.tablet ? "ui_pad/" : "ui/";
+    const std::string ui = c.layout.uiFolder;
     const std::string folder = "kiv/res/language/english/" + ui;
 
     // Background and dimmer.
@@ -135,7 +134,7 @@ TEST_P(HomeLayout, EveryElementWhereItBelongs) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getParent(), nav);
     EXPECT_EQ(title->getFontFile(), "fonts/BALONEY_.TTF");
-    EXPECT_FLOAT_EQ(title->getFontSize(), c.tablet ? 92 : 60);
+    EXPECT_FLOAT_EQ(title->getFontSize(), c.layout.pad ? 92 : 60);
     EXPECT_FLOAT_EQ(title->getMaxLineWidth(), static_cast<float>(static_cast<int>(navW * 0.5)));
     EXPECT_EQ(title->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
     EXPECT_EQ(title->getTextColor(), engine::Color4B(255, 255, 255, 255));
@@ -156,7 +155,7 @@ TEST_P(HomeLayout, EveryElementWhereItBelongs) {
     EXPECT_EQ(navMenu->getPosition(), engine::Vec2(0, 0));
     EXPECT_EQ(navMenu->getLocalZOrder(), 3);
     const double k = c.androidVesion ? 3.5 : 5.0;
-    EXPECT_FLOAT_EQ(button->getPositionX(), static_cast<float>(navW * (c.tablet ? 0.055 : 0.07)));
+    EXPECT_FLOAT_EQ(button->getPositionX(), static_cast<float>(navW * (c.layout.pad ? 0.055 : 0.07)));
     EXPECT_FLOAT_EQ(button->getPositionY(), static_cast<float>(navH * k / 10));
     EXPECT_EQ(button->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 
@@ -194,10 +193,10 @@ TEST_P(HomeLayout, EveryElementWhereItBelongs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HomeLayout,
-                         ::testing::Values(LayoutCase{screentest::kPhoneWindow, false, true},
-                                           LayoutCase{screentest::kTabletWindow, true, true},
-                                           LayoutCase{screentest::kPhoneWindow, false, false},
-                                           LayoutCase{screentest::kTabletWindow, true, false}));
+                         ::testing::Values(LayoutCase{screentest::kPhone, true},
+                                           LayoutCase{screentest::kTablet, true},
+                                           LayoutCase{screentest::kPhone, false},
+                                           LayoutCase{screentest::kTablet, false}));
 
 TEST_F(HomeScene, BuildClearsTheScreenFlags) {
     StorageCenter* storage = StorageCenter::GetInstance();

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs/SharePopupLayer.h"
-#include "app/screens/screens_page_support.h"
+#include "app/support/PageFixture.h"
 #include "engine/Director.h"
 
-using pagetest::kPhone;
-using pagetest::kTablet;
-using pagetest::PageFixture;
 using screentest::JavaCall;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::PageFixture;
 
 namespace {
 
@@ -35,8 +35,8 @@ PopupLayer* onlyPopupOf(engine::Node* parent) {
 
 bool likeShows(IntroduceLayer* page, const std::string& picture) {
     engine::MenuItemImage* item = page->getLikeItem();
-    return pagetest::endsWith(item->getNormalImage()->getDescriptionPicture(), "/" + picture) &&
-           pagetest::endsWith(item->getSelectedImage()->getDescriptionPicture(), "/" + picture);
+    return screentest::endsWith(item->getNormalImage()->getDescriptionPicture(), "/" + picture) &&
+           screentest::endsWith(item->getSelectedImage()->getDescriptionPicture(), "/" + picture);
 }
 
 class PageButtons : public PageFixture {

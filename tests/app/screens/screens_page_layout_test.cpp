@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "Config/ManagementCenter.h"
-#include "app/screens/screens_page_support.h"
+#include "app/support/PageFixture.h"
 #include "engine/Menu.h"
 
-using pagetest::endsWith;
-using pagetest::kPhone;
-using pagetest::kTablet;
-using pagetest::Layout;
-using pagetest::PageFixture;
+using screentest::endsWith;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::Layout;
+using screentest::PageFixture;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_P(PageChain, EveryElementWhereItBelongs) {
     IntroduceLayer* page = openPage(record);
     ASSERT_NE(page, nullptr);
 
-    const bool pad = pagetest::isPad(c.layout);
+    const bool pad = c.layout.pad;
     const double W = c.layout.design.width;
     const double H = c.layout.design.height;
     EXPECT_EQ(page->getParent(), scene());

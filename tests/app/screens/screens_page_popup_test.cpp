@@ -5,15 +5,15 @@
 
 #include "Dialogs/SidePulllLayer.h"
 #include "Main.h"
-#include "app/screens/screens_page_support.h"
+#include "app/support/PageFixture.h"
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
 
-using pagetest::endsWith;
-using pagetest::kPhone;
-using pagetest::kTablet;
-using pagetest::Layout;
-using pagetest::PageFixture;
+using screentest::endsWith;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::Layout;
+using screentest::PageFixture;
 
 namespace {
 
@@ -54,7 +54,7 @@ PopupLayer* raise(const std::string& type, engine::Node* parent) {
 TEST_P(PopupTexts, TitleMessageButtonsAndDimmer) {
     const Layout& layout = std::get<0>(GetParam());
     const TextCase& c = std::get<1>(GetParam());
-    const bool pad = pagetest::isPad(layout);
+    const bool pad = layout.pad;
     showLayout(layout);
     const double W = layout.design.width;
     const double H = layout.design.height;

@@ -7,12 +7,14 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Dialogs/VorlWebViewLayer.h"
 #include "Main.h"
-#include "screens_side_support.h"
+#include "app/support/PageFixture.h"
+#include "app/support/PrivacyServer.h"
+#include "support/Printers.h"
 
 using screentest::JavaCall;
-using sidetest::kPhone;
-using sidetest::kTablet;
-using sidetest::Layout;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::Layout;
 
 namespace {
 
@@ -29,14 +31,14 @@ std::string callText(const JavaCall& c) {
     return os.str();
 }
 
-class SideMenu : public sidetest::SideFixture {
+class SideMenu : public screentest::PageFixture {
 protected:
     void SetUp() override {
-        SideFixture::SetUp();
+        PageFixture::SetUp();
         if (HasFatalFailure()) return;
         // Nothing listens there: the privacy page fails at once, without DNS.
         configure(
-            {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(sidetest::unusedPort()) + "/privacy"},
+            {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(screentest::unusedPort()) + "/privacy"},
              {"FacebookPage", kFacebookPage}});
         ASSERT_TRUE(launch(screentest::kPhoneWindow));
         home_ = findFirst<Main>("Main");
@@ -69,8 +71,8 @@ protected:
 
     static std::string picture(engine::Sprite* s) { return s ? s->getDescriptionPicture() : "(none)"; }
     static bool shows(engine::MenuItemImage* item, const std::string& normal, const std::string& selected) {
-        return sidetest::endsWith(picture(item->getNormalImage()), "/" + normal) &&
-               sidetest::endsWith(picture(item->getSelectedImage()), "/" + selected);
+        return screentest::endsWith(picture(item->getNormalImage()), "/" + normal) &&
+               screentest::endsWith(picture(item->getSelectedImage()), "/" + selected);
     }
 
     std::vector<engine::MenuItemImage*> entries() const {
@@ -237,7 +239,7 @@ TEST_F(SideMenu, PrivacyPolicyClosesTheMenuOverPointThreeSecondsAndSlidesUpTheWe
     EXPECT_FALSE(storage->getSidePullBntStatus());
 }
 
-class SideMenuLayout : public sidetest::SideFixture, public ::testing::WithParamInterface<Layout> {};
+class SideMenuLayout : public screentest::PageFixture, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(SideMenuLayout, ElementsSitWhereTheLayoutPutsThem) {
     const Layout& layout = GetParam();
@@ -280,9 +282,9 @@ TEST_P(SideMenuLayout, ElementsSitWhereTheLayoutPutsThem) {
         SCOPED_TRACE(c.text);
         ASSERT_NE(c.item, nullptr);
         EXPECT_EQ(menu->getChildren()[size_t(i)], c.item) << "menu order";
-        EXPECT_TRUE(sidetest::endsWith(c.item->getDescriptionPicture(), ui + "menu_bg.png"));
+        EXPECT_TRUE(screentest::endsWith(c.item->getDescriptionPicture(), ui + "menu_bg.png"));
         EXPECT_TRUE(
-            sidetest::endsWith(c.item->getSelectedImage()->getDescriptionPicture(), ui + "menu_click.png"));
+            screentest::endsWith(c.item->getSelectedImage()->getDescriptionPicture(), ui + "menu_click.png"));
         EXPECT_EQ(c.item->getAnchorPoint(), engine::Vec2(1.f, 0.5f));
         EXPECT_THAT(c.item->getPosition(),
                     Vec2Near(engine::Vec2(float(W), float(H * 7.1 / 10 - h * i * 1.13))));
@@ -291,7 +293,7 @@ TEST_P(SideMenuLayout, ElementsSitWhereTheLayoutPutsThem) {
         ASSERT_EQ(icons.size(), 1u);
         EXPECT_EQ(icons[0]->getParent(), c.item);
         EXPECT_EQ(icons[0]->getLocalZOrder(), 3);
-        EXPECT_TRUE(sidetest::endsWith(icons[0]->getDescriptionPicture(), ui + c.icon));
+        EXPECT_TRUE(screentest::endsWith(icons[0]->getDescriptionPicture(), ui + c.icon));
         EXPECT_THAT(icons[0]->getPosition(), Vec2Near(engine::Vec2(float(w * 1.3 / 10), float(h * 5 / 10))));
 
         engine::Label* label = labelIn(c.item, c.text);
@@ -323,7 +325,7 @@ TEST_P(SideMenuLayout, ElementsSitWhereTheLayoutPutsThem) {
 
     engine::Sprite* touming = side->getToumingSprite();
     ASSERT_NE(touming, nullptr);
-    EXPECT_TRUE(sidetest::endsWith(touming->getDescriptionPicture(), ui + "touming_bg.png"));
+    EXPECT_TRUE(screentest::endsWith(touming->getDescriptionPicture(), ui + "touming_bg.png"));
     EXPECT_EQ(touming->getLocalZOrder(), 5);
     EXPECT_FALSE(touming->isVisible());
     EXPECT_THAT(touming->getPosition(), Vec2Near(engine::Vec2(float(W * 3 / 2 - w), float(H / 2))));
@@ -336,6 +338,4 @@ TEST_P(SideMenuLayout, ElementsSitWhereTheLayoutPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SideMenuLayout, ::testing::Values(kPhone, kTablet),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return std::string(info.param.name);
-                         });
+                         screentest::layoutName);

@@ -7,22 +7,23 @@
 
 #include "Dialogs/IntroduceLayer.h"
 #include "Dialogs/SharePopupLayer.h"
-#include "screens_side_support.h"
+#include "app/support/PageFixture.h"
+#include "support/Printers.h"
 
 using screentest::JavaCall;
-using sidetest::kPhone;
-using sidetest::kTablet;
-using sidetest::Layout;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::Layout;
 
 namespace {
 
 const std::set<std::string> kShareMethods = {"shareFacebook", "shareTwitter", "sendSMS",
                                              "shareMore",     "mycopy",       "createInstagramIntent"};
 
-class ShareSheet : public sidetest::SideFixture {
+class ShareSheet : public screentest::PageFixture {
 protected:
     void SetUp() override {
-        SideFixture::SetUp();
+        PageFixture::SetUp();
         if (HasFatalFailure()) return;
         showLayout(kPhone);
     }
@@ -71,12 +72,12 @@ const std::vector<TargetCase>& targetCases() {
         {"Message", [](SharePopupLayer* s) { return s->getMessageItem(); }, "sendSMS",
          "(Ljava/lang/String;Ljava/lang/String;)V",
          [](const std::string& icon, const std::string& share) {
-             return std::vector<std::string>{icon, share + "\n" + sidetest::kStoreLink};
+             return std::vector<std::string>{icon, share + "\n" + screentest::kStoreLink};
          }},
         {"More", [](SharePopupLayer* s) { return s->getMoreItem(); }, "shareMore",
          "(Ljava/lang/String;Ljava/lang/String;)V",
          [](const std::string& icon, const std::string& share) {
-             return std::vector<std::string>{icon, share + "\n" + sidetest::kStoreLink};
+             return std::vector<std::string>{icon, share + "\n" + screentest::kStoreLink};
          }},
     };
     return cases;
@@ -93,7 +94,7 @@ TEST_F(ShareSheet, EachTargetHandsTheCurrentStoryToJavaAndTheSheetGoesDown) {
     for (const AppRecord& record : {withShare, withoutShare}) {
         const std::string icon = record.at("icon");
         const std::string share = record.count("share") ? record.at("share") : "";
-        IntroduceLayer* page = openPage(record);
+        IntroduceLayer* page = placePage(record);
         ASSERT_NE(page, nullptr);
         for (const TargetCase& c : targetCases()) {
             SCOPED_TRACE(std::string(c.name) +
@@ -105,7 +106,7 @@ TEST_F(ShareSheet, EachTargetHandsTheCurrentStoryToJavaAndTheSheetGoesDown) {
 
             tapNode(c.item(sheet));
 
-            std::vector<JavaCall> made = callsOf(kShareMethods, mark);
+            std::vector<JavaCall> made = callsOfAny(kShareMethods, mark);
             ASSERT_EQ(made.size(), 1u);
             EXPECT_EQ(made[0].cls, "AppActivity");
             EXPECT_EQ(made[0].method, c.method);
@@ -126,7 +127,7 @@ TEST_F(ShareSheet, EachTargetHandsTheCurrentStoryToJavaAndTheSheetGoesDown) {
 }
 
 TEST_F(ShareSheet, CancelCallsNoJavaAndThePageSlidesTheSheetDownAtItsNextPoll) {
-    IntroduceLayer* page = openPage(story("1002"));
+    IntroduceLayer* page = placePage(story("1002"));
     SharePopupLayer* sheet = openSheet(page);
     ASSERT_NE(sheet, nullptr);
     const float up = sheet->getPositionY();
@@ -154,7 +155,7 @@ TEST_F(ShareSheet, CopyLinkCopiesTheShareTextShowsTheNoticeForOneAndAHalfSeconds
     for (const AppRecord& record : {withShare, withoutShare}) {
         const std::string share = record.count("share") ? record.at("share") : "";
         SCOPED_TRACE(share.empty() ? "without a share field" : "with a share field");
-        IntroduceLayer* page = openPage(record);
+        IntroduceLayer* page = placePage(record);
         SharePopupLayer* sheet = openSheet(page);
         ASSERT_NE(sheet, nullptr);
         const float up = sheet->getPositionY();
@@ -164,11 +165,11 @@ TEST_F(ShareSheet, CopyLinkCopiesTheShareTextShowsTheNoticeForOneAndAHalfSeconds
 
         tapNode(sheet->getCopyLinkItem());
 
-        std::vector<JavaCall> made = callsOf(kShareMethods, mark);
+        std::vector<JavaCall> made = callsOfAny(kShareMethods, mark);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(made[0].method, "mycopy");
         EXPECT_EQ(made[0].descriptor, "(Ljava/lang/String;Ljava/lang/String;)V");
-        EXPECT_EQ(made[0].args, (std::vector<std::string>{sidetest::kBundleId, share}));
+        EXPECT_EQ(made[0].args, (std::vector<std::string>{screentest::kBundleId, share}));
         EXPECT_EQ(sounds().back(), "click.mp3");
 
         // Centred on the window, on the scene rather than the moving sheet.
@@ -198,7 +199,7 @@ TEST_F(ShareSheet, CopyLinkCopiesTheShareTextShowsTheNoticeForOneAndAHalfSeconds
 // A page closed under the notice used to leave it shown on the scene and the
 // flag set, so the next page's buttons stayed inert.
 TEST_F(ShareSheet, PageClosedWhileTheNoticeShowsTakesTheNoticeAndFreesTheNextPage) {
-    IntroduceLayer* page = openPage(story("1001"));
+    IntroduceLayer* page = placePage(story("1001"));
     SharePopupLayer* sheet = openSheet(page);
     ASSERT_NE(sheet, nullptr);
     tapNode(sheet->getCopyLinkItem());
@@ -215,7 +216,7 @@ TEST_F(ShareSheet, PageClosedWhileTheNoticeShowsTakesTheNoticeAndFreesTheNextPag
     step(2.0);  // past the notice's own end: nothing comes back
     EXPECT_EQ(noticesInScene(), 0u);
 
-    IntroduceLayer* next = openPage(story("1002"));
+    IntroduceLayer* next = placePage(story("1002"));
     SharePopupLayer* nextSheet = openSheet(next);
     ASSERT_NE(nextSheet, nullptr);
     EXPECT_EQ(sheetsInScene(), 1u);
@@ -246,7 +247,7 @@ TEST_F(ShareSheet, SheetLeavingWhileTheNoticeShowsRemovesItAndClearsTheFlag) {
 }
 
 TEST_F(ShareSheet, RepeatedSharesLeaveNoSheetOrNoticeBehind) {
-    IntroduceLayer* page = openPage(story("1004"));
+    IntroduceLayer* page = placePage(story("1004"));
     using Pick = std::function<engine::MenuItemImage*(SharePopupLayer*)>;
     const std::vector<std::pair<Pick, double>> rounds = {
         {[](SharePopupLayer* s) { return s->getCancelItem(); }, 0.4},
@@ -267,7 +268,7 @@ TEST_F(ShareSheet, RepeatedSharesLeaveNoSheetOrNoticeBehind) {
     }
 }
 
-class ShareSheetLayout : public sidetest::SideFixture, public ::testing::WithParamInterface<Layout> {};
+class ShareSheetLayout : public screentest::PageFixture, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(ShareSheetLayout, ElementsSitWhereTheLayoutPutsThem) {
     const Layout& layout = GetParam();
@@ -280,7 +281,7 @@ TEST_P(ShareSheetLayout, ElementsSitWhereTheLayoutPutsThem) {
     engine::Sprite* bg = sheet->getSharePopupBg();
     ASSERT_NE(bg, nullptr);
     EXPECT_TRUE(
-        sidetest::endsWith(bg->getDescriptionPicture(), std::string(layout.uiFolder) + "share_popup.png"));
+        screentest::endsWith(bg->getDescriptionPicture(), std::string(layout.uiFolder) + "share_popup.png"));
     EXPECT_EQ(bg->getAnchorPoint(), engine::Vec2(0.5f, 1.f));
     EXPECT_THAT(bg->getPosition(), Vec2Near(engine::Vec2(win.width / 2, 0)));
     const double w = bg->getContentSize().width;
@@ -310,9 +311,9 @@ TEST_P(ShareSheetLayout, ElementsSitWhereTheLayoutPutsThem) {
         ASSERT_NE(c.item, nullptr);
         EXPECT_EQ(menu->getChildren()[i], c.item) << "menu order";
         EXPECT_TRUE(
-            sidetest::endsWith(c.item->getDescriptionPicture(), std::string(layout.uiFolder) + c.picture));
-        EXPECT_TRUE(sidetest::endsWith(c.item->getSelectedImage()->getDescriptionPicture(),
-                                       std::string("/") + c.picture));
+            screentest::endsWith(c.item->getDescriptionPicture(), std::string(layout.uiFolder) + c.picture));
+        EXPECT_TRUE(screentest::endsWith(c.item->getSelectedImage()->getDescriptionPicture(),
+                                         std::string("/") + c.picture));
         EXPECT_THAT(c.item->getPosition(), Vec2Near(engine::Vec2(float(w * c.fx), float(h * c.fy)), 1e-3f));
     }
     EXPECT_EQ(sheet->getCancelItem()->getAnchorPoint(), engine::Vec2(0.5f, 0.f));
@@ -348,8 +349,8 @@ TEST_P(ShareSheetLayout, ElementsSitWhereTheLayoutPutsThem) {
 
     engine::Sprite* notice = sheet->getLinkCopiedSprite();
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(sidetest::endsWith(notice->getDescriptionPicture(),
-                                   std::string(layout.uiFolder) + "link_copied.png"));
+    EXPECT_TRUE(screentest::endsWith(notice->getDescriptionPicture(),
+                                     std::string(layout.uiFolder) + "link_copied.png"));
     EXPECT_EQ(notice->getParent(), running);
     EXPECT_EQ(notice->getLocalZOrder(), 80);
     EXPECT_FALSE(notice->isVisible());
@@ -360,6 +361,4 @@ TEST_P(ShareSheetLayout, ElementsSitWhereTheLayoutPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ShareSheetLayout, ::testing::Values(kPhone, kTablet),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return std::string(info.param.name);
-                         });
+                         screentest::layoutName);

@@ -6,13 +6,15 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Dialogs/VorlWebViewLayer.h"
 #include "Main.h"
-#include "screens_side_support.h"
+#include "app/support/PageFixture.h"
+#include "app/support/PrivacyServer.h"
+#include "support/Printers.h"
 
 using screentest::JavaCall;
-using sidetest::kPhone;
-using sidetest::kTablet;
-using sidetest::Layout;
-using sidetest::PrivacyServer;
+using screentest::kPhone;
+using screentest::kTablet;
+using screentest::Layout;
+using screentest::PrivacyServer;
 
 namespace {
 
@@ -20,7 +22,7 @@ const char* const kNetworkErrorMessage =
     "Sorry,we are unable to connect server at this time. Please check your internet connection and try "
     "again.";
 
-class WebPage : public sidetest::SideFixture {
+class WebPage : public screentest::PageFixture {
 protected:
     // The view on a scene of this layout, as the side menu leaves it once slid up.
     VorlWebViewLayer* openWeb(const std::string& url, const Layout& layout = kPhone) {
@@ -38,7 +40,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<JavaCall> messageBoxes() const { return callsOf({"showMessageOfWebView"}); }
+    std::vector<JavaCall> messageBoxes() const { return callsOf("showMessageOfWebView"); }
 };
 
 }  // namespace
@@ -132,7 +134,7 @@ TEST_F(WebPage, FailedLoadsAreRetriedOncePerSecondUntilTheViewCloses) {
 }
 
 TEST_F(WebPage, NoServerForThirtySecondsShowsNetworkErrorOnceAndALaterPageStillShows) {
-    const int port = sidetest::unusedPort();
+    const int port = screentest::unusedPort();
     ASSERT_NE(port, 0);
     VorlWebViewLayer* web = openWeb("http://127.0.0.1:" + std::to_string(port) + "/privacy");
     ASSERT_NE(web, nullptr);
@@ -217,7 +219,7 @@ class WebPageLayout : public WebPage, public ::testing::WithParamInterface<Layou
 
 TEST_P(WebPageLayout, ElementsSitWhereTheLayoutPutsThem) {
     const Layout& layout = GetParam();
-    const std::string url = "http://127.0.0.1:" + std::to_string(sidetest::unusedPort()) + "/privacy";
+    const std::string url = "http://127.0.0.1:" + std::to_string(screentest::unusedPort()) + "/privacy";
     VorlWebViewLayer* web = openWeb(url, layout);
     ASSERT_NE(web, nullptr);
     const double W = winSize().width;
@@ -274,6 +276,4 @@ TEST_P(WebPageLayout, ElementsSitWhereTheLayoutPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, WebPageLayout, ::testing::Values(kPhone, kTablet),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return std::string(info.param.name);
-                         });
+                         screentest::layoutName);

@@ -13,15 +13,16 @@
 #include "engine/Menu.h"
 #include "screens_grid_support.h"
 
+using screentest::baseName;
+using screentest::endsWith;
+
 namespace {
 
 struct RandomCase {
-    const char* name;
-    engine::Size window;
+    screentest::Layout layout;
     unsigned seed;
-    bool statusBar;
 };
-std::ostream& operator<<(std::ostream& os, const RandomCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const RandomCase& c) { return os << c.layout; }
 
 class TogetherRandom : public gridtest::GridFixture, public ::testing::WithParamInterface<RandomCase> {
 protected:
@@ -105,11 +106,8 @@ protected:
 
 TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
     const RandomCase& c = GetParam();
-    if (c.statusBar) {
-        answer("androidVersion", "0");
-        answer("statusBarHeightInHome", "625");
-    }
-    ASSERT_NE(launchGrid(c.window), nullptr);
+    answerLayout(c.layout);
+    ASSERT_NE(launchGrid(c.layout.window), nullptr);
     std::mt19937 rng(c.seed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const float W = winSize().width;
@@ -201,11 +199,9 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TogetherRandom,
-                         ::testing::Values(RandomCase{"phone", screentest::kPhoneWindow, 1, false},
-                                           RandomCase{"tablet", screentest::kTabletWindow, 2, false},
-                                           RandomCase{"statusbar", screentest::kPhoneWindow, 3, true}),
-                         [](const ::testing::TestParamInfo<RandomCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(RandomCase{screentest::kPhone, 1},
+                                           RandomCase{screentest::kTablet, 2},
+                                           RandomCase{screentest::kStatusBar, 3}),
+                         screentest::layoutName);
 
 }  // namespace

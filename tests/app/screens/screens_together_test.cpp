@@ -15,21 +15,17 @@
 #include "Dialogs/SharePopupLayer.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Main.h"
+#include "app/support/PageFixture.h"
+#include "app/support/PrivacyServer.h"
 #include "engine/UserDefault.h"
 #include "screens_grid_support.h"
-#include "screens_side_support.h"
 
 namespace {
 
-struct Layout {
-    const char* name;
-    engine::Size window;
-    bool statusBar;
-};
-std::ostream& operator<<(std::ostream& os, const Layout& l) { return os << l.name; }
-const Layout kPhone{"phone", screentest::kPhoneWindow, false};
-const Layout kTablet{"tablet", screentest::kTabletWindow, false};
-const Layout kStatusBar{"statusbar", screentest::kPhoneWindow, true};
+using screentest::kPhone;
+using screentest::kStatusBar;
+using screentest::kTablet;
+using screentest::Layout;
 
 class Together : public gridtest::GridFixture, public ::testing::WithParamInterface<Layout> {
 protected:
@@ -38,7 +34,7 @@ protected:
         if (HasFatalFailure()) return;
         // The privacy page is asked of a port nothing listens on: offline, quick.
         configure(
-            {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(sidetest::unusedPort()) + "/privacy"}});
+            {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(screentest::unusedPort()) + "/privacy"}});
     }
 
     void storeSetting(const char* key, int value) {
@@ -48,10 +44,7 @@ protected:
     }
 
     void launchIn(const Layout& layout) {
-        if (layout.statusBar) {
-            answer("androidVersion", "0");
-            answer("statusBarHeightInHome", "625");
-        }
+        answerLayout(layout);
         ASSERT_NE(launchGrid(layout.window), nullptr);
         home_ = findFirst<Main>("Main");
         ASSERT_NE(home_, nullptr);
@@ -592,8 +585,6 @@ TEST_P(Together, DebugButtonOnlyOnAnUncoveredHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Together, ::testing::Values(kPhone, kTablet, kStatusBar),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return std::string(info.param.name);
-                         });
+                         screentest::layoutName);
 
 }  // namespace

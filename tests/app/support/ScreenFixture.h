@@ -3,13 +3,13 @@
 // test, the console log captured (and kept off stderr), and the director
 // driven on the virtual clock.
 //
-//   launch(Size(1080, 1920));        // the real HubApplication, home scene
+//   launch(kPhone);                  // the real HubApplication, home scene
 //   Main* home = findFirst<Main>("Main");
 //   tap(Vec2(52, 1251)); step(0.2);   // the menu button on a phone
 //   EXPECT_TRUE(logs().contains("navBntCallback"));
 //
 // A single screen without the launch: showInNewScene(layer) after
-// useDesignSize(Size(750, 1334), "ui/").
+// useDesignSize(kPhone) (the layouts: Layouts.h).
 //
 // Other screen tasks: add helpers in a clearly marked block at the end of the
 // class, or keep them in your own test files.
@@ -31,6 +31,7 @@
 #include "JvmHost.h"
 #include "app/support/AppFixture.h"
 #include "app/support/JavaCallLog.h"
+#include "app/support/Layouts.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -41,11 +42,6 @@
 #include "engine/Scene.h"
 
 namespace screentest {
-
-const engine::Size kPhoneWindow(1080, 1920);
-const engine::Size kTabletWindow(1536, 2048);
-const engine::Size kPhoneDesign(750, 1334);
-const engine::Size kTabletDesign(1536, 2048);
 
 using apptest::JavaCall;
 
@@ -60,6 +56,15 @@ inline std::vector<engine::Node*> allNodes(engine::Node* root) {
     std::vector<engine::Node*> out;
     collectNodes(root, out);
     return out;
+}
+
+inline bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+// The file name of a picture's path.
+inline std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The world position of a node's anchor point.
@@ -129,6 +134,12 @@ protected:
     void answer(const std::string& property, const std::string& value) {
         ASSERT_TRUE(desktop::JvmHost::setSystemProperty(property, value));
     }
+    // The Java side's answers of a layout (its status bar, if it has one).
+    void answerLayout(const Layout& layout) {
+        if (!layout.statusBar) return;
+        answer("androidVersion", kStatusBarAndroidVersion);
+        answer("statusBarHeightInHome", kStatusBarHeight);
+    }
 
     // --- launching ------------------------------------------------------
 
@@ -142,6 +153,12 @@ protected:
         });
         return status == 0;
     }
+    // The same in a layout of the table, with its Java answers.
+    bool launch(const Layout& layout) {
+        answerLayout(layout);
+        if (::testing::Test::HasFatalFailure()) return false;
+        return launch(layout.window);
+    }
     HubApplication* app() const { return app_.get(); }
 
     // For single-screen tests: a view with this design size and the UI folder
@@ -152,6 +169,8 @@ protected:
         engine::Director::getInstance()->setOpenGLView(view);
         ManagementCenter::GetInstance()->setUiPath(uiFolder);
     }
+
+    void useDesignSize(const Layout& layout) { useDesignSize(layout.design, layout.uiFolder); }
 
     // Runs a new scene holding node (a layer built by the test).
     engine::Scene* showInNewScene(engine::Node* node, int z = 0) {
