@@ -10,8 +10,6 @@
 #include "engine/UserDefault.h"
 
 using screentest::endsWith;
-using screentest::kPhone;
-using screentest::kTablet;
 using screentest::Layout;
 using screentest::PageFixture;
 
@@ -130,7 +128,8 @@ TEST_P(PopupTexts, TitleMessageButtonsAndDimmer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PopupTexts,
-                         ::testing::Combine(::testing::Values(kPhone, kTablet), ::testing::ValuesIn(kTexts)),
+                         ::testing::Combine(::testing::Values(screentest::kPhone, screentest::kTablet),
+                                            ::testing::ValuesIn(kTexts)),
                          typeName);
 
 // --- the buttons ------------------------------------------------------------
@@ -159,7 +158,7 @@ class PopupAnswers : public PageFixture, public ::testing::WithParamInterface<An
 
 TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     const AnswerCase& c = GetParam();
-    showLayout(kPhone);
+    showLayout(screentest::kPhone);
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setDispalyRatepopupInHome2(c.displayBefore);
     storage->setIntoAppAfaterChooseLater(c.laterBefore);

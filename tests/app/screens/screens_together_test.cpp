@@ -102,6 +102,19 @@ protected:
         frames(1);
     }
 
+    // The home in the test's layout, left `settle` seconds, then the first
+    // story's page opened from its grid cover.
+    IntroduceLayer* launchWithFirstStoryOpen(double settle = 0.5) {
+        launchIn(GetParam());
+        if (HasFatalFailure()) return nullptr;
+        step(settle);
+        return openFirstStory();
+    }
+    // No notification prompt is up, and none was raised.
+    void expectNoNotificationPrompt() {
+        EXPECT_TRUE(prompts().empty());
+        EXPECT_EQ(callsOf("push_notification_popup"), 0u);
+    }
     void openSideMenu() {
         tapNode(shownItem("menu.png"));
         step(0.5);
@@ -240,7 +253,7 @@ TEST_P(Together, CoveringScreensKeepEveryDragOffTheHome) {
     StorageCenter* storage = StorageCenter::GetInstance();
     auto always = [] { return true; };
     const std::vector<Cover> covers = {
-        {"story page", [this] { openStory(cover(0)); }, [this] { key(engine::KeyCode::BACK); }, always},
+        {"story page", [this] { openFirstStory(); }, [this] { key(engine::KeyCode::BACK); }, always},
         {"side menu", [this] { openSideMenu(); }, [this] { key(engine::KeyCode::BACK); },
          [storage] { return storage->getSidePullOpenStatus(); }},
         {"debug overlay", [this] { tapNode(shownItem("story_debug.png")); },
@@ -382,16 +395,13 @@ TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 // Like, then share within 0.7 s: the notification prompt does not open over
 // the share sheet, and Cancel leaves the page with live buttons.
 TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
-    launchIn(GetParam());
-    step(0.5);
-    IntroduceLayer* page = openStory(cover(0));
+    IntroduceLayer* page = launchWithFirstStoryOpen();
     ASSERT_NE(page, nullptr);
     tapNode(page->getLikeItem());
     step(0.2);
     tapNode(page->getShareItem());
     step(1.0);
-    EXPECT_TRUE(prompts().empty());
-    EXPECT_EQ(callsOf("push_notification_popup"), 0u);
+    expectNoNotificationPrompt();
     ASSERT_NE(page->getSharePopup(), nullptr);
     tapNode(page->getSharePopup()->getCancelItem());
     step(0.5);
@@ -407,9 +417,7 @@ TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
 // first rate prompt is not opened over it; it follows once the page has
 // closed itself, and is shown once.
 TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
-    launchIn(GetParam());
-    step(1.5);
-    IntroduceLayer* page = openStory(cover(0));
+    IntroduceLayer* page = launchWithFirstStoryOpen(1.5);
     ASSERT_NE(page, nullptr);
     tapNode(shownItem("getit_btn.png"));
     tapNode(page->getLikeItem());
@@ -431,25 +439,20 @@ TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
 // Like, then unlike within 0.7 s: no notification prompt for a story that is
 // no longer liked.
 TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
-    launchIn(GetParam());
-    step(0.5);
-    IntroduceLayer* page = openStory(cover(0));
+    IntroduceLayer* page = launchWithFirstStoryOpen();
     ASSERT_NE(page, nullptr);
     tapNode(page->getLikeItem());
     step(0.2);
     tapNode(page->getLikeItem());
     step(1.5);
-    EXPECT_TRUE(prompts().empty());
-    EXPECT_EQ(callsOf("push_notification_popup"), 0u);
+    expectNoNotificationPrompt();
     EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
 }
 
 // Copy Link, Cancel during the notice, Share again: the old notice's end
 // leaves the new sheet up, and closed sheets leave the scene.
 TEST_P(Together, OldCopyLinkNoticeLeavesTheNewSheetAlone) {
-    launchIn(GetParam());
-    step(0.5);
-    IntroduceLayer* page = openStory(cover(0));
+    IntroduceLayer* page = launchWithFirstStoryOpen();
     ASSERT_NE(page, nullptr);
     size_t nodesAfterFirst = 0;
     for (int round = 0; round < 5; ++round) {
