@@ -61,6 +61,11 @@ Color4B RenderFixture::pixel(float x, float y) const {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
+void RenderFixture::expectPixels(std::initializer_list<PixelAt> expected) const {
+    for (const PixelAt& p : expected)
+        EXPECT_COLOUR(pixel(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+}
+
 namespace {
 bool ink(const uint8_t* p) { return p[0] > 40 || p[1] > 40 || p[2] > 40; }
 }  // namespace

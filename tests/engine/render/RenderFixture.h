@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ protected:
     void draw();
     // Colour of the frame pixel under a design point.
     engine::Color4B pixel(float x, float y) const;
+    // Each design point of the last frame in its colour (within 2 a channel).
+    struct PixelAt {
+        float x, y;
+        engine::Color4B colour;
+    };
+    void expectPixels(std::initializer_list<PixelAt> expected) const;
     // How many pixels inside / outside a design rectangle are not background.
     int inkInside(const engine::Rect& r) const;
     int inkOutside(const engine::Rect& r, float margin) const;

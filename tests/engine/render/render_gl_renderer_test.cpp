@@ -42,6 +42,13 @@ std::vector<Vec2> roundedOutline(Vec2 lo, Vec2 hi, float radius, unsigned segmen
     return out;
 }
 
+// A picture of one colour centred on (x, y), not yet on the scene.
+Sprite* solidAt(float w, float h, Color4B c, float x, float y) {
+    Sprite* s = solidSprite(w, h, c);
+    s->setPosition(x, y);
+    return s;
+}
+
 DrawNode* polygonNode(const std::vector<Vec2>& points, Color4F fill = Color4F(1, 0, 0, 1)) {
     DrawNode* d = DrawNode::create();
     d->drawPolygon(points.data(), int(points.size()), fill, 0, fill);
@@ -55,37 +62,35 @@ DrawNode* squareNode(float x0, float y0, float x1, float y1) {
 using RenderTest = RenderFixture;
 
 TEST_F(RenderTest, SpritesShowTheirColoursInDrawOrderStretchedToTheWindow) {
-    Sprite* red = solidSprite(20, 20, kRed);  // covers 10..30
-    red->setPosition(20, 20);
-    Sprite* green = solidSprite(20, 20, kGreen);  // 20..40, drawn over red
-    green->setPosition(30, 30);
-    Sprite* blue = solidSprite(20, 20, kBlue);  // 15..35, under both
-    blue->setPosition(25, 25);
+    Sprite* red = solidAt(20, 20, kRed, 20, 20);      // covers 10..30
+    Sprite* green = solidAt(20, 20, kGreen, 30, 30);  // 20..40, drawn over red
+    Sprite* blue = solidAt(20, 20, kBlue, 25, 25);    // 15..35, under both
     scene()->addChild(red);
     scene()->addChild(green, 1);
     scene()->addChild(blue, -1);
     draw();
 
-    EXPECT_COLOUR(pixel(12, 12), kRed);
-    EXPECT_COLOUR(pixel(25, 25), kGreen);
-    EXPECT_COLOUR(pixel(16, 34), kBlue);
-    EXPECT_COLOUR(pixel(60, 60), kBlack);
+    expectPixels({
+        {12, 12, kRed},
+        {25, 25, kGreen},
+        {16, 34, kBlue},
+        {60, 60, kBlack},
+    });
     // Exact fit: 20 points are 40 pixels across and 20 pixels high.
-    EXPECT_COLOUR(pixel(10.3f, 20), kRed);
-    EXPECT_COLOUR(pixel(9.7f, 20), kBlack);
-    EXPECT_COLOUR(pixel(20, 10.5f), kRed);
-    EXPECT_COLOUR(pixel(20, 9.5f), kBlack);
+    expectPixels({
+        {10.3f, 20, kRed},
+        {9.7f, 20, kBlack},
+        {20, 10.5f, kRed},
+        {20, 9.5f, kBlack},
+    });
 }
 
 TEST_F(RenderTest, OpacityCascadesTintMultipliesAndHiddenSubtreesAreSkipped) {
     Node* half = Node::create();
     half->setOpacity(128);
     scene()->addChild(half);
-    Sprite* a = solidSprite(20, 20, kWhite);
-    a->setPosition(15, 50);
-    half->addChild(a);
-    Sprite* b = solidSprite(20, 20, kWhite);
-    b->setPosition(40, 50);
+    half->addChild(solidAt(20, 20, kWhite, 15, 50));
+    Sprite* b = solidAt(20, 20, kWhite, 40, 50);
     b->setOpacity(128);
     half->addChild(b);
     Sprite* tinted = solidSprite(20, 20, kWhite);
@@ -95,9 +100,7 @@ TEST_F(RenderTest, OpacityCascadesTintMultipliesAndHiddenSubtreesAreSkipped) {
     Node* hidden = Node::create();
     hidden->setVisible(false);
     scene()->addChild(hidden);
-    Sprite* c = solidSprite(20, 20, kWhite);
-    c->setPosition(90, 50);
-    hidden->addChild(c);
+    hidden->addChild(solidAt(20, 20, kWhite, 90, 50));
     draw();
 
     EXPECT_COLOUR_NEAR(pixel(15, 50), Color4B(128, 128, 128, 255), 2);
@@ -107,12 +110,10 @@ TEST_F(RenderTest, OpacityCascadesTintMultipliesAndHiddenSubtreesAreSkipped) {
 }
 
 TEST_F(RenderTest, RotationScaleAndFlipMoveThePicture) {
-    Sprite* bar = solidSprite(40, 10, kRed);
-    bar->setPosition(25, 50);
+    Sprite* bar = solidAt(40, 10, kRed, 25, 50);
     bar->setRotation(90);  // now 10 wide, 40 high: x 20..30, y 30..70
     scene()->addChild(bar);
-    Sprite* small = solidSprite(10, 10, kGreen);
-    small->setPosition(60, 80);
+    Sprite* small = solidAt(10, 10, kGreen, 60, 80);
     small->setScale(2);  // 50..70 x 70..90
     scene()->addChild(small);
     Sprite* split = Sprite::createWithTexture(solidTexture(20, 10, kRed, kBlue, true));
@@ -121,11 +122,13 @@ TEST_F(RenderTest, RotationScaleAndFlipMoveThePicture) {
     scene()->addChild(split);
     draw();
 
-    EXPECT_COLOUR(pixel(25, 65), kRed);
-    EXPECT_COLOUR(pixel(40, 50), kBlack);
-    EXPECT_COLOUR(pixel(51, 71), kGreen);
-    EXPECT_COLOUR(pixel(69, 89), kGreen);
-    EXPECT_COLOUR(pixel(72, 80), kBlack);
+    expectPixels({
+        {25, 65, kRed},
+        {40, 50, kBlack},
+        {51, 71, kGreen},
+        {69, 89, kGreen},
+        {72, 80, kBlack},
+    });
     // Flipped: the right half of the picture shows on the left.
     EXPECT_COLOUR(pixel(73, 20), kBlue);
     EXPECT_COLOUR(pixel(87, 20), kRed);
@@ -167,21 +170,21 @@ TEST_F(RenderTest, LabelInkStaysInsideItsBoxInItsColour) {
 TEST_F(RenderTest, RoundedClipCutsTheCornersAway) {
     // A 60 x 60 picture centred in a clip whose stencil rounds its corners
     // with radius 12 (the way the app masks its pictures).
-    Sprite* picture = solidSprite(60, 60, kWhite);
-    picture->setPosition(0, 0);
+    Sprite* picture = solidAt(60, 60, kWhite, 0, 0);
     ClippingNode* clip =
         ClippingNode::create(polygonNode(roundedOutline(Vec2(-30, -30), Vec2(30, 30), 12, 4)));
     clip->addChild(picture, 1);
     clip->setPosition(50, 50);
     scene()->addChild(clip);
-    Sprite* after = solidSprite(10, 10, kGreen);  // drawn after the clip: not clipped
-    after->setPosition(92, 92);
+    Sprite* after = solidAt(10, 10, kGreen, 92, 92);  // drawn after the clip: not clipped
     scene()->addChild(after, 2);
     draw();
 
-    EXPECT_COLOUR(pixel(50, 50), kWhite);
-    EXPECT_COLOUR(pixel(21, 50), kWhite);  // left edge, mid-height
-    EXPECT_COLOUR(pixel(50, 79), kWhite);  // top edge
+    expectPixels({
+        {50, 50, kWhite},
+        {21, 50, kWhite},  // left edge, mid-height
+        {50, 79, kWhite},  // top edge
+    });
     for (Vec2 corner : {Vec2(21, 21), Vec2(79, 21), Vec2(21, 79), Vec2(79, 79)})
         EXPECT_COLOUR(pixel(corner.x, corner.y), kBlack) << corner.x << ", " << corner.y;
     EXPECT_COLOUR(pixel(92, 92), kGreen);
@@ -220,14 +223,18 @@ TEST_F(RenderTest, InvertedAndNestedClipsAndPictureStencils) {
     scene()->addChild(byPicture);
     draw();
 
-    EXPECT_COLOUR(pixel(20, 70), kBlack);  // inside the inverted square
-    EXPECT_COLOUR(pixel(40, 70), kRed);
-    EXPECT_COLOUR(pixel(20, 85), kRed);
+    expectPixels({
+        {20, 70, kBlack},  // inside the inverted square
+        {40, 70, kRed},
+        {20, 85, kRed},
+    });
 
-    EXPECT_COLOUR(pixel(75, 30), kGreen);  // 25, 25 in the outer clip
-    EXPECT_COLOUR(pixel(90, 40), kBlack);  // inner only
-    EXPECT_COLOUR(pixel(60, 30), kBlack);  // outer only, no child there
-    EXPECT_COLOUR(pixel(60, 10), kBlue);   // outer's own child
+    expectPixels({
+        {75, 30, kGreen},  // 25, 25 in the outer clip
+        {90, 40, kBlack},  // inner only
+        {60, 30, kBlack},  // outer only, no child there
+        {60, 10, kBlue},   // outer's own child
+    });
 
     EXPECT_COLOUR(pixel(14, 20), kBlue);
     EXPECT_COLOUR(pixel(26, 20), kBlack);
@@ -235,15 +242,11 @@ TEST_F(RenderTest, InvertedAndNestedClipsAndPictureStencils) {
 
 TEST_F(RenderTest, AClipWithoutStencilShowsNothingUnlessInverted) {
     ClippingNode* plain = ClippingNode::create();
-    Sprite* a = solidSprite(20, 20, kRed);
-    a->setPosition(25, 50);
-    plain->addChild(a);
+    plain->addChild(solidAt(20, 20, kRed, 25, 50));
     scene()->addChild(plain);
     ClippingNode* inverted = ClippingNode::create();
     inverted->setInverted(true);
-    Sprite* b = solidSprite(20, 20, kRed);
-    b->setPosition(75, 50);
-    inverted->addChild(b);
+    inverted->addChild(solidAt(20, 20, kRed, 75, 50));
     scene()->addChild(inverted);
     draw();
     EXPECT_COLOUR(pixel(25, 50), kBlack);
@@ -274,18 +277,19 @@ TEST_F(RenderTest, ScrollViewContentOutsideItsViewIsNotDrawn) {
     ScrollView* outer = ScrollView::create(Size(50, 20), outerContent);
     outer->setPosition(0, 10);
     scene()->addChild(outer);
-    Sprite* after = solidSprite(10, 10, kBlue);  // after both views: unclipped
-    after->setPosition(90, 50);
+    Sprite* after = solidAt(10, 10, kBlue, 90, 50);  // after both views: unclipped
     scene()->addChild(after);
     draw();
 
-    EXPECT_COLOUR(pixel(30, 75), kRed);
-    EXPECT_COLOUR(pixel(60, 75), kBlack);
-    EXPECT_COLOUR(pixel(30, 95), kBlack);
-    EXPECT_COLOUR(pixel(45, 20), kGreen);
-    EXPECT_COLOUR(pixel(55, 20), kBlack);
-    EXPECT_COLOUR(pixel(20, 20), kBlack);
-    EXPECT_COLOUR(pixel(90, 50), kBlue);
+    expectPixels({
+        {30, 75, kRed},
+        {60, 75, kBlack},
+        {30, 95, kBlack},
+        {45, 20, kGreen},
+        {55, 20, kBlack},
+        {20, 20, kBlack},
+        {90, 50, kBlue},
+    });
 
     // Scrolled 100 points left, the band still shows only inside the view.
     view->setContentOffset(Vec2(-100, 0));
@@ -309,12 +313,14 @@ TEST_F(RenderTest, DrawNodePolygonsFillConcaveShapesAndBorders) {
     scene()->addChild(seeThrough);
     draw();
 
-    EXPECT_COLOUR(pixel(15, 45), kGreen);
-    EXPECT_COLOUR(pixel(45, 15), kGreen);
-    EXPECT_COLOUR(pixel(35, 35), kBlack);
-    EXPECT_COLOUR(pixel(75, 75), kBlue);
-    EXPECT_COLOUR(pixel(75, 61), kRed);
-    EXPECT_COLOUR(pixel(75, 58.5f), kRed);  // half the border lies outside
+    expectPixels({
+        {15, 45, kGreen},
+        {45, 15, kGreen},
+        {35, 35, kBlack},
+        {75, 75, kBlue},
+        {75, 61, kRed},
+        {75, 58.5f, kRed},  // half the border lies outside
+    });
     EXPECT_COLOUR_NEAR(pixel(75, 25), Color4B(128, 128, 128, 255), 2);
 }
 
@@ -391,11 +397,9 @@ TEST_F(RenderTest, QuadsAreBatchedByTextureAndUploadedOnce) {
 }
 
 TEST_F(RenderTest, UploadsUnusedForSecondsAreFreedAndComeBackWhenShown) {
-    Sprite* red = solidSprite(20, 20, kRed);
-    red->setPosition(20, 20);
+    Sprite* red = solidAt(20, 20, kRed, 20, 20);
     scene()->addChild(red);
-    Sprite* green = solidSprite(20, 20, kGreen);
-    green->setPosition(70, 20);
+    Sprite* green = solidAt(20, 20, kGreen, 70, 20);
     scene()->addChild(green);
     draw();
     EXPECT_EQ(renderer().getLastFrameStats().uploads, 2u);

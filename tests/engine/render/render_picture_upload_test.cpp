@@ -8,27 +8,28 @@ using namespace rendertest;
 
 namespace {
 
-using RenderDecodeTest = RenderFixture;
-
-Sprite* pictureSprite(const TempDir& dir, const std::string& name, Color4B colour) {
-    dir.writePng(name, 20, 20, colour);
-    Texture2D* t = Texture2D::createWithData(TempDir::encodePng(20, 20, colour), dir.file(name));
-    Sprite* s = Sprite::createWithTexture(t);
-    s->setAnchorPoint(Vec2(0, 0));
-    return s;
-}
+class RenderDecodeTest : public RenderFixture {
+protected:
+    // A 20 x 20 picture written as a PNG file and shown from its bytes, its
+    // bottom left corner at `at`, on the running scene.
+    Sprite* addPicture(const TempDir& dir, const std::string& name, Color4B colour, Vec2 at,
+                       bool visible = true) {
+        dir.writePng(name, 20, 20, colour);
+        Texture2D* t = Texture2D::createWithData(TempDir::encodePng(20, 20, colour), dir.file(name));
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(at);
+        s->setVisible(visible);
+        scene()->addChild(s);
+        return s;
+    }
+};
 
 TEST_F(RenderDecodeTest, HiddenPicturesAreDecodedWhenFirstShownAndNoCopyIsKept) {
     TempDir dir;
-    Sprite* shown = pictureSprite(dir, "shown.png", Color4B(255, 0, 0, 255));
-    Sprite* also = pictureSprite(dir, "also.png", Color4B(0, 0, 255, 128));
-    Sprite* hidden = pictureSprite(dir, "hidden.png", Color4B(0, 255, 0, 255));
-    also->setPosition(Vec2(40, 0));
-    hidden->setPosition(Vec2(70, 0));
-    hidden->setVisible(false);
-    scene()->addChild(shown);
-    scene()->addChild(also);
-    scene()->addChild(hidden);
+    Sprite* shown = addPicture(dir, "shown.png", Color4B(255, 0, 0, 255), Vec2(0, 0));
+    Sprite* also = addPicture(dir, "also.png", Color4B(0, 0, 255, 128), Vec2(40, 0));
+    Sprite* hidden = addPicture(dir, "hidden.png", Color4B(0, 255, 0, 255), Vec2(70, 0), false);
 
     const size_t before = Texture2D::pixelDecodeCount();
     draw();
@@ -53,15 +54,10 @@ TEST_F(RenderDecodeTest, HiddenPicturesAreDecodedWhenFirstShownAndNoCopyIsKept) 
 
 TEST_F(RenderDecodeTest, PictureCoveredOrOffTheFrameIsNotDecodedFrameAfterFrame) {
     TempDir dir;
-    Sprite* under = pictureSprite(dir, "under.png", Color4B(0, 255, 0, 255));
-    Sprite* cover = pictureSprite(dir, "cover.png", Color4B(255, 0, 0, 255));
-    Sprite* away = pictureSprite(dir, "away.png", Color4B(0, 0, 255, 255));
-    under->setPosition(Vec2(5, 5));
+    Sprite* under = addPicture(dir, "under.png", Color4B(0, 255, 0, 255), Vec2(5, 5));
     under->setScale(0.5f);
-    away->setPosition(Vec2(300, 0));  // right of the frame
-    scene()->addChild(under);
-    scene()->addChild(cover);
-    scene()->addChild(away);
+    addPicture(dir, "cover.png", Color4B(255, 0, 0, 255), Vec2(0, 0));
+    Sprite* away = addPicture(dir, "away.png", Color4B(0, 0, 255, 255), Vec2(300, 0));  // right of the frame
     const size_t before = Texture2D::pixelDecodeCount();
     draw();
     EXPECT_COLOUR(pixel(10, 10), kRed);
