@@ -7,11 +7,20 @@
 // the launch's console log and Java call log are kept per launch.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "e2e/SceneTree.h"
 #include "support/TempDir.h"
+
+// Plays a launch and stops the test unless hub ended normally (status 0),
+// with hub's stderr and the script played in the failure:
+//   ASSERT_PLAYED(run, s.launch("like"));
+#define ASSERT_PLAYED(run, launch) \
+    const Launch run = (launch);   \
+    ASSERT_EQ(run.status, 0) << run.err << run.script
 
 struct Launch {
     int status = -1;

@@ -1,5 +1,7 @@
 #include "e2e/Screens.h"
 
+#include <gmock/gmock.h>
+
 namespace {
 const char* const kTitles[] = {"RATE US", "CONTACT US", "LIKE IT?", "EXIT"};
 }
@@ -42,4 +44,12 @@ std::vector<std::string> debugRecords(const std::string& log) {
         at = end + 1;
     }
     return records;
+}
+
+void expectWebViewTimedOutOnce(const Launch& run) {
+    EXPECT_THAT(run.callsStartingWith("AppActivity.showMessageOfWebView"),
+                ::testing::ElementsAre(
+                    "AppActivity.showMessageOfWebView(Network Error, Sorry,we are unable to connect "
+                    "server at this time. Please check your internet connection and try again.)"));
+    EXPECT_EQ(run.consoleCount("结束加载WebView 超时"), 1);
 }

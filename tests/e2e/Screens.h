@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/Scenario.h"
 #include "e2e/SceneTree.h"
 
 // The titles of the prompts on screen ("RATE US", "EXIT", ...), top last.
@@ -17,3 +18,6 @@ std::vector<const SceneNode*> liveLayers(const SceneTree& tree, const std::strin
 // The records of a debug log file after its header, time stamps cut off
 // ("firebase: view_menu"); a file without the header gives one entry saying so.
 std::vector<std::string> debugRecords(const std::string& log);
+// The privacy page's load gave up once: one network error message from the
+// Java side and one time-out line on the console.
+void expectWebViewTimedOutOnce(const Launch& run);

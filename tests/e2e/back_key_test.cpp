@@ -13,9 +13,8 @@ using ::testing::IsEmpty;
 
 TEST(BackKey, ClosesWhatIsOpenOrAsksToExitAndYesEndsHub) {
     Scenario s;
-    Launch run = s.launch("back_key");
     // The exit prompt's yes ends the app, and with it the run, normally.
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("back_key"));
     // Line 45 is the tap on yes.
     EXPECT_THAT(run.err, HasSubstr("SCRIPT: back_key-1.txt:45: the app ended\n"));
     EXPECT_FALSE(std::ifstream(s.dir().file("never.json")).good())

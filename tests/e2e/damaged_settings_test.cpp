@@ -17,13 +17,11 @@ TEST(DamagedSettings, NestingThatUsedToCrashEveryLaunchIsMovedAside) {
     Scenario s;
     const std::string deep(20000, '[');
     writeSettings(s, deep);
-    Launch first = s.launch("launch");
-    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_PLAYED(first, s.launch("launch"));
     EXPECT_EQ(readFile(s.writable() + "settings.json.corrupt-1"), deep);
     EXPECT_NE(first.console.find("SETTINGS: "), std::string::npos);
     // The next launch starts from the app's own fresh file.
-    Launch second = s.launch("launch");
-    ASSERT_EQ(second.status, 0) << second.err;
+    ASSERT_PLAYED(second, s.launch("launch"));
     EXPECT_EQ(second.console.find("SETTINGS: "), std::string::npos) << second.console;
 }
 
@@ -33,8 +31,7 @@ TEST(DamagedSettings, OneBadValueCostsOnlyThatValue) {
         "{\"storage_get_it\": 50, \"storage_later_times\": 104.7, \"storage_like\": \"000000000001\", "
         "\"storage_noti\": 100}";
     writeSettings(s, original);
-    Launch run = s.launch("launch");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_PLAYED(run, s.launch("launch"));
     EXPECT_EQ(s.settingInt("storage_get_it", -1), 50);
     EXPECT_EQ(s.settingInt("storage_noti", -1), 100);
     EXPECT_EQ(s.settingString("storage_like"), "000000000001");

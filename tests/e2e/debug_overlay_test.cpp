@@ -11,8 +11,7 @@ using ::testing::IsEmpty;
 
 TEST(DebugOverlay, ShowsTheEventsSoFarAndCoversTheHome) {
     Scenario s;
-    Launch run = s.launch("debug_overlay");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("debug_overlay"));
 
     SceneTree overlay = s.dump("overlay.json");
     const auto layers = liveLayers(overlay, "DebugLayer");
@@ -45,8 +44,7 @@ TEST(DebugOverlay, ShowsTheEventsSoFarAndCoversTheHome) {
 TEST(DebugOverlay, NoDebugButtonUnlessTheConfigurationSaysOne) {
     Scenario s;
     s.assets(packWithConfig(s.dir(), "pack", "isDebug", "0"));
-    Launch run = s.launch("launch");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_PLAYED(run, s.launch("launch"));
     SceneTree home = s.dump("launch.json");
     ASSERT_NE(home.root, nullptr);
     const SceneNode* button = home.root->byPicture("story_debug.png");

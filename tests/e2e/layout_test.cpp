@@ -57,8 +57,7 @@ void checkChain(const SceneNode* page, double S) {
 TEST(Layout, TabletHomeAndStoryPage) {
     Scenario s;
     s.window(1536, 2048);
-    Launch run = s.launch("layout");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("layout"));
     EXPECT_TRUE(run.consoleHas("ipad+++++++++++++++++++++++++++++++++++++"));
 
     SceneTree home = s.dump("home.json");
@@ -93,12 +92,10 @@ TEST(Layout, TabletHomeAndStoryPage) {
 
 TEST(Layout, StatusBarLayoutShiftsHomeAndStoryPage) {
     Scenario phone;
-    Launch plain = phone.launch("layout");
-    ASSERT_EQ(plain.status, 0) << plain.err << plain.script;
+    ASSERT_PLAYED(plain, phone.launch("layout"));
     Scenario bar;
     bar.javaProp("androidVersion", "0").javaProp("statusBarHeightInHome", "625");
-    Launch shifted = bar.launch("layout");
-    ASSERT_EQ(shifted.status, 0) << shifted.err << shifted.script;
+    ASSERT_PLAYED(shifted, bar.launch("layout"));
     EXPECT_THAT(shifted.allCalls, ::testing::Contains("AppActivity.getstatusBarHeightInHome()"));
 
     SceneTree home0 = phone.dump("home.json"), home1 = bar.dump("home.json");

@@ -30,8 +30,7 @@ bool noticeShown(const SceneTree& tree) {
 
 TEST(Like, FirstLikeAsksForNotificationsOnceAndUnlikeIsQuiet) {
     Scenario s;
-    Launch run = s.launch("like");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("like"));
     EXPECT_THAT(
         run.calls,
         ElementsAre("GAnalytics.select_content(western, MOONVOWS)", "GAnalytics.like_item(MOONVOWS)",
@@ -79,8 +78,7 @@ TEST(Like, FirstLikeAsksForNotificationsOnceAndUnlikeIsQuiet) {
 
 TEST(Share, EachTargetReachesJavaAndCopyLinkShowsItsNotice) {
     Scenario s;
-    Launch run = s.launch("share");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("share"));
     const std::string text =
         "I'm reading Moonlit Vows on Morvel: a promise made under a silver moon. Come and read it with me!";
     const std::string withLink = text + "\nhttp://play.google.com/store/apps/details?id=com.morvel.storyhub";

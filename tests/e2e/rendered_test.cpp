@@ -34,8 +34,7 @@ int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
 TEST(Rendered, StoryPageScreenshotShowsTheGetItButton) {
     Scenario s;
     s.rendered().window(270, 480);  // phone shape, small so the software renderer is quick
-    Launch run = s.launch("rendered");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("rendered"));
 
     engine::Texture2D* home = decode(s.dir().file("home.png"));
     engine::Texture2D* story = decode(s.dir().file("story.png"));

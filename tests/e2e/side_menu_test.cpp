@@ -70,8 +70,7 @@ TEST(SideMenu, EveryEntryAndThePrivacyPage) {
     PrivacyServer server;
     Scenario s;
     s.assets(packWithConfig(s.dir(), "pack", "PrivacyPolicy", server.url()));
-    Launch run = s.launch("side_menu");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("side_menu"));
 
     // Rate Us from the menu opens the store page but is no second-prompt answer.
     EXPECT_THAT(
@@ -134,14 +133,9 @@ TEST(SideMenu, PrivacyPageWithNoServerTimesOutAndStillCloses) {
     Scenario s;
     s.assets(packWithConfig(s.dir(), "pack", "PrivacyPolicy",
                             "http://127.0.0.1:" + std::to_string(closedPort()) + "/privacy"));
-    Launch run = s.launch("web_offline");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("web_offline"));
 
-    EXPECT_THAT(
-        run.callsStartingWith("AppActivity.showMessageOfWebView"),
-        ElementsAre("AppActivity.showMessageOfWebView(Network Error, Sorry,we are unable to connect server "
-                    "at this time. Please check your internet connection and try again.)"));
-    EXPECT_EQ(run.consoleCount("结束加载WebView 超时"), 1);
+    expectWebViewTimedOutOnce(run);
     // Retried while the page was up, paced rather than back to back (31 s: about 31 tries).
     EXPECT_GE(run.consoleCount("加载失败WebView"), 2);
     EXPECT_LE(run.consoleCount("加载失败WebView"), 40);
@@ -171,8 +165,7 @@ TEST(SideMenu, PrivacyPageWithNoServerTimesOutAndStillCloses) {
 
 TEST(SideMenu, TapBesideTheMenuClosesItAndOpensNothing) {
     Scenario s;
-    Launch run = s.launch("menu_outside");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("menu_outside"));
     EXPECT_THAT(run.calls, ElementsAre("GAnalytics.view_menu()"));
     SceneTree outside = s.dump("outside.json");
     EXPECT_LE(panelRight(outside), 0);

@@ -6,9 +6,8 @@
 
 #include "e2e/PackCopy.h"
 #include "e2e/Scenario.h"
+#include "e2e/Screens.h"
 #include "support/StallingPeer.h"
-
-using ::testing::ElementsAre;
 
 void PrintTo(StallingPeer::Mode mode, std::ostream* os) {
     *os << (mode == StallingPeer::Mode::SILENT ? "silent" : "trickling");
@@ -43,14 +42,9 @@ TEST_P(StalledPeer, PrivacyPageTimesOutAfterThirtySecondsOfAppTime) {
     StallingPeer peer(GetParam());  // a trickle of one byte a second
     Scenario s;
     s.assets(packWithConfig(s.dir(), "pack", "PrivacyPolicy", peer.url("/privacy")));
-    Launch run = s.launchText("stalled_privacy", kScript);
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launchText("stalled_privacy", kScript));
 
-    EXPECT_THAT(
-        run.callsStartingWith("AppActivity.showMessageOfWebView"),
-        ElementsAre("AppActivity.showMessageOfWebView(Network Error, Sorry,we are unable to connect server "
-                    "at this time. Please check your internet connection and try again.)"));
-    EXPECT_EQ(run.consoleCount("结束加载WebView 超时"), 1);
+    expectWebViewTimedOutOnce(run);
     // The first request fails when its own 30 s pass; its retry a second
     // later is still waiting when the script ends.
     EXPECT_EQ(run.consoleCount("加载失败WebView"), 1) << run.console;

@@ -13,8 +13,7 @@ using ::testing::IsEmpty;
 
 TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
     Scenario s;
-    Launch first = s.launch("typical_event");
-    ASSERT_EQ(first.status, 0) << first.err << first.script;
+    ASSERT_PLAYED(first, s.launch("typical_event"));
 
     EXPECT_THAT(
         first.calls,
@@ -55,15 +54,13 @@ TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
 
     // Four launches count up quietly; the fifth shows the second prompt.
     for (int n = 101; n <= 104; ++n) {
-        Launch plain = s.launch("launch");
-        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_PLAYED(plain, s.launch("launch"));
         EXPECT_THAT(promptTitles(s.dump("launch.json")), IsEmpty()) << "counter " << n;
         EXPECT_EQ(s.settingInt("storage_later_times", -1), n);
         EXPECT_THAT(plain.calls, IsEmpty());
         EXPECT_THAT(debugRecords(s.debugLog()), IsEmpty());  // each launch starts the log afresh
     }
-    Launch sixth = s.launch("rate_us2_yes");
-    ASSERT_EQ(sixth.status, 0) << sixth.err << sixth.script;
+    ASSERT_PLAYED(sixth, s.launch("rate_us2_yes"));
     SceneTree owed = s.dump("launch.json");
     EXPECT_THAT(promptTitles(owed), ElementsAre("RATE US"));
     ASSERT_NE(owed.root, nullptr);
@@ -84,8 +81,7 @@ TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {
 
 TEST(TypicalEvent, StoryOpenedFromTheCarouselAfterASwipe) {
     Scenario s;
-    Launch run = s.launch("carousel");
-    ASSERT_EQ(run.status, 0) << run.err << run.script;
+    ASSERT_PLAYED(run, s.launch("carousel"));
     SceneTree swiped = s.dump("swiped.json");
     ASSERT_NE(swiped.root, nullptr);
     const SceneNode* indicator =
