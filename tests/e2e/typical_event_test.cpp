@@ -8,7 +8,6 @@
 #include "e2e/Screens.h"
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 TEST(TypicalEvent, GetItThenRateUsNowAndFiveLaunchesLater) {

@@ -110,6 +110,13 @@ protected:
         step(settle);
         return openFirstStory();
     }
+    // A like, then `next` tapped 0.2 s later: within the 0.7 s before the
+    // like's notification prompt.
+    void likeThenTap(IntroduceLayer* page, const engine::Node* next) {
+        tapNode(page->getLikeItem());
+        step(0.2);
+        tapNode(next);
+    }
     // No notification prompt is up, and none was raised.
     void expectNoNotificationPrompt() {
         EXPECT_TRUE(prompts().empty());
@@ -397,9 +404,7 @@ TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 TEST_P(Together, LikePromptDoesNotOpenOverTheShareSheet) {
     IntroduceLayer* page = launchWithFirstStoryOpen();
     ASSERT_NE(page, nullptr);
-    tapNode(page->getLikeItem());
-    step(0.2);
-    tapNode(page->getShareItem());
+    likeThenTap(page, page->getShareItem());
     step(1.0);
     expectNoNotificationPrompt();
     ASSERT_NE(page->getSharePopup(), nullptr);
@@ -441,9 +446,7 @@ TEST_P(Together, RatePromptOnTheReturnFromTheStoreWaitsForThePagesPrompt) {
 TEST_P(Together, UnlikeCancelsTheNotificationPrompt) {
     IntroduceLayer* page = launchWithFirstStoryOpen();
     ASSERT_NE(page, nullptr);
-    tapNode(page->getLikeItem());
-    step(0.2);
-    tapNode(page->getLikeItem());
+    likeThenTap(page, page->getLikeItem());
     step(1.5);
     expectNoNotificationPrompt();
     EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
