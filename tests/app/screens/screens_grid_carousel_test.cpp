@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "screens_grid_support.h"
+#include "app/support/GridFixture.h"
 
 using gridtest::GridFixture;
 

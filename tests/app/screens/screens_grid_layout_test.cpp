@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "app/support/GridFixture.h"
 #include "engine/Label.h"
-#include "screens_grid_support.h"
 
 using gridtest::GridFixture;
 

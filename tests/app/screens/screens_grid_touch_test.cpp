@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screens_grid_support.h"
+#include "app/support/GridFixture.h"
 
 using gridtest::GridFixture;
 

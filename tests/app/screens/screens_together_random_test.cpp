@@ -10,8 +10,8 @@
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Home/HomeCover.h"
+#include "app/support/GridFixture.h"
 #include "engine/Menu.h"
-#include "screens_grid_support.h"
 
 using screentest::baseName;
 using screentest::endsWith;

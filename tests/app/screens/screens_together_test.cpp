@@ -15,10 +15,10 @@
 #include "Dialogs/SharePopupLayer.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Main.h"
+#include "app/support/GridFixture.h"
 #include "app/support/PageFixture.h"
 #include "app/support/PrivacyServer.h"
 #include "engine/UserDefault.h"
-#include "screens_grid_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Helpers of the grid and carousel tests: launching the home scene in a
-// layout and reaching the grid, its covers and the carousel's pages, and
-// closing a story page that a tap opened.
+// Grid fixture: the home scene launched in a layout, its grid, the grid's
+// covers and the carousel's pages, and closing a story page that a tap
+// opened. Used by the grid, carousel and screens-together tests.
 #pragma once
 
 #include <gtest/gtest.h>
