@@ -131,6 +131,15 @@ protected:
         return r;
     }
 
+    // A launch whose home raises no prompt in its first 1.5 s, and the "later"
+    // counter it leaves.
+    void expectLaunchWithoutPrompt(int laterTimes) {
+        HubRun r = play("wait 1.5\ndump home.json\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dump("home.json").count("PopupLayer"), 0u);
+        EXPECT_EQ(setting("storage_later_times"), laterTimes);
+    }
+
     Dump dump(const std::string& name) const { return Dump(work_.file(name)); }
     bool dumped(const std::string& name) const { return std::filesystem::exists(work_.file(name)); }
 
@@ -265,10 +274,7 @@ TEST_F(HubFlows, SecondRatePromptFiveLaunchesAfterLater) {
     // Each launch counts one; no prompt until the counter reaches 105.
     for (int launch = 1; launch <= 4; ++launch) {
         SCOPED_TRACE(launch);
-        HubRun r = play("wait 1.5\ndump home.json\n");
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(dump("home.json").count("PopupLayer"), 0u);
-        EXPECT_EQ(setting("storage_later_times"), 100 + launch);
+        ASSERT_NO_FATAL_FAILURE(expectLaunchWithoutPrompt(100 + launch));
     }
 
     HubRun fifth = play(
@@ -294,10 +300,7 @@ TEST_F(HubFlows, SecondRatePromptFiveLaunchesAfterLater) {
     EXPECT_EQ(analytics().back(), "rate_us_popup2_yes()");
     EXPECT_EQ(storePages().back(), "openRateURl()");
 
-    HubRun after = play("wait 1.5\ndump home.json\n");
-    ASSERT_EQ(after.status, 0) << after.err;
-    EXPECT_EQ(dump("home.json").count("PopupLayer"), 0u);
-    EXPECT_EQ(setting("storage_later_times"), 0);
+    ASSERT_NO_FATAL_FAILURE(expectLaunchWithoutPrompt(0));
 }
 
 TEST_F(HubFlows, ExitPromptEndsHubWithStatusZero) {
