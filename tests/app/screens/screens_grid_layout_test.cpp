@@ -234,10 +234,9 @@ TEST_F(GridBuild, BadgeOnlyForNewAndUpdata) {
 // Without the Android version (Java answers 0) the layout leaves room for the
 // status bar; the bottom bar raises everything and deepens the container.
 TEST_F(GridBuild, StatusBarAndBottomBarOffsets) {
-    answer("androidVersion", "0");
-    answer("statusBarHeightInHome", "625");
+    answerLayout(screentest::kStatusBar);
     answer("bottomStatusHeight", "300");
-    DisplayAreaLayer* g = launchGrid(screentest::kPhoneWindow);
+    DisplayAreaLayer* g = launchGrid(screentest::kStatusBar.window);
     ASSERT_NE(g, nullptr);
 
     const double H = 1334;
