@@ -195,6 +195,11 @@ const double kGetItX = 375, kGetItY = 230;
 const double kYesX = 525, kYesY = 530;  // the prompt's right-hand button
 const double kNoX = 225, kNoY = 530;
 
+// Script lines: the prompt's yes or no button tapped and the prompt given
+// 0.3 s to go, then the scene dumped to `file`.
+std::string answerYes(const std::string& file) { return "tap 525 530\nwait 0.3\ndump " + file + "\n"; }
+std::string answerNo(const std::string& file) { return "tap 225 530\nwait 0.3\ndump " + file + "\n"; }
+
 const char* const kOpenAndGetIt =
     "wait 1.5\n"
     "dump home.json\n"
@@ -217,10 +222,8 @@ TEST_F(HubFlows, FirstRatePromptOnceAfterAStoreVisit) {
                         "wait 1\n"
                         "foreground\n"
                         "wait 0.3\n"
-                        "dump again.json\n"
-                        "tap 525 530\n"
-                        "wait 0.3\n"
-                        "dump answered.json\n");
+                        "dump again.json\n" +
+                        answerYes("answered.json"));
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(inside(dump("home.json").picture("Sprite", "moonvows_cover.png"), kCoverX, kCoverY));
     Dump page = dump("page.json");
@@ -259,10 +262,7 @@ TEST_F(HubFlows, FirstRatePromptOnceAfterAStoreVisit) {
 }
 
 TEST_F(HubFlows, SecondRatePromptFiveLaunchesAfterLater) {
-    HubRun first = play(std::string(kOpenAndGetIt) +
-                        "tap 225 530\n"
-                        "wait 0.3\n"
-                        "dump answered.json\n");
+    HubRun first = play(kOpenAndGetIt + answerNo("answered.json"));
     ASSERT_EQ(first.status, 0) << first.err;
     Dump back = dump("back.json");
     EXPECT_TRUE(back.hasText("RATE US"));
@@ -281,10 +281,8 @@ TEST_F(HubFlows, SecondRatePromptFiveLaunchesAfterLater) {
         "wait 0.5\n"
         "dump before.json\n"
         "wait 1\n"
-        "dump prompt.json\n"
-        "tap 525 530\n"
-        "wait 0.3\n"
-        "dump answered.json\n");
+        "dump prompt.json\n" +
+        answerYes("answered.json"));
     ASSERT_EQ(fifth.status, 0) << fifth.err;
     EXPECT_EQ(dump("before.json").count("PopupLayer"), 0u);
     Dump prompt = dump("prompt.json");
@@ -309,10 +307,8 @@ TEST_F(HubFlows, ExitPromptEndsHubWithStatusZero) {
         "wait 1.5\n"
         "key back\n"
         "wait 0.3\n"
-        "dump exit.json\n"
-        "tap 225 530\n"
-        "wait 0.3\n"
-        "dump stayed.json\n");
+        "dump exit.json\n" +
+        answerNo("stayed.json"));
     ASSERT_EQ(stay.status, 0) << stay.err;
     Dump exitPrompt = dump("exit.json");
     EXPECT_TRUE(exitPrompt.hasText("EXIT"));
