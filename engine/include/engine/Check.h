@@ -36,10 +36,11 @@ unsigned long misuseReportCount();
 bool isMisuseLine(const std::string& line);
 
 namespace detail {
-void reportMisuse(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Logs the report (and aborts when fatal); false, for ENGINE_CHECK.
+bool reportMisuse(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 }  // namespace detail
 
 }  // namespace engine
 
 #define ENGINE_CHECK(condition, ...) \
-    (static_cast<bool>(condition) || (::engine::detail::reportMisuse(__FILE__, __LINE__, __VA_ARGS__), false))
+    (static_cast<bool>(condition) || ::engine::detail::reportMisuse(__FILE__, __LINE__, __VA_ARGS__))

@@ -52,7 +52,7 @@ bool isMisuseLine(const std::string& line) {
 
 namespace detail {
 
-void reportMisuse(const char* file, int line, const char* format, ...) {
+bool reportMisuse(const char* file, int line, const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
@@ -66,6 +66,7 @@ void reportMisuse(const char* file, int line, const char* format, ...) {
         std::fflush(stderr);
         std::abort();
     }
+    return false;
 }
 
 }  // namespace detail
