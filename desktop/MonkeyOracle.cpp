@@ -1,6 +1,6 @@
 // MonkeyOracle: one dialog per screen, a covered home that holds still, a
-// carousel that rests on a page, and taps that open the story under the
-// finger (the definitions are in the header).
+// carousel that rests on a page, taps that open the story under the finger,
+// and no engine misuse (the definitions are in the header).
 #include "MonkeyOracle.h"
 
 #include <cmath>
@@ -15,7 +15,9 @@
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "Main.h"
+#include "engine/Check.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
@@ -153,6 +155,19 @@ void MonkeyOracle::reset() {
     slideOpen_ = slideStarted_ = false;
     touchDown_ = touchUnderCover_ = touchEnding_ = false;
     pagesBefore_.clear();
+}
+
+MonkeyOracle::MonkeyOracle() : log_(std::make_unique<engine::LogCapture>()) {}
+
+MonkeyOracle::~MonkeyOracle() = default;
+
+void MonkeyOracle::checkEngineMisuse() {
+    for (const std::string& line : log_->lines()) {
+        if (!failure_.empty()) break;
+        if (engine::isMisuseLine(line))
+            failure_ = "check (e), no engine misuse: \"" + line + "\" logged by " + timeStamp();
+    }
+    log_->clear();
 }
 
 void MonkeyOracle::failOnce(char check, const std::string& why) {
@@ -402,6 +417,7 @@ std::string MonkeyOracle::afterEvent() {
             }
         }
     }
+    checkEngineMisuse();
     std::string out;
     out.swap(failure_);
     return out;

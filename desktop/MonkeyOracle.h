@@ -64,9 +64,14 @@
 //      a covering screen: a touch is judged where the finger came down, and a
 //      touch on the home's frame (such as the carousel's margins inside its
 //      touch band) is not judged. One touch opens at most one story page.
+//  (e) After every event, no engine misuse line (engine::isMisuseLine:
+//      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
+//      since the last event: the app used the engine wrongly. Not one of the
+//      letters of setChecks: it always fails the run.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +81,7 @@
 #include "engine/Types.h"
 
 namespace engine {
+class LogCapture;
 class Node;
 }  // namespace engine
 
@@ -83,6 +89,11 @@ namespace desktop {
 
 class MonkeyOracle : public InputObserver {
 public:
+    MonkeyOracle();
+    ~MonkeyOracle() override;
+    MonkeyOracle(const MonkeyOracle&) = delete;
+    MonkeyOracle& operator=(const MonkeyOracle&) = delete;
+
     // What the checks saw: shows in the summary that they ran.
     struct Figures {
         long coveredFrames = 0;  // frames covered (see above)
@@ -103,8 +114,8 @@ public:
     // Just before a touch is queued: what is under the finger.
     void beforeTouchBegan(const engine::Vec2& p) override;
     void beforeTouchEnded(const engine::Vec2& p) override;
-    // After every event: check (c); then the first failure found since the
-    // last call, "" for none.
+    // After every event: checks (c) and (e); then the first failure found
+    // since the last call, "" for none.
     std::string afterEvent();
 
     const Figures& figures() const { return figures_; }
@@ -145,6 +156,7 @@ private:
     void checkCoveredFrame(const Motion& before, const Motion& now);
     void checkOpenedStories();
     void failOnce(char check, const std::string& why);
+    void checkEngineMisuse();
 
     // Per app (reset() clears them).
     std::map<const engine::Node*, float> pageX_;  // story pages seen in the last frame, their x
@@ -174,6 +186,7 @@ private:
     Figures figures_;
     std::string checks_ = "abcd";
     std::string failure_;
+    std::unique_ptr<engine::LogCapture> log_;  // the console since the last event, for (e)
 };
 
 }  // namespace desktop

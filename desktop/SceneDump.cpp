@@ -1,11 +1,10 @@
 // The scene dump: one JSON object per node, indented, children in draw order.
 #include "SceneDump.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "engine/AtomicFile.h"
 #include "engine/Director.h"
 #include "engine/JsonText.h"
 #include "engine/Node.h"
@@ -105,21 +104,10 @@ std::string sceneDumpJson(engine::Director* director) {
 }
 
 bool writeSceneDump(engine::Director* director, const std::string& path, std::string& error) {
-    const std::string json = sceneDumpJson(director);
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string why;
+    if (engine::writeFileAtomically(path, sceneDumpJson(director), &why)) return true;
+    error = "cannot write " + path + ": " + why;
+    return false;
 }
 
 }  // namespace desktop

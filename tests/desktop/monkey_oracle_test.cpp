@@ -322,4 +322,21 @@ TEST_F(MonkeyOracleRun, ATapOnTheLastFramesOfAnAutoSlidePasses) {
     }
 }
 
+// --- (e) no engine misuse ----------------------------------------------------
+
+TEST_F(MonkeyOracleRun, AnEngineMisuseLineFailsTheRunWhateverTheLetters) {
+    play({at(wait(1.5)), at(waitFrames(2)), at(waitFrames(2)), at(waitFrames(2))}, "", [&](long i) {
+        if (i != 2) return;
+        ExpectMisuse misuse;  // for this fixture's own guard
+        grid()->addChild(nullptr);
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 3) << monkey_->report();
+    EXPECT_EQ(summary().failure.rfind("check (e), no engine misuse: \"NODE: addChild with a null child on "
+                                      "DisplayAreaLayer ignored\" logged by ",
+                                      0),
+              0u)
+        << summary().failure;
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     Director::reset();
     PoolManager::drain();
+    misuse_.verify();
 }
 
 void EngineTest::step(double seconds) {

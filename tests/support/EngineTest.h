@@ -6,6 +6,9 @@
 // the Director again, so nothing of one test reaches the next. Change
 // `design_` before EngineTest::SetUp() runs for another size.
 //
+// Every engine misuse line logged during the test fails it, unless the test
+// expected it (support/MisuseGuard.h).
+//
 // Input helpers queue the event and run one frame, so handlers have run when
 // they return. Finders search the running scene (or `root`) depth first in
 // draw order and return the first match, or null.
@@ -19,6 +22,7 @@
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "support/MisuseGuard.h"
 #include "support/Printers.h"
 
 class EngineTest : public ::testing::Test {
@@ -61,4 +65,7 @@ protected:
     engine::Node* findByText(const std::string& text, engine::Node* root = nullptr) const;
 
     engine::Size design_{750.f, 1334.f};
+
+private:
+    MisuseLogGuard misuse_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/Check.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -113,10 +114,8 @@ void ScaleBy::update(float t) {
 }
 
 Action* ScaleBy::reverse() const {
-    if (deltaX_ == 0.f || deltaY_ == 0.f) {
-        log("ACTION: ScaleBy by 0 has no reverse");
+    if (!ENGINE_CHECK(deltaX_ != 0.f && deltaY_ != 0.f, "ACTION: ScaleBy by 0 has no reverse"))
         return nullptr;
-    }
     return ScaleBy::create(duration_, 1.f / deltaX_, 1.f / deltaY_);
 }
 
@@ -166,10 +165,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     Sequence* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
     for (FiniteTimeAction* a : actions) {
-        if (!a) {
-            log("ACTION: null action in a Sequence skipped");
-            continue;
-        }
+        if (!ENGINE_CHECK(a, "ACTION: null action in a Sequence skipped")) continue;
         a->retain();
         s->actions_.push_back(a);
         s->duration_ += a->getDuration();
@@ -262,10 +258,7 @@ Action* CallFunc::clone() const { return CallFunc::create(fn_); }
 // --- RepeatForever ----------------------------------------------------------
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
-    if (!action) {
-        log("ACTION: RepeatForever of a null action");
-        return nullptr;
-    }
+    if (!ENGINE_CHECK(action, "ACTION: RepeatForever of a null action")) return nullptr;
     RepeatForever* r = new (std::nothrow) RepeatForever();
     if (!r) return nullptr;
     action->retain();

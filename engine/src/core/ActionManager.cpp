@@ -2,21 +2,19 @@
 #include <algorithm>
 
 #include "engine/Action.h"
+#include "engine/Check.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
 namespace engine {
 
 void ActionManager::addAction(Action* action, Node* target) {
-    if (!action || !target) {
-        log("ACTION: addAction without an action or a target ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(action && target, "ACTION: addAction without an action or a target ignored")) return;
     for (const Entry& e : actions_) {
-        if (e.action == action && !e.removed) {
-            log("ACTION: an action can run on one target only; create a new one for each runAction");
+        if (!ENGINE_CHECK(
+                e.action != action || e.removed,
+                "ACTION: an action can run on one target only; create a new one for each runAction"))
             return;
-        }
     }
     action->retain();
     target->retain();

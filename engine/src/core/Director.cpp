@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/Check.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -69,10 +70,7 @@ void Director::reset() {
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (!scene) {
-        log("DIRECTOR: runWithScene with a null scene ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(scene, "DIRECTOR: runWithScene with a null scene ignored")) return;
     if (running_) {
         replaceScene(scene);
         return;
@@ -84,10 +82,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene, float fadeSeconds) {
-    if (!scene) {
-        log("DIRECTOR: replaceScene with a null scene ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(scene, "DIRECTOR: replaceScene with a null scene ignored")) return;
     if (!running_) {
         runWithScene(scene);
         return;

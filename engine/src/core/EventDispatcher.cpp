@@ -1,6 +1,7 @@
 // EventDispatcher: touch and keyboard dispatch in scene-graph priority.
 #include <algorithm>
 
+#include "engine/Check.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
@@ -14,14 +15,11 @@ bool isLive(const EventListener* l) { return l->isEnabled() && l->getNode() && l
 }  // namespace
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node) {
-        log("EVENT: listener registration without a listener or a node ignored");
+    if (!ENGINE_CHECK(listener && node, "EVENT: listener registration without a listener or a node ignored"))
         return;
-    }
-    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
-        log("EVENT: listener already registered; ignored");
+    if (!ENGINE_CHECK(std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end(),
+                      "EVENT: listener already registered; ignored"))
         return;
-    }
     listener->retain();
     listener->node_ = node;
     listener->removed_ = false;

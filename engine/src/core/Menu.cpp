@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "engine/Check.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
@@ -63,10 +64,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 void MenuItemImage::setNormalImage(Sprite* image) {
     if (!image || image == normal_) return;
-    if (image->getParent()) {
-        log("MENU: the normal image already has a parent; ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(!image->getParent(), "MENU: the normal image already has a parent; ignored")) return;
     if (normal_) removeChild(normal_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -78,10 +76,7 @@ void MenuItemImage::setNormalImage(Sprite* image) {
 
 void MenuItemImage::setSelectedImage(Sprite* image) {
     if (!image || image == selectedImg_) return;
-    if (image->getParent()) {
-        log("MENU: the selected image already has a parent; ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(!image->getParent(), "MENU: the selected image already has a parent; ignored")) return;
     if (selectedImg_) removeChild(selectedImg_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -92,10 +87,7 @@ void MenuItemImage::setSelectedImage(Sprite* image) {
 
 void MenuItemImage::setDisabledImage(Sprite* image) {
     if (!image || image == disabled_) return;
-    if (image->getParent()) {
-        log("MENU: the disabled image already has a parent; ignored");
-        return;
-    }
+    if (!ENGINE_CHECK(!image->getParent(), "MENU: the disabled image already has a parent; ignored")) return;
     if (disabled_) removeChild(disabled_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -173,9 +165,9 @@ bool Menu::init() {
 }
 
 void Menu::addChild(Node* child, int localZOrder, int tag) {
-    if (child && !dynamic_cast<MenuItem*>(child))
-        log("MENU: %s added to a menu is not a menu item; it is never pressed",
-            child->getClassName().c_str());
+    ENGINE_CHECK(!child || dynamic_cast<MenuItem*>(child),
+                 "MENU: %s added to a menu is not a menu item; it is never pressed",
+                 child->getClassName().c_str());
     Node::addChild(child, localZOrder, tag);
 }
 

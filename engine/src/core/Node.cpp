@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "engine/Action.h"
+#include "engine/Check.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -155,19 +156,14 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        log("NODE: addChild with a null child on %s ignored", getClassName().c_str());
+    if (!ENGINE_CHECK(child, "NODE: addChild with a null child on %s ignored", getClassName().c_str()))
         return;
-    }
-    if (child->parent_) {
-        log("NODE: %s already has a parent; addChild ignored", child->getClassName().c_str());
+    if (!ENGINE_CHECK(!child->parent_, "NODE: %s already has a parent; addChild ignored",
+                      child->getClassName().c_str()))
         return;
-    }
     for (const Node* n = this; n; n = n->parent_) {
-        if (n == child) {
-            log("NODE: adding %s below itself ignored", child->getClassName().c_str());
+        if (!ENGINE_CHECK(n != child, "NODE: adding %s below itself ignored", child->getClassName().c_str()))
             return;
-        }
     }
     child->retain();
     child->parent_ = this;
@@ -335,10 +331,8 @@ Rect Node::getWorldBoundingBox() const {
 // --- actions ----------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-    if (!action) {
-        log("ACTION: runAction with a null action on %s ignored", getClassName().c_str());
+    if (!ENGINE_CHECK(action, "ACTION: runAction with a null action on %s ignored", getClassName().c_str()))
         return nullptr;
-    }
     Director::getInstance()->getActionManager()->addAction(action, this);
     return action;
 }
@@ -359,10 +353,7 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(const TimerCallback& cb, const std::string& key, float interval, unsigned int repeat,
                     float delay) {
-    if (!cb) {
-        log("NODE: schedule \"%s\" without a callback ignored", key.c_str());
-        return;
-    }
+    if (!ENGINE_CHECK(cb, "NODE: schedule \"%s\" without a callback ignored", key.c_str())) return;
     // The node stays alive while its callback runs, even if it removes itself.
     Node* self = this;
     auto wrapped = [self, cb](float dt) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/Check.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -15,10 +16,7 @@ constexpr double kTolerance = 1e-6;
 
 void Scheduler::schedule(const Callback& cb, const void* owner, const std::string& key, float interval,
                          unsigned int repeat, float delay) {
-    if (!cb) {
-        log("SCHEDULER: timer \"%s\" without a callback ignored", key.c_str());
-        return;
-    }
+    if (!ENGINE_CHECK(cb, "SCHEDULER: timer \"%s\" without a callback ignored", key.c_str())) return;
     for (auto& t : timers_)
         if (!t->cancelled && t->owner == owner && t->key == key) t->cancelled = true;
     auto t = std::make_shared<Timer>();

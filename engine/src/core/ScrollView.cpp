@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/Action.h"
+#include "engine/Check.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
@@ -85,10 +86,8 @@ void ScrollView::setViewSize(const Size& s) {
 
 void ScrollView::setContainer(Node* container) {
     if (!container || container == container_) return;
-    if (container->getParent()) {
-        log("SCROLLVIEW: the container already has a parent; ignored");
+    if (!ENGINE_CHECK(!container->getParent(), "SCROLLVIEW: the container already has a parent; ignored"))
         return;
-    }
     if (container_) {
         stopAnimatedOffset();
         stopDeceleration();

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/render/Surface.h"
+#include "render/GLCheck.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ namespace {
 struct EglDisplay {
     EGLDisplay display = EGL_NO_DISPLAY;
     int users = 0;
+    bool debugContexts = false;  // EGL 1.5: EGL_CONTEXT_OPENGL_DEBUG
 
     EGLDisplay acquire() {
         if (users > 0) {
@@ -38,6 +40,7 @@ struct EglDisplay {
         }
         display = d;
         users = 1;
+        debugContexts = major > 1 || (major == 1 && minor >= 5);
         return display;
     }
 
@@ -53,6 +56,8 @@ EglDisplay& sharedDisplay() {
     static EglDisplay d;
     return d;
 }
+
+void* eglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 class OffscreenSurface : public Surface {
 public:
@@ -85,12 +90,19 @@ public:
                         a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits);
             return false;
         }
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttrs);
+        if (detail::kGLDebugOutput && sharedDisplay().debugContexts) {
+            const EGLint debugAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE,
+                                         EGL_NONE};
+            context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, debugAttrs);
+        }
+        if (context_ == EGL_NO_CONTEXT)
+            context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttrs);
         if (context_ == EGL_NO_CONTEXT) {
             engine::log("EGL: cannot create a GLES2 context (error 0x%04x)", unsigned(eglGetError()));
             return false;
         }
         if (!makeCurrent()) return false;
+        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(eglProc);
         if (surface_ == EGL_NO_SURFACE) return createFramebuffer();
         return true;
     }

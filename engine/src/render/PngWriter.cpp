@@ -3,14 +3,15 @@
 // Written for speed rather than size, as libpng's own "fast" setting does (no
 // row filter, zlib level 3): several times faster than the defaults for files
 // about a tenth larger. An opaque picture (every frame read back) is stored
-// without its alpha channel, which wins that tenth back.
+// without its alpha channel, which wins that tenth back. Encoded in memory,
+// then written with writeFileAtomically: a reader never sees half a file.
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/render/GLRenderer.h"
 
@@ -36,8 +37,27 @@ struct PngError {
 
 void pngWarn(png_structp, png_const_charp) {}
 
+// The encoded file in memory; an allocation failure is noted, never thrown
+// through libpng's C frames.
+struct PngOut {
+    std::string bytes;
+    bool full = false;
+};
+
+void pngAppend(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<PngOut*>(png_get_io_ptr(png));
+    if (out->full) return;
+    try {
+        out->bytes.append(reinterpret_cast<const char*>(data), size);
+    } catch (...) {
+        out->full = true;
+    }
+}
+
+void pngFlush(png_structp) {}
+
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool encode(std::FILE* file, const uint8_t* rgba, int width, int height, bool dropAlpha, PngError& err) {
+bool encode(PngOut* out, const uint8_t* rgba, int width, int height, bool dropAlpha, PngError& err) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, pngFail, pngWarn);
     if (!png) {
         std::snprintf(err.message, sizeof err.message, "out of memory");
@@ -49,7 +69,7 @@ bool encode(std::FILE* file, const uint8_t* rgba, int width, int height, bool dr
         if (!err.message[0]) std::snprintf(err.message, sizeof err.message, "out of memory");
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, pngAppend, pngFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  dropAlpha ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -62,7 +82,8 @@ bool encode(std::FILE* file, const uint8_t* rgba, int width, int height, bool dr
         png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return true;
+    if (out->full) std::snprintf(err.message, sizeof err.message, "out of memory");
+    return !out->full;
 }
 
 }  // namespace
@@ -72,32 +93,16 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
         engine::log("PNG: no picture to write to %s (%dx%d)", path.c_str(), width, height);
         return false;
     }
-    // Written beside the target and renamed, so a reader never sees half a file.
-    const std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (!file) {
-        engine::log("PNG: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
     PngError err;
+    PngOut out;
     const bool dropAlpha = opaque(rgba.data(), size_t(width) * size_t(height));
-    bool ok = encode(file, rgba.data(), width, height, dropAlpha, err);
-    if (ok && std::fflush(file) != 0) {
-        std::snprintf(err.message, sizeof err.message, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        std::snprintf(err.message, sizeof err.message, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) {
+    if (!encode(&out, rgba.data(), width, height, dropAlpha, err)) {
         engine::log("PNG: cannot write %s: %s", path.c_str(), err.message);
-        std::remove(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        engine::log("PNG: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        std::remove(tmp.c_str());
+    std::string why;
+    if (!writeFileAtomically(path, out.bytes, &why)) {
+        engine::log("PNG: cannot write %s: %s", path.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 
 #include "engine/Log.h"
 #include "engine/render/Surface.h"
+#include "render/GLCheck.h"
 
 namespace engine {
 
@@ -36,6 +37,7 @@ constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(CreateWindow)               \
     X(DestroyWindow)              \
     X(GL_CreateContext)           \
+    X(GL_GetProcAddress)          \
     X(GL_DeleteContext)           \
     X(GL_SetSwapInterval)         \
     X(GL_GetDrawableSize)         \
@@ -151,7 +153,12 @@ public:
             engine::log("SDL: cannot open a %dx%d window: %s", w, h, sdl_->GetError());
             return false;
         }
-        context_ = sdl_->GL_CreateContext(window_);
+        if (detail::kGLDebugOutput) {
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+            context_ = sdl_->GL_CreateContext(window_);
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        }
+        if (!context_) context_ = sdl_->GL_CreateContext(window_);
         if (!context_) {
             engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
             return false;
@@ -161,7 +168,9 @@ public:
         if (stencil < a.stencilBits)
             engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
         sdl_->GL_SetSwapInterval(1);
-        return makeCurrent();
+        if (!makeCurrent()) return false;
+        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(sdl_->GL_GetProcAddress);
+        return true;
     }
 
     int getWidth() const override {

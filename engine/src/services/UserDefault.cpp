@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "services/SettingsJson.h"
@@ -266,46 +267,9 @@ bool UserDefault::flush() {
     text += values_.empty() ? "}\n" : "\n}\n";
     if (invalidText) log("SETTINGS: text that is not UTF-8 is saved with U+FFFD in place of the bad bytes");
 
-    // Write a temporary file beside the real one, make it durable, then
-    // rename it over the old file: readers only ever see a whole file.
-    const std::string tmp = path_ + ".tmp";
-    const size_t slash = path_.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path_.substr(0, slash + 1);
-    const char* step = nullptr;
-    int err = 0;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        step = "create";
-        err = errno;
-    } else {
-        if (!writeAll(fd, text)) {
-            step = "write";
-            err = errno;
-        } else if (::fsync(fd) != 0) {
-            step = "sync";
-            err = errno;
-        }
-        if (::close(fd) != 0 && !step) {
-            step = "close";
-            err = errno;
-        }
-        if (!step && ::rename(tmp.c_str(), path_.c_str()) != 0) {
-            step = "rename";
-            err = errno;
-        }
-        if (step) ::unlink(tmp.c_str());
-    }
-    if (!step) {
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd < 0 || ::fsync(dfd) != 0) {
-            step = "sync the folder";
-            err = errno;
-        }
-        if (dfd >= 0) ::close(dfd);
-    }
-    if (step) {
-        log("SETTINGS: cannot save %s (%s: %s); the values stay in memory", path_.c_str(), step,
-            std::strerror(err));
+    std::string why;
+    if (!writeFileAtomically(path_, text, &why)) {
+        log("SETTINGS: cannot save %s (%s); the values stay in memory", path_.c_str(), why.c_str());
         return false;
     }
     dirty_ = false;

@@ -30,6 +30,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
 #include "engine/UserDefault.h"
+#include "support/MisuseGuard.h"
 #include "support/TempDir.h"
 
 namespace apptest {
@@ -140,6 +141,7 @@ protected:
         engine::FileUtils::getInstance()->setAssetRoot(savedAssetRoot_);
         // Park the writable folder somewhere that outlives this test's folder.
         engine::FileUtils::getInstance()->setWritablePath(idleWritable().path());
+        misuse_.verify();
     }
 
     // Both with a trailing "/".
@@ -177,6 +179,7 @@ private:
     TempDir assets_;
     TempDir writable_;
     std::string savedAssetRoot_;
+    MisuseLogGuard misuse_;  // every engine misuse line fails the test unless expected
 };
 
 }  // namespace apptest

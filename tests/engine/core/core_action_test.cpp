@@ -164,7 +164,10 @@ TEST_F(ActionTest, AnActionRunsOnOneTargetOnly) {
     scene()->addChild(other);
     auto* move = MoveBy::create(0.1f, Vec2(10, 0));
     node_->runAction(move);
-    other->runAction(move);
+    {
+        ExpectMisuse misuse;
+        other->runAction(move);
+    }
     EXPECT_EQ(log.countContaining("ACTION: "), 1u);
     step(0.1);
     EXPECT_EQ(node_->getPosition(), Vec2(110, 200));

@@ -167,9 +167,13 @@ TEST_F(NodeTest, MisuseOfAddChildIsRefusedWithOneLine) {
     Node* a = Node::create();
     Node* b = Node::create();
     a->addChild(b);
-    scene()->addChild(b);  // already has a parent
-    b->addChild(a);        // would make a cycle
-    a->addChild(nullptr);
+    {
+        ExpectMisuse misuse;
+        scene()->addChild(b);  // already has a parent
+        b->addChild(a);        // would make a cycle
+        a->addChild(nullptr);
+        EXPECT_EQ(misuse.count(), 3u);
+    }
     EXPECT_EQ(log.countContaining("NODE: "), 3u);
     EXPECT_EQ(b->getParent(), a);
     EXPECT_EQ(a->getParent(), nullptr);
