@@ -20,7 +20,6 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
-#include "engine/Scene.h"
 
 #include "Dialogs/PopupLayer.h"
 #include "TestReset.h"

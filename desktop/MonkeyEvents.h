@@ -1,7 +1,9 @@
 // MonkeyEvents: the random-input exerciser's events and the numbers they
-// come from. A seed gives the same stream with every compiler and standard
-// library: the numbers come from std::mt19937_64 through distributions
-// written here.
+// come from: taps anywhere, taps on buttons, drags, swipes, long presses, the
+// back key, other keys, trips to the background and waits (mostly short, now
+// and then 30 s and more so that time-outs fire). A seed gives the same
+// stream with every compiler and standard library: the numbers come from
+// std::mt19937_64 through distributions written here.
 #pragma once
 
 #include <cstdint>
