@@ -24,9 +24,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
 
-#ifdef STORYHUB_HAVE_JVM
 #include "JvmHost.h"
-#endif
 
 namespace {
 
@@ -115,11 +113,7 @@ int main(int argc, char** argv) {
                   (double(height) / double(width) > 1.5 ? "ui" : "ui_pad") + "/bg.png";
     if (!frames && out.empty()) out = "floor.png";
 
-#ifdef STORYHUB_HAVE_JVM
     if (java && !desktop::JvmHost::start()) return 1;
-#else
-    (void)java;
-#endif
     std::unique_ptr<engine::Surface> surface =
         engine::createOffscreenSurface(width, height, engine::GLContextAttrs());
     if (!surface) return 1;

@@ -33,9 +33,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
 
-#ifdef STORYHUB_HAVE_JVM
 #include "JvmHost.h"
-#endif
 
 namespace {
 
@@ -114,9 +112,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/bench_frames.XXXXXX";
     if (!mkdtemp(folder)) return 1;
     engine::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-#ifdef STORYHUB_HAVE_JVM
     if (!desktop::JvmHost::start()) return 1;
-#endif
     engine::Director* d = engine::Director::getInstance();
     d->setOpenGLView(engine::GLView::create("hub", engine::Size(float(width), float(height))));
     d->setClock(std::make_unique<engine::VirtualClock>(desktop::FrameDriver::kFrameSeconds));

@@ -1,36 +1,22 @@
 // Host: hub's start-up, loop and exit.
 #include "Host.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <memory>
 
-#include "AppFactory.h"
 #include "CatalogueCheck.h"
 #include "FrameDriver.h"
-#include "Monkey.h"
+#include "HostSession.h"
+#include "MonkeyCommand.h"
 #include "Recorder.h"
 #include "SceneDump.h"
 #include "ScriptRunner.h"
 #include "VirtualStamps.h"
 #include "WindowLoop.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
-#include "engine/UserDefault.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/Surface.h"
-
-#ifdef STORYHUB_HAVE_JVM
-#include "JvmHost.h"
-#endif
 
 namespace desktop {
 
@@ -43,53 +29,6 @@ bool hasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
-
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
-
-bool startJava(const Options& o) {
-#ifdef STORYHUB_HAVE_JVM
-    std::map<std::string, std::string> props;
-    for (const auto& p : o.javaProps) props[p.first] = p.second;
-    // --java-log names the call log even when a --java-prop also does.
-    if (!o.javaLog.empty()) props["callLog"] = absolute(o.javaLog);
-    const std::string classPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
-    if (!JvmHost::start(classPath, props)) {
-        engine::log("HUB: the Java side cannot be started (class path %s)", classPath.c_str());
-        return false;
-    }
-    return true;
-#else
-    if (!o.javaLog.empty() || !o.javaProps.empty() || !o.javaClasspath.empty())
-        engine::log("HUB: this build has no Java side; the --java options are ignored");
-    return true;
-#endif
-}
-
-// Everything a run creates, torn down in a fixed order at exit.
-struct Run {
-    std::unique_ptr<engine::Surface> surface;
-    std::unique_ptr<engine::GLRenderer> renderer;
-    std::unique_ptr<engine::Application> app;
-    FrameDriver driver;
-
-    ~Run() {
-        engine::Director* d = engine::Director::getInstance();
-        d->setRenderer(nullptr);
-        engine::Director::reset();
-        // Joins the HTTP worker; no completion runs after this.
-        engine::HttpClient::destroyInstance();
-        engine::PoolManager::drain();
-        if (renderer && surface) surface->makeCurrent();
-        renderer.reset();
-        surface.reset();
-        app.reset();
-    }
-};
 
 enum class Mode { SCRIPT, WINDOW, HEADLESS };
 
@@ -106,26 +45,14 @@ int runHub(const Options& options) {
     }
     if (o.monkeyEvents > 0) return runMonkey(o);
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return kStartupFailed;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!o.assets.empty()) {
-        if (!files->isDirectoryExist(o.assets)) {
-            engine::log("HUB: the assets folder %s does not exist", o.assets.c_str());
-            return kStartupFailed;
-        }
-        files->setAssetRoot(absolute(o.assets));
-    }
-    if (!o.writable.empty()) {
-        if (!files->createDirectory(o.writable)) {
-            engine::log("HUB: the writable folder %s cannot be created", o.writable.c_str());
-            return kStartupFailed;
-        }
-        files->setWritablePath(absolute(o.writable));
-        // The settings store reloads from the new folder.
-        engine::UserDefault::destroyInstance();
+    HostSession session;
+    std::string error;
+    if (!session.setUpFolders(o, "", error)) {
+        engine::log("HUB: %s", error.c_str());
+        return kStartupFailed;
     }
 
-    Run run;
-    ScriptRunner script(run.driver);
+    ScriptRunner script(session.driver());
     Mode mode = Mode::HEADLESS;
     if (!o.script.empty()) {
         mode = Mode::SCRIPT;
@@ -135,7 +62,6 @@ int runHub(const Options& options) {
     }
     Recorder recorder;
     if (!o.record.empty()) {
-        std::string error;
         if (mode != Mode::WINDOW) {
             engine::log("HUB: --record needs the window (a display, no --script, --headless or --no-render)");
             return kStartupFailed;
@@ -145,46 +71,25 @@ int runHub(const Options& options) {
             return kStartupFailed;
         }
     }
-    if (!startJava(o)) return kStartupFailed;
-
-    engine::Director* d = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::create("hub", engine::Size(float(o.width), float(o.height)));
-    d->setOpenGLView(view);
-    // A recorded session runs on frames, as its replay will.
-    if (mode == Mode::WINDOW && o.record.empty()) {
-        d->setClock(std::make_unique<engine::RealClock>());
-    } else {
-        d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
+    if (!HostSession::startJava(o, error)) {
+        engine::log("HUB: %s", error.c_str());
+        return kStartupFailed;
     }
 
     // Scripts and off-screen runs repeat to the byte, debug log stamps included.
     if (mode != Mode::WINDOW) stampDebugRecordsOnTheVirtualClock();
-    run.app = createApplication();
-    const int launched = run.app->run([&](const engine::GLContextAttrs& attrs) {
-        if (o.noRender) {
-            run.surface = engine::createNullSurface(o.width, o.height);
-        } else {
-            if (mode == Mode::WINDOW) {
-                run.surface = engine::createWindowSurface("Story hub", o.width, o.height, attrs);
-                if (!run.surface) {
-                    engine::log("HUB: no window; rendering off-screen instead");
-                    mode = Mode::HEADLESS;
-                    d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
-                }
-            }
-            if (!run.surface) run.surface = engine::createOffscreenSurface(o.width, o.height, attrs);
-            if (!run.surface) return false;
-            run.renderer = std::make_unique<engine::GLRenderer>();
-            run.renderer->setViewportSize(run.surface->getWidth(), run.surface->getHeight());
-            d->setRenderer(run.renderer.get());
-        }
-        run.driver.attach(run.surface.get(), run.renderer.get());
-        return true;
-    });
-    if (launched != 0) {
-        engine::log("HUB: start-up failed");
+    HostSession::Launch how;
+    how.surface = o.noRender             ? HostSession::SurfaceKind::NONE
+                  : mode == Mode::WINDOW ? HostSession::SurfaceKind::WINDOW
+                                         : HostSession::SurfaceKind::OFFSCREEN;
+    how.window = engine::Size(float(o.width), float(o.height));
+    // A recorded session runs on frames, as its replay will.
+    how.realClock = o.record.empty();
+    if (!session.launch(how, error)) {
+        engine::log("HUB: %s", error.c_str());
         return kStartupFailed;
     }
+    if (mode == Mode::WINDOW && !session.hasWindow()) mode = Mode::HEADLESS;
     if (!o.record.empty() && mode != Mode::WINDOW) {
         engine::log("HUB: --record needs the window");
         return kStartupFailed;
@@ -194,27 +99,27 @@ int runHub(const Options& options) {
         case Mode::SCRIPT:
             return script.run();
         case Mode::WINDOW: {
-            WindowLoop loop(*run.surface, *run.renderer, *run.app);
+            WindowLoop loop(*session.surface(), *session.renderer(), *session.app());
             if (!o.record.empty()) loop.record(&recorder);
             loop.run();
             if (o.record.empty()) return 0;
             // The scene as the session left it, for a replay to be checked against.
-            std::string error;
-            if (!recorder.finish(error) || !writeSceneDump(d, o.record + ".end.json", error)) {
+            if (!recorder.finish(error) ||
+                !writeSceneDump(engine::Director::getInstance(), o.record + ".end.json", error)) {
                 engine::log("HUB: --record: %s", error.c_str());
                 return kStartupFailed;
             }
             return 0;
         }
         case Mode::HEADLESS: {
-            run.driver.stepFrames(std::lround(kHeadlessSeconds / FrameDriver::kFrameSeconds));
-            if (!run.driver.canRender()) {
+            FrameDriver& driver = session.driver();
+            driver.stepFrames(std::lround(kHeadlessSeconds / FrameDriver::kFrameSeconds));
+            if (!driver.canRender()) {
                 std::printf("hub: ran %g s without rendering\n", kHeadlessSeconds);
                 return 0;
             }
-            std::string error;
-            const std::string path = absolute(kHeadlessScreenshot);
-            if (!run.driver.screenshot(path, error)) {
+            const std::string path = absoluteToCurrentFolder(kHeadlessScreenshot);
+            if (!driver.screenshot(path, error)) {
                 engine::log("HUB: %s", error.c_str());
                 return kStartupFailed;
             }

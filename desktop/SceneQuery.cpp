@@ -33,12 +33,23 @@ bool onScreen(engine::Vec2 p) {
     return p.x >= 0 && p.x <= design.width && p.y >= 0 && p.y <= design.height;
 }
 
-std::string fileName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+void collect(engine::Node* node, std::vector<engine::Node*>& out) {
+    out.push_back(node);
+    for (engine::Node* child : node->getChildren()) collect(child, out);
 }
 
 }  // namespace
+
+std::vector<engine::Node*> sceneNodes() {
+    std::vector<engine::Node*> out;
+    if (engine::Node* scene = engine::Director::getInstance()->getRunningScene()) collect(scene, out);
+    return out;
+}
+
+std::string pictureFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string NodeAim::scriptText() const { return byText ? "@\"" + name + "\"" : "@" + name; }
 
@@ -81,7 +92,7 @@ bool aimFor(const engine::Node* node, NodeAim& out) {
     if (!node) return false;
     const std::string picture = node->getDescriptionPicture();
     if (!picture.empty()) {
-        out = NodeAim{false, fileName(picture)};
+        out = NodeAim{false, pictureFileName(picture)};
         return true;
     }
     std::string text;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -28,8 +29,14 @@ struct NodeAim {
     std::string scriptText() const;
 };
 
+// Every node of the running scene, the scene first, then depth first in
+// draw order, shown or not; empty when no scene runs.
+std::vector<engine::Node*> sceneNodes();
+
 // True when `path` is `name` or ends with "/" + name.
 bool picturePathIs(const std::string& path, const std::string& name);
+// The file name of a picture's path (what follows the last "/").
+std::string pictureFileName(const std::string& path);
 bool showsPicture(const engine::Node* node, const std::string& name);
 bool showsText(const engine::Node* node, const std::string& text);
 bool showsAim(const engine::Node* node, const NodeAim& aim);

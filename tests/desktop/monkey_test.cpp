@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Monkey.h"
+#include "OfflineNetwork.h"
 #include "Options.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"

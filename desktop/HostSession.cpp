@@ -1,0 +1,142 @@
+// HostSession: folders, the JVM, the app and its surface, and the teardown.
+#include "HostSession.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "AppFactory.h"
+#include "JvmHost.h"
+#include "Options.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/UserDefault.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
+
+namespace desktop {
+
+std::string absoluteToCurrentFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+HostSession::HostSession() = default;
+
+HostSession::~HostSession() {
+    if (launched_) end();
+    if (!temporary_.empty() && !keepTemporary_) {
+        std::error_code ec;
+        std::filesystem::remove_all(temporary_, ec);
+    }
+}
+
+bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPrefix, std::string& error) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!o.assets.empty()) {
+        if (!files->isDirectoryExist(o.assets)) {
+            error = "the assets folder " + o.assets + " does not exist";
+            return false;
+        }
+        files->setAssetRoot(absoluteToCurrentFolder(o.assets));
+    }
+    std::string writable = o.writable;
+    if (writable.empty()) {
+        if (temporaryPrefix.empty()) return true;
+        std::string pattern = "/tmp/" + temporaryPrefix + "-XXXXXX";
+        if (!mkdtemp(&pattern[0])) {
+            error = "no temporary writable folder can be made";
+            return false;
+        }
+        writable = temporary_ = pattern;
+    } else if (!files->createDirectory(writable)) {
+        error = "the writable folder " + writable + " cannot be created";
+        return false;
+    }
+    files->setWritablePath(absoluteToCurrentFolder(writable));
+    // The settings store reloads from the new folder.
+    engine::UserDefault::destroyInstance();
+    return true;
+}
+
+bool HostSession::startJava(const Options& o, std::string& error) {
+    std::map<std::string, std::string> props;
+    for (const auto& p : o.javaProps) props[p.first] = p.second;
+    if (!o.javaLog.empty()) props["callLog"] = absoluteToCurrentFolder(o.javaLog);
+    const std::string classPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    if (!JvmHost::start(classPath, props)) {
+        error = "the Java side cannot be started (class path " + classPath + ")";
+        return false;
+    }
+    return true;
+}
+
+bool HostSession::launch(const Launch& how, std::string& error) {
+    if (launched_) end();
+    launched_ = true;
+    window_ = how.surface == SurfaceKind::WINDOW;
+    engine::Director* d = engine::Director::getInstance();
+    d->setOpenGLView(engine::GLView::create("hub", how.window));
+    if (window_ && how.realClock) {
+        d->setClock(std::make_unique<engine::RealClock>());
+    } else {
+        d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
+    }
+    const int width = static_cast<int>(how.window.width), height = static_cast<int>(how.window.height);
+    app_ = createApplication();
+    const int status = app_->run([&](const engine::GLContextAttrs& attrs) {
+        if (how.surface == SurfaceKind::NONE) {
+            surface_ = engine::createNullSurface(width, height);
+            if (!surface_) return false;
+        } else {
+            if (window_) {
+                surface_ = engine::createWindowSurface("Story hub", width, height, attrs);
+                if (!surface_) {
+                    engine::log("HUB: no window; rendering off-screen instead");
+                    window_ = false;
+                    d->setClock(std::make_unique<engine::VirtualClock>(FrameDriver::kFrameSeconds));
+                }
+            }
+            if (!surface_) surface_ = engine::createOffscreenSurface(width, height, attrs);
+            if (!surface_) return false;
+            renderer_ = std::make_unique<engine::GLRenderer>();
+            renderer_->setViewportSize(surface_->getWidth(), surface_->getHeight());
+            d->setRenderer(renderer_.get());
+        }
+        driver_.attach(surface_.get(), renderer_.get());
+        return true;
+    });
+    if (status != 0) {
+        error = "start-up failed";
+        return false;
+    }
+    return true;
+}
+
+void HostSession::end() {
+    engine::Director* d = engine::Director::getInstance();
+    if (renderer_) d->setRenderer(nullptr);
+    engine::Director::reset();
+    // Joins the HTTP worker: no completion of this app reaches the next one.
+    engine::HttpClient::destroyInstance();
+    engine::PoolManager::drain();
+    if (renderer_ && surface_) surface_->makeCurrent();
+    renderer_.reset();
+    surface_.reset();
+    app_.reset();
+    driver_.attach(nullptr, nullptr);
+    launched_ = false;
+    window_ = false;
+}
+
+}  // namespace desktop
