@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
 
     char folder[] = "/tmp/bench_frames.XXXXXX";
     if (!mkdtemp(folder)) return 1;
+    engine::FileUtils::getInstance()->setAssetRoot(STORYHUB_ASSETS_DIR);
     engine::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
 #ifdef STORYHUB_HAVE_JVM
     if (!desktop::JvmHost::start()) return 1;
