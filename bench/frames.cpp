@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
 
     char folder[] = "/tmp/bench_frames.XXXXXX";
     if (!mkdtemp(folder)) return 1;
+    engine::FileUtils::getInstance()->setAssetRoot(STORYHUB_ASSETS_DIR);
     engine::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
     if (!desktop::JvmHost::start()) return 1;
     engine::Director* d = engine::Director::getInstance();

@@ -9,6 +9,7 @@
 #include "CatalogueCheck.h"
 #include "FrameDriver.h"
 #include "HostSession.h"
+#include "HubDefaults.h"
 #include "MonkeyCommand.h"
 #include "Recorder.h"
 #include "SceneDump.h"
@@ -133,6 +134,7 @@ int runHub(const Options& options) {
 
 int hubMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    setEngineDefaults();
     // "hub check ...": the catalogue checker; nothing is started.
     if (!args.empty() && args[0] == "check")
         return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,

@@ -184,7 +184,7 @@ std::string usageText() {
            "scenario on the virtual clock and exits.\n"
            "\n"
            "  --window WxH           window size in pixels (default 1080x1920)\n"
-           "  --assets DIR           packaged data folder (default: the source tree's assets/)\n"
+           "  --assets DIR           packaged data folder (default: hub's share/storyhub/assets)\n"
            "  --writable DIR         writable folder (default: the XDG data folder)\n"
            "  --script FILE          play a scenario script and exit\n"
            "  --record FILE          in the window, write what you do as a script to FILE\n"

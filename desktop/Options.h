@@ -10,7 +10,7 @@ namespace desktop {
 struct Options {
     int width = 1080;
     int height = 1920;
-    std::string assets;    // "" = the source tree's assets/
+    std::string assets;    // "" = the pack in hub's data folder (InstallLayout.h)
     std::string writable;  // "" = the XDG data folder
     std::string script;
     std::string record;  // --record FILE: the window session as a script
@@ -19,7 +19,7 @@ struct Options {
     std::string logFile;
     std::string javaLog;
     std::vector<std::pair<std::string, std::string>> javaProps;  // in command-line order
-    std::string javaClasspath;                                   // "" = the built desktop Java classes
+    std::string javaClasspath;                                   // "" = the jar in hub's data folder
     bool help = false;                                           // --help or -h
     bool version = false;                                        // --version
     long monkeyEvents = 0;              // > 0: hub --monkey N, the random-input exerciser

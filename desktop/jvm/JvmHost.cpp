@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallLayout.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
 
@@ -50,9 +51,9 @@ bool callSystem(const char* method, const char* descriptor, const std::string& n
 
 }  // namespace
 
-std::string JvmHost::defaultClassPath() { return STORYHUB_JAVA_JAR; }
+std::string JvmHost::defaultClassPath() { return installLayout::javaJar("storyhub-java.jar"); }
 
-std::string JvmHost::minimalClassPath() { return STORYHUB_JAVA_MINIMAL_JAR; }
+std::string JvmHost::minimalClassPath() { return installLayout::javaJar("storyhub-java-minimal.jar"); }
 
 bool JvmHost::start(const std::string& classPath, const std::map<std::string, std::string>& properties) {
     {

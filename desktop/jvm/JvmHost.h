@@ -20,9 +20,11 @@ namespace desktop {
 
 class JvmHost {
 public:
-    // The jars built from java/ (paths fixed at build time).
+    // The desktop Java side's jar in hub's data folder (see InstallLayout.h);
+    // "" when there is none.
     static std::string defaultClassPath();
-    // The Java side whose AppActivity lacks the screen-metric methods.
+    // The Java side whose AppActivity lacks the screen-metric methods (built
+    // for the tests, not installed).
     static std::string minimalClassPath();
 
     // Starts the JVM with the class path (':'-separated) and then sets the

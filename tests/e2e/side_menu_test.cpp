@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "e2e/PackCopy.h"
@@ -21,8 +23,12 @@ namespace {
 class PrivacyServer {
 public:
     PrivacyServer() {
-        server_.Get("/privacy", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Get("/privacy", [this](const httplib::Request& req, httplib::Response& res) {
             ++requests_;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                userAgent_ = req.get_header_value("User-Agent");
+            }
             res.set_content("<html><body><h1>Privacy</h1></body></html>", "text/html");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -35,12 +41,18 @@ public:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/privacy"; }
     int requests() const { return requests_; }
+    std::string userAgent() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return userAgent_;
+    }
 
 private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
     std::atomic<int> requests_{0};
+    mutable std::mutex mutex_;
+    std::string userAgent_;  // of the last request
 };
 
 // The side panel lies on screen from x 0 to its width when open, left of 0 when closed.
@@ -120,6 +132,7 @@ TEST(SideMenu, EveryEntryAndThePrivacyPage) {
     EXPECT_TRUE(run.consoleHas("显示WebView")) << run.console;
     EXPECT_FALSE(run.consoleHas("加载失败WebView"));
     EXPECT_GE(server.requests(), 1);
+    EXPECT_EQ(server.userAgent(), "storyhub/1.0");
 
     SceneTree closed = s.dump("web_closed.json");
     ASSERT_NE(closed.root, nullptr);

@@ -18,14 +18,20 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    // Folder of the packaged data (default: the source tree's assets/ as
-    // configured at build time). Stored with a trailing "/".
+    // Folder of the packaged data, stored with a trailing "/". The host sets
+    // it at start-up; until then it is "" (the current folder).
     void setAssetRoot(const std::string& dir);
     const std::string& getAssetRoot() const { return assetRoot_; }
 
+    // The app's name, which names its default writable folder. The host sets
+    // it at start-up; "" (the default) stands for the program's own name.
+    void setAppName(const std::string& name);
+    std::string getAppName() const;
+
     // The per-app writable folder, with a trailing "/"; created (with its
-    // parents) on first use. Default: $XDG_DATA_HOME/storyhub/, else
-    // ~/.local/share/storyhub/. setWritablePath("") goes back to the default.
+    // parents) on first use. Default: $XDG_DATA_HOME/<app name>/, else
+    // ~/.local/share/<app name>/. setWritablePath("") goes back to the
+    // default, which follows a later setAppName().
     void setWritablePath(const std::string& dir);
     std::string getWritablePath();
 
@@ -56,7 +62,9 @@ public:
 private:
     FileUtils();
     std::string assetRoot_;
+    std::string appName_;
     std::string writable_;
+    bool writableDefault_ = true;  // writable_ is (or will be) the default folder
     bool writableReady_ = false;
 };
 

@@ -113,6 +113,11 @@ public:
     int getTimeoutForRead() const { return totalTimeout_; }
     void setMaxBodyBytes(size_t n) { maxBody_ = n; }
     size_t getMaxBodyBytes() const { return maxBody_; }
+    // The User-Agent of every request sent from now on, for the whole
+    // process (it outlives destroyInstance()); the host names its app here
+    // at start-up. Main thread only. "" (the default) sends none.
+    static void setUserAgent(const std::string& agent);
+    static const std::string& getUserAgent();
     // Tests: trust the certificates of this PEM file instead of the system's
     // ("" = the system's again).
     void setCaFileForTests(const std::string& path) { caFile_ = path; }

@@ -14,10 +14,6 @@
 
 #include "engine/Log.h"
 
-#ifndef STORYHUB_DEFAULT_ASSETS
-#define STORYHUB_DEFAULT_ASSETS "assets"
-#endif
-
 namespace engine {
 
 namespace {
@@ -27,15 +23,14 @@ std::string withTrailingSlash(const std::string& dir) {
     return dir + "/";
 }
 
-// Default writable folder: $XDG_DATA_HOME/storyhub/, else
-// ~/.local/share/storyhub/ (an XDG_DATA_HOME that is not absolute is ignored,
-// as the XDG rules ask).
-std::string defaultWritablePath() {
+// Default writable folder: $XDG_DATA_HOME/<app>/, else ~/.local/share/<app>/
+// (an XDG_DATA_HOME that is not absolute is ignored, as the XDG rules ask).
+std::string defaultWritablePath(const std::string& app) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "storyhub/";
+    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + app + "/";
     const char* home = std::getenv("HOME");
     std::string base = (home && home[0]) ? home : "/tmp";
-    return withTrailingSlash(base) + ".local/share/storyhub/";
+    return withTrailingSlash(base) + ".local/share/" + app + "/";
 }
 
 }  // namespace
@@ -45,17 +40,32 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-FileUtils::FileUtils() : assetRoot_(withTrailingSlash(STORYHUB_DEFAULT_ASSETS)) {}
+FileUtils::FileUtils() = default;
 
 void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withTrailingSlash(dir); }
 
+void FileUtils::setAppName(const std::string& name) {
+    appName_ = name;
+    // A default folder already worked out was named after the old name.
+    if (writableDefault_) setWritablePath("");
+}
+
+std::string FileUtils::getAppName() const {
+    if (!appName_.empty()) return appName_;
+    // glibc's basename of argv[0]; a name that would leave the data folder
+    // ("", ".", "..") gives the generic "app".
+    const std::string program = program_invocation_short_name ? program_invocation_short_name : "";
+    return (program.empty() || program == "." || program == "..") ? "app" : program;
+}
+
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = withTrailingSlash(dir);
+    writableDefault_ = writable_.empty();
     writableReady_ = false;
 }
 
 std::string FileUtils::getWritablePath() {
-    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (writable_.empty()) writable_ = defaultWritablePath(getAppName());
     if (!writableReady_) {
         // Retried on the next call when it fails, so a folder that appears
         // later (a mounted home) is still picked up.

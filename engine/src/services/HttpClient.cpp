@@ -73,6 +73,7 @@ struct HttpClient::Job {
     long totalTimeoutMs = 0;
     size_t maxBody = 0;
     std::string caFile;
+    std::string userAgent;
     // Virtual time; main thread only.
     double sentAt = 0;
     double connectSeconds = 0;
@@ -140,6 +141,17 @@ HttpClient::~HttpClient() {
     idleCv_.notify_all();
 }
 
+namespace {
+std::string& userAgentSetting() {
+    static std::string agent;
+    return agent;
+}
+}  // namespace
+
+void HttpClient::setUserAgent(const std::string& agent) { userAgentSetting() = agent; }
+
+const std::string& HttpClient::getUserAgent() { return userAgentSetting(); }
+
 void HttpClient::send(HttpRequest* request) {
     if (!request) {
         log("HTTP: send() without a request");
@@ -159,6 +171,7 @@ void HttpClient::send(HttpRequest* request) {
     }
     job->maxBody = maxBody_;
     job->caFile = caFile_;
+    job->userAgent = getUserAgent();
     job->sentAt = Director::getInstance()->getTotalTime();
     job->graceLeft = kVirtualGraceSeconds;
     {
@@ -309,7 +322,7 @@ bool HttpClient::start(Job& job) {
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(h, CURLOPT_NOPROXY, job.noProxy.c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "storyhub/1.0");
+    if (!job.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, job.userAgent.c_str());
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBody));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &job.transfer);

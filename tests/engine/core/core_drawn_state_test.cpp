@@ -9,6 +9,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
@@ -28,6 +29,9 @@ class DrawnStateTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The sample pack's font and menu button.
+        savedRoot_ = FileUtils::getInstance()->getAssetRoot();
+        FileUtils::getInstance()->setAssetRoot(STORYHUB_ASSETS_DIR);
         sprite = Sprite::createWithTexture(picture(4, 4));
         label = Label::createWithTTF("Story", "fonts/BALONEY_.TTF", 20);
         shape = DrawNode::create();
@@ -41,6 +45,10 @@ protected:
                         static_cast<Node*>(clip), static_cast<Node*>(scroll)})
             parent->addChild(n);
         scene()->addChild(parent);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        FileUtils::getInstance()->setAssetRoot(savedRoot_);
     }
     // Runs `change` and tells whether the generation moved on.
     bool moves(const std::function<void()>& change) {
@@ -56,6 +64,7 @@ protected:
     ScrollView* scroll = nullptr;
     Node* parent = nullptr;
     Node* container = nullptr;
+    std::string savedRoot_;
 };
 
 TEST_F(DrawnStateTest, EveryDrawnChangeMovesTheGenerationOn) {

@@ -73,6 +73,8 @@ TEST_F(MediaFileUtilsTest, WritableFolderIsCreatedWithItsParentsOnFirstUse) {
 }
 
 TEST_F(MediaFileUtilsTest, DefaultWritableFolderFollowsXdgThenHome) {
+    // The host names the app, and so the folder.
+    fu()->setAppName("storyhub");
     {
         ScopedEnv xdg("XDG_DATA_HOME", dir_.file("xdg").c_str());
         fu()->setWritablePath("");
@@ -89,6 +91,22 @@ TEST_F(MediaFileUtilsTest, DefaultWritableFolderFollowsXdgThenHome) {
         EXPECT_EQ(fu()->getWritablePath(), dir_.file("home/.local/share/storyhub/"));
         EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("home/.local/share/storyhub")));
     }
+    fu()->setAppName("");
+}
+
+TEST_F(MediaFileUtilsTest, DefaultWritableFolderIsNamedAfterTheAppOrElseTheProgram) {
+    ScopedEnv xdg("XDG_DATA_HOME", dir_.file("xdg").c_str());
+    fu()->setWritablePath("");
+    EXPECT_EQ(fu()->getAppName(), program_invocation_short_name);
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("xdg/") + program_invocation_short_name + "/");
+    // Named after the default was first used: the default follows the name.
+    fu()->setAppName("reader");
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("xdg/reader/"));
+    // A folder set by hand stays whatever the name.
+    fu()->setWritablePath(dir_.file("mine"));
+    fu()->setAppName("other");
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("mine/"));
+    fu()->setAppName("");
 }
 
 TEST_F(MediaFileUtilsTest, RelativePathsResolveAgainstTheAssetRoot) {

@@ -78,6 +78,10 @@ public:
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
+        server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "(none)",
+                            "text/plain");
+        });
         server_.Get("/loop",
                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -177,6 +181,24 @@ TEST_F(HttpTest, CompletionsArriveOnTheMainThreadOnlyWhenTheDirectorSteps) {
     EXPECT_EQ(r->tag, "rating");
     frames(3);
     EXPECT_EQ(r->calls, 1);
+}
+
+TEST_F(HttpTest, RequestsCarryTheUserAgentTheHostNamesForTheWholeProcess) {
+    ASSERT_EQ(HttpClient::getUserAgent(), "");
+    auto unnamed = get(server_.url("/agent"));
+    settle();
+    EXPECT_EQ(unnamed->body, "(none)");
+
+    HttpClient::setUserAgent("reader/2.0");
+    auto named = get(server_.url("/agent"));
+    settle();
+    EXPECT_EQ(named->body, "reader/2.0");
+    // A client made afresh (hub makes one per run) sends it too.
+    HttpClient::destroyInstance();
+    auto again = get(server_.url("/agent"));
+    settle();
+    EXPECT_EQ(again->body, "reader/2.0");
+    HttpClient::setUserAgent("");
 }
 
 TEST_F(HttpTest, StatusAndTransportFailures) {
