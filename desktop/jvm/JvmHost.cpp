@@ -1,6 +1,7 @@
 #include "JvmHost.h"
 
 #include <jni.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <string>
@@ -49,6 +50,20 @@ bool callSystem(const char* method, const char* descriptor, const std::string& n
     return !threw;
 }
 
+// The class-data-sharing archive dumped for a one-jar class path
+// (java/CMakeLists.txt): "x.jsa" beside "x.jar", or "" when there is none.
+// Only an archive that exists is named: the JVM told of a missing one would
+// share no classes at all, not even the JDK's own.
+std::string sharedArchiveFor(const std::string& classPath) {
+    const std::string jar = ".jar";
+    if (classPath.find(':') != std::string::npos || classPath.size() <= jar.size() ||
+        classPath.compare(classPath.size() - jar.size(), jar.size(), jar) != 0)
+        return std::string();
+    const std::string archive = classPath.substr(0, classPath.size() - jar.size()) + ".jsa";
+    struct stat st;
+    return ::stat(archive.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? archive : std::string();
+}
+
 }  // namespace
 
 std::string JvmHost::defaultClassPath() { return installLayout::javaJar("storyhub-java.jar"); }
@@ -86,6 +101,10 @@ bool JvmHost::start(const std::string& classPath, const std::map<std::string, st
                     "-Dsun.stdout.encoding=UTF-8",
                     "-Dsun.stderr.encoding=UTF-8",
                 };
+                // The JVM checks that the archive was dumped for this jar,
+                // and ignores its jar's classes when not.
+                const std::string archive = sharedArchiveFor(classPath);
+                if (!archive.empty()) options.push_back("-XX:SharedArchiveFile=" + archive);
                 std::vector<JavaVMOption> jvmOptions(options.size());
                 for (size_t i = 0; i < options.size(); ++i) {
                     jvmOptions[i].optionString = const_cast<char*>(options[i].c_str());
