@@ -1,9 +1,13 @@
 // Actions: time-based changes run on a node with Node::runAction.
 //
 // Rules:
+//  - create(), clone() and reverse() return new autoreleased actions: run
+//    one or retain it in the frame it was made. A Sequence or RepeatForever
+//    retains the actions given to it; they belong to it from then on.
 //  - An action runs on one target; a running action retains its target and
-//    is retained by the action manager until it is done. Create a new action
-//    for every runAction (actions are not shared between targets).
+//    is retained by the action manager (ActionManager.h) until it is done.
+//    Create a new action for every runAction (actions are not shared between
+//    targets; clone() makes the copy).
 //  - Actions step after timers in each frame. The first step happens in the
 //    frame after runAction, with that frame's dt. An action of duration d
 //    reaches its end exactly at elapsed >= d (the end value is set exactly).
@@ -23,6 +27,9 @@ namespace engine {
 
 class Node;
 
+// The base of every action. The action manager calls startWithTarget once,
+// then step() every frame until isDone(), then stop(); stop() also comes
+// early when the action is removed or its target cleaned up.
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -33,7 +40,9 @@ public:
     virtual bool isDone() const = 0;
     // A new action that undoes this one (where it makes sense; null otherwise).
     virtual Action* reverse() const { return nullptr; }
+    // A new action that does the same, not started.
     virtual Action* clone() const = 0;
+    // Not retained by the action itself; null before the start and after stop().
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
@@ -43,7 +52,8 @@ protected:
     int tag_ = INVALID_TAG;
 };
 
-// An action with a duration; update(t) receives progress 0..1.
+// An action with a duration; update(t) receives progress 0..1 (linear: no
+// easing), exactly 1 at its last step.
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
@@ -178,35 +188,6 @@ public:
 protected:
     RepeatForever() = default;
     FiniteTimeAction* inner_ = nullptr;
-};
-
-// Owns running actions; the Director steps it every frame after timers.
-class ActionManager {
-public:
-    void addAction(Action* action, Node* target);
-    void removeAction(Action* action);
-    void removeAllActionsFromTarget(Node* target);
-    void removeActionByTag(int tag, Node* target);
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
-    void update(float dt);
-    // Actions added from now on take their first step in the next frame
-    // (Director calls it first in a frame).
-    void beginFrame();
-    // Stops and drops every action (Director::reset).
-    void removeAllActions();
-    // Running actions (not counting those already stopped this frame).
-    size_t size() const;
-
-private:
-    struct Entry {
-        Action* action;
-        Node* target;
-        bool fresh;  // added during the current frame
-        bool removed;
-    };
-    void sweep();
-    std::vector<Entry> actions_;
-    bool updating_ = false;
 };
 
 }  // namespace engine

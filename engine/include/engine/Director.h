@@ -12,43 +12,16 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Clock.h"
 #include "engine/Event.h"
+#include "engine/EventDispatcher.h"
 #include "engine/GLView.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
 namespace engine {
-
-// Source of frame time. The host picks one.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    // Seconds since the previous call (the first call returns 0).
-    virtual double frameDelta() = 0;
-};
-
-// Wall-clock time (windows): dt is measured, capped at 0.25 s.
-class RealClock : public Clock {
-public:
-    double frameDelta() override;
-
-private:
-    bool started_ = false;
-    double last_ = 0;
-};
-
-// Virtual time for tests and scripts: every frame lasts exactly `frame` s.
-class VirtualClock : public Clock {
-public:
-    explicit VirtualClock(double frame = 1.0 / 60.0) : frame_(frame) {}
-    double frameDelta() override { return frame_; }
-    double frameLength() const { return frame_; }
-
-private:
-    double frame_;
-};
 
 class Director {
 public:

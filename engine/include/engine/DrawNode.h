@@ -1,4 +1,4 @@
-// DrawNode (filled polygons) and ClippingNode (stencil clipping).
+// DrawNode: filled polygons with an optional border.
 //
 // The geometry is kept so that a renderer can draw it and tests can read it.
 #pragma once
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/Node.h"
+// Stencils are usually draw nodes; the clipping node has its own header.
+#include "engine/ClippingNode.h"
 
 namespace engine {
 
@@ -32,41 +34,6 @@ protected:
 
 private:
     std::vector<Polygon> polygons_;
-};
-
-// Shows its children only where its stencil draws (or only where it does not,
-// when inverted). The stencil is drawn with the clipping node's transform as
-// its parent transform; it is retained but is not a child.
-class ClippingNode : public Node {
-public:
-    static ClippingNode* create();
-    static ClippingNode* create(Node* stencil);
-    void setStencil(Node* stencil);
-    Node* getStencil() const { return stencil_.get(); }
-    void setInverted(bool inverted) {
-        if (inverted != inverted_) markDrawnStateChanged();
-        inverted_ = inverted;
-    }
-    bool isInverted() const { return inverted_; }
-    // Pixels of a sprite stencil with alpha above this count (1: any drawn
-    // pixel). Draw-node stencils ignore it.
-    void setAlphaThreshold(float t) {
-        if (t != alphaThreshold_) markDrawnStateChanged();
-        alphaThreshold_ = t;
-    }
-    float getAlphaThreshold() const { return alphaThreshold_; }
-    void onEnter() override;
-    void onExit() override;
-    // Also stops the stencil's actions and timers.
-    void cleanup() override;
-
-protected:
-    ClippingNode() = default;
-
-private:
-    RefPtr<Node> stencil_;
-    bool inverted_ = false;
-    float alphaThreshold_ = 1.f;
 };
 
 }  // namespace engine

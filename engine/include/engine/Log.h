@@ -7,9 +7,10 @@
 // the app's own lines are written exactly as the app formats them.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
+
+// LogCapture, so that every user of the log can capture it too.
+#include "engine/LogCapture.h"
 
 namespace engine {
 
@@ -24,26 +25,6 @@ public:
     static void setQuiet(bool quiet);
     // Writes a line that is already formatted.
     static void write(const std::string& line);
-};
-
-// Collects every line logged while it lives (main thread).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& lines() const { return lines_; }
-    // Number of lines equal to `line`, or containing `part` for countContaining.
-    size_t count(const std::string& line) const;
-    size_t countContaining(const std::string& part) const;
-    bool contains(const std::string& line) const { return count(line) > 0; }
-    void clear() { lines_.clear(); }
-
-private:
-    friend class Log;
-    std::vector<std::string> lines_;
 };
 
 }  // namespace engine

@@ -2,18 +2,28 @@
 //
 // Every engine object starts with a count of 1 owned by its creator. The
 // static create() factories call autorelease(), so the object dies at the end
-// of the frame unless something retains it; adding a node to a parent, running
-// an action on it or registering a listener retains it. Rules:
+// of the frame unless something retains it. Who retains:
+//  - a parent its children (addChild .. removeChild);
+//  - the action manager a running action and its target, a Sequence or
+//    RepeatForever the actions inside it;
+//  - the event dispatcher a registered listener, and a listener's node while
+//    its handler runs;
+//  - the texture cache its textures, a sprite its texture;
+//  - a RefPtr (RefPtr.h) what it points to, for a field that owns an object.
+// A plain pointer owns nothing: a field that only refers to a child or to
+// the running scene stays a plain pointer and must not outlive it.
+// Rules:
 //  - retain()/release() must pair; release() at 0 deletes the object.
 //  - autorelease() defers one release() to the end of the current frame
 //    (Director drains the pool after drawing). Tests drain it with
-//    PoolManager::drain() or by stepping the director.
+//    PoolManager::drain() or by stepping the director. An object made with
+//    `new` and never autoreleased is its maker's to release.
 //  - Deleting through `delete` is never done by users; only release() frees.
+//  - Main thread only: counts are not atomic.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace engine {
 
@@ -43,6 +53,7 @@ private:
     uint64_t serial_;
 };
 
+// The autorelease pool: the releases queued by autorelease().
 class PoolManager {
 public:
     // Releases every object queued by autorelease() since the last drain.
@@ -52,49 +63,7 @@ public:
     static void add(Ref* ref);
 };
 
-// Retaining smart handle for engine objects, for fields that own a Ref.
-template <class T>
-class RefPtr {
-public:
-    RefPtr() = default;
-    RefPtr(T* p) : p_(p) {
-        if (p_) p_->retain();
-    }  // NOLINT: implicit by design
-    RefPtr(const RefPtr& o) : p_(o.p_) {
-        if (p_) p_->retain();
-    }
-    RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    ~RefPtr() {
-        if (p_) p_->release();
-    }
-    RefPtr& operator=(const RefPtr& o) {
-        reset(o.p_);
-        return *this;
-    }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) {
-            if (p_) p_->release();
-            p_ = o.p_;
-            o.p_ = nullptr;
-        }
-        return *this;
-    }
-    RefPtr& operator=(T* p) {
-        reset(p);
-        return *this;
-    }
-    void reset(T* p = nullptr) {
-        if (p) p->retain();
-        if (p_) p_->release();
-        p_ = p;
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
-
 }  // namespace engine
+
+// The owning handle, for every holder of a Ref.
+#include "engine/RefPtr.h"

@@ -35,6 +35,8 @@ namespace engine {
 class ScrollView;
 class EventListenerTouchOneByOne;
 
+// Told of every change of the content offset: a drag, a deceleration or
+// bounce step, each frame of an animated offset and a set offset.
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
@@ -59,6 +61,7 @@ public:
     Direction getDirection() const { return direction_; }
     void setBounceable(bool b) { bounceable_ = b; }
     bool isBounceable() const { return bounceable_; }
+    // Not retained: a delegate that dies first must be unset (null) before.
     void setDelegate(ScrollViewDelegate* d) { delegate_ = d; }
     ScrollViewDelegate* getDelegate() const { return delegate_; }
 
@@ -68,7 +71,9 @@ public:
     // Animates the offset linearly over `duration` s (an action on the
     // container; a later set or animation replaces it).
     void setContentOffsetInDuration(const Vec2& offset, float duration);
+    // The container's bottom-left corner in the view's coordinates.
     Vec2 getContentOffset() const;
+    // The limits of the offset (see above), with the container's scale.
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
 

@@ -1,19 +1,18 @@
-// Pictures and the texture cache.
+// Texture2D: a picture and its pixels.
 //
 // A picture (PNG, JPEG) is read from its file's header when it is created,
 // so that its size is known with or without a GPU; its pixels are decoded on
 // the CPU into RGBA8 only when something needs them (a renderer's upload, or
-// getPixels). The cache reads each file once per process and keys it by its
-// full path. A renderer uploads a texture lazily and keeps its own handle in
-// `backendHandle`.
+// getPixels). TextureCache reads each file once per process. A renderer uploads a texture lazily and keeps
+// its own handle in `backendHandle`.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/TextureCache.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -64,41 +63,6 @@ private:
     mutable bool undecodable_ = false;
     int width_ = 0, height_ = 0;
     std::string path_;
-};
-
-class TextureCache {
-public:
-    static TextureCache* getInstance();
-    // Resolves `path` through FileUtils::fullPathForFilename, reads it the
-    // first time and returns the cached texture afterwards. Null (and one
-    // "TEXTURE: " line) when the file is missing, is no picture, is cut short
-    // or is too large. A missing file is reported at every call; a refused
-    // one once, until the file changes.
-    Texture2D* addImage(const std::string& path);
-    // Cached texture for the full path, or null, without decoding.
-    Texture2D* getTextureForKey(const std::string& fullPath) const;
-    // How many files were read since start (tests check read-once).
-    size_t decodeCount() const { return decodes_; }
-    // Drops every texture and every remembered refusal (tests).
-    void removeAllTextures();
-    // Lets a renderer forget its handles (for example a lost context).
-    template <class F>
-    void forEach(F f) const {
-        for (auto& kv : textures_) f(kv.second);
-    }
-
-private:
-    struct FileStamp {
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, modified = 0, changed = 0;
-        bool operator==(const FileStamp& o) const {
-            return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
-                   changed == o.changed;
-        }
-    };
-    std::unordered_map<std::string, Texture2D*> textures_;
-    std::unordered_map<std::string, FileStamp> refused_;
-    size_t decodes_ = 0;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 // The stencil is retained but is not a child, so it never shows up in the
 // scene tree; it follows the clipping node into and out of the running scene
 // so that its own actions and timers run while the clipping node does.
-#include "engine/DrawNode.h"
+#include "engine/ClippingNode.h"
 
 namespace engine {
 
