@@ -1,4 +1,6 @@
 // ActionManager: steps running actions after the timers of each frame.
+#include "engine/ActionManager.h"
+
 #include <algorithm>
 
 #include "engine/Action.h"

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <vector>
 
 namespace engine {
 
