@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadFile.h"
 #include "support/RealTime.h"
 
 struct HubProcess {
@@ -21,4 +22,3 @@ struct HubProcess {
                           int timeoutSeconds = 60, const std::string& hub = kDefaultHub);
 };
 
-std::string readFile(const std::string& path);

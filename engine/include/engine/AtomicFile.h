@@ -19,4 +19,8 @@ namespace engine {
 // only a failure to sync the folder comes after the new file is in place.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
 
+// Writes all of `data` to an open descriptor, again after an interruption;
+// false (errno set) on an error.
+bool writeAll(int fd, const std::string& data);
+
 }  // namespace engine

@@ -11,6 +11,13 @@ namespace engine {
 
 namespace {
 
+bool fail(std::string* why, const char* step, int err) {
+    if (why) *why = step ? std::string(step) + ": " + std::strerror(err) : std::string(std::strerror(err));
+    return false;
+}
+
+}  // namespace
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -21,13 +28,6 @@ bool writeAll(int fd, const std::string& data) {
     }
     return true;
 }
-
-bool fail(std::string* why, const char* step, int err) {
-    if (why) *why = step ? std::string(step) + ": " + std::strerror(err) : std::string(std::strerror(err));
-    return false;
-}
-
-}  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
     const std::string tmp = path + ".tmp";

@@ -37,17 +37,6 @@ bool readWholeFile(int fd, std::string& out) {
     }
 }
 
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Renames path to the first free path.corrupt-<n>, never replacing an older
 // moved-aside file. Returns the new name, or "" (errno set) on failure.
 std::string moveAside(const std::string& path) {

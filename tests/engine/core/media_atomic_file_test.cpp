@@ -9,25 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "support/ReadFile.h"
 #include "support/TempDir.h"
 
 using engine::writeFileAtomically;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> out;

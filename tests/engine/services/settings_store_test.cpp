@@ -10,9 +10,7 @@
 
 #include <fcntl.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "engine/FileUtils.h"
@@ -20,6 +18,7 @@
 #include "engine/UserDefault.h"
 #include "services/SettingsJson.h"
 #include "support/RealTime.h"
+#include "support/ReadFile.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
@@ -27,13 +26,6 @@ using engine::LogCapture;
 using engine::UserDefault;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string joined(const LogCapture& log) {
     std::string out;
