@@ -21,4 +21,3 @@ struct HubProcess {
     static HubProcess run(const std::string& cwd, const std::vector<std::string>& args,
                           int timeoutSeconds = 60, const std::string& hub = kDefaultHub);
 };
-
