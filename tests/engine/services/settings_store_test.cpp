@@ -17,8 +17,8 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "services/SettingsJson.h"
-#include "support/RealTime.h"
 #include "support/ReadFile.h"
+#include "support/RealTime.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
