@@ -31,7 +31,7 @@ engine::Scene* Main::createScene() {
 
 Main* Main::create() { return engine::initOrRelease(new (std::nothrow) Main()); }
 
-std::string Main::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string Main::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool Main::init() {
     if (!engine::Layer::init()) {

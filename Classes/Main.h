@@ -38,7 +38,7 @@ public:
     // One of the dimmer's five fade-in steps.
     void sidePulllLayerOut(float dt);
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
     // For tests and tools that look at the home scene.
     SidePulllLayer* getSidePulllLayer() const { return sidePulllLayer; }

@@ -18,7 +18,7 @@ engine::Scene* Starup::createScene() {
 
 Starup* Starup::create() { return engine::initOrRelease(new (std::nothrow) Starup()); }
 
-std::string Starup::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string Starup::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool Starup::init() {
     if (!engine::Layer::init()) {

@@ -17,7 +17,7 @@ public:
     // Replaces the running scene with a new home scene.
     void gotoHomeScene(float dt);
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
 protected:
     Starup() = default;

@@ -16,6 +16,11 @@
 
 namespace {
 
+template <typename... Parts>
+void append(std::string& to, const Parts&... parts) {
+    ((to += parts), ...);
+}
+
 // Stories in file order with shuffled grid positions, every tenth one featured.
 std::string contentFile(int stories) {
     std::vector<int> order(stories);
@@ -25,16 +30,16 @@ std::string contentFile(int stories) {
     for (int i = 0; i < stories; ++i) {
         const std::string n = std::to_string(i + 1);
         if (i) json += ",\n";
-        json += "{\"appid\":" + std::to_string(100000 + i) + ",\"bundleid_android\":\"com.morvel.story" + n +
-                "\",\"bundleid_ios\":\"ios.story" + n + "\",\"description\":\"The description of story " + n +
-                ", a few words long like the real ones.\",\"feature_pic\":\"feature" + n +
-                ".png\",\"cover_pic\":\"cover" + n + ".png\",\"intro_pic\":\"intro" + n +
-                ".png\",\"icon\":\"KIV" + std::to_string(10000 + i % 90000) +
-                "_icon.png\",\"Content Typle\":\"JP\",\"order_normal\":" + std::to_string(order[i]) +
-                ",\"order_feature\":" + (i % 10 == 0 ? std::to_string(i / 10 + 1) : std::string("null")) +
-                ",\"type\":\"new\",\"name\":\"Story " + n +
-                "\",\"ratings_ios\":\"4.5,10\",\"ratings_android\":\"4.0,20\",\"share\":\"Read story " + n +
-                "\"}";
+        append(json, "{\"appid\":", std::to_string(100000 + i), ",\"bundleid_android\":\"com.morvel.story", n,
+               "\",\"bundleid_ios\":\"ios.story", n, "\",\"description\":\"The description of story ", n,
+               ", a few words long like the real ones.\",\"feature_pic\":\"feature", n,
+               ".png\",\"cover_pic\":\"cover", n, ".png\",\"intro_pic\":\"intro", n, ".png\",\"icon\":\"KIV",
+               std::to_string(10000 + i % 90000),
+               "_icon.png\",\"Content Typle\":\"JP\",\"order_normal\":", std::to_string(order[i]),
+               ",\"order_feature\":", i % 10 == 0 ? std::to_string(i / 10 + 1) : std::string("null"),
+               ",\"type\":\"new\",\"name\":\"Story ", n,
+               "\",\"ratings_ios\":\"4.5,10\",\"ratings_android\":\"4.0,20\",\"share\":\"Read story ", n,
+               "\"}");
     }
     return json + "]";
 }
@@ -63,7 +68,7 @@ void BM_BuildCatalogue(benchmark::State& state) {
     engine::FileUtils::getInstance()->setAssetRoot(assets.path());
     engine::FileUtils::getInstance()->setWritablePath(assets.path() + "writable");
 
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         FileManagement::resetForTests();
         FileManagement* catalogue = FileManagement::GetInstance();
         benchmark::DoNotOptimize(catalogue);

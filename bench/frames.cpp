@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,7 +73,7 @@ bool tapPicture(desktop::FrameDriver& driver, const std::string& picture) {
     return true;
 }
 
-long framesOf(double s) { return long(s * 60.0 + 0.5); }
+long framesOf(double s) { return std::lround(s * 60.0); }
 
 int usage() {
     std::fprintf(stderr,

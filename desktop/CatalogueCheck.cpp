@@ -228,7 +228,7 @@ bool isKnownMember(const std::string& name) {
 std::string nearMember(const rapidjson::Value& story, const char* missing) {
     const std::string want = normalisedName(missing);
     for (auto it = story.MemberBegin(); it != story.MemberEnd(); ++it) {
-        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        std::string name(it->name.GetString(), it->name.GetStringLength());
         if (isKnownMember(name)) continue;
         if (editDistance(normalisedName(name), want) <= 2) return name;
     }
@@ -423,8 +423,12 @@ void checkMembers(Report& r, const Story& s) {
             continue;
         }
         const std::string what = v->IsNull() ? "null" : jsonText(*v) + " (" + kindName(*v) + ")";
-        r.problem(s.label + ": " + m.member + " is " + what + ", not " + wanted + ": the app reads " +
-                  inQuotes(s.stored(m.field)));
+        std::string problem = s.label + ": " + m.member + " is " + what;
+        problem += ", not ";
+        problem += wanted;
+        problem += ": the app reads ";
+        problem += inQuotes(s.stored(m.field));
+        r.problem(problem);
     }
 }
 
@@ -562,7 +566,10 @@ void checkPicture(Report& r, Pictures& pictures, const References& refs, const S
             if (cover == "feature_pic" && page != refs.page.end() && page->second.label == s.label)
                 also =
                     ", and the carousel's pages, spaced by this first page's width, all lie on one another";
-            r.problem(head + " does not decode (" + p.fault + "): the app shows nothing in its place" + also);
+            std::string problem =
+                head + " does not decode (" + p.fault + "): the app shows nothing in its place";
+            problem += also;
+            r.problem(problem);
             continue;
         }
         if (cover == "cover_pic" && refs.cover.picture.decodes && refs.cover.label != s.label &&
@@ -700,13 +707,12 @@ References references(Pictures& pictures, const std::vector<Story>& stories, con
 // The encoding a file that is not UTF-8 is probably in, from its byte-order
 // mark or its zero bytes; "" when it does not look like a wide encoding.
 std::string wideEncoding(const std::string& t) {
-    auto starts = [&](const char* bytes, size_t n) {
-        return t.size() >= n && t.compare(0, n, bytes, n) == 0;
-    };
-    if (starts("\xFF\xFE\0\0", 4)) return "UTF-32, little-endian";
-    if (starts("\0\0\xFE\xFF", 4)) return "UTF-32, big-endian";
-    if (starts("\xFF\xFE", 2)) return "UTF-16, little-endian";
-    if (starts("\xFE\xFF", 2)) return "UTF-16, big-endian";
+    // The marks are byte strings: the UTF-32 ones hold zero bytes.
+    auto starts = [&](const std::string& mark) { return t.compare(0, mark.size(), mark) == 0; };
+    if (starts(std::string("\xFF\xFE\0\0", 4))) return "UTF-32, little-endian";
+    if (starts(std::string("\0\0\xFE\xFF", 4))) return "UTF-32, big-endian";
+    if (starts("\xFF\xFE")) return "UTF-16, little-endian";
+    if (starts("\xFE\xFF")) return "UTF-16, big-endian";
     if (t.size() >= 2 && t[0] == '\0' && t[1] != '\0') return "UTF-16, big-endian";
     if (t.size() >= 2 && t[0] != '\0' && t[1] == '\0') return "UTF-16, little-endian";
     if (t.find('\0') != std::string::npos) return "a wide encoding: it holds zero bytes";

@@ -208,10 +208,14 @@ std::string Monkey::recover() {
             stalled = 0;
             continue;
         }
-        if (chosen && chosen->dismisses)
-            return "the " + step + " button of the " + chosen->within +
-                   " changes nothing: " + readHomeFlags().describe() +
-                   "; screens: " + screensPresent(sceneNodes()) + " (recovery steps: " + steps + ")";
+        if (chosen && chosen->dismisses) {
+            std::string why = "the " + step + " button of the " + chosen->within +
+                              " changes nothing: " + readHomeFlags().describe() +
+                              "; screens: " + screensPresent(sceneNodes()) + " (recovery steps: ";
+            why += steps;
+            why += ")";
+            return why;
+        }
         stalled = chosen ? stalled + 1 : 0;
     }
     const HomeFlags flags = readHomeFlags();
@@ -226,7 +230,7 @@ std::string Monkey::probe() {
     // Let the grid's scrolling and spring-back come to rest first; a prompt
     // raised meanwhile (the rate check 1 s after a launch) is answered first.
     frames(60);
-    const std::string why = recover();
+    std::string why = recover();
     if (!why.empty()) return why;
     engine::Node* best = gridCoverNearTheMiddle();
     if (!best) return "the probe finds no cover of the grid on the screen";

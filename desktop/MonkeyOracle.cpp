@@ -116,7 +116,7 @@ bool drawsItself(const engine::Node* n) {
 // outside a scroll view's view rectangle draw nothing there.
 const engine::Node* topmostAt(const engine::Node* n, const engine::Vec2& p,
                               const std::set<const engine::Node*>& skip) {
-    if (!n->isVisible() || n->getOpacity() == 0 || skip.count(n)) return nullptr;
+    if (skip.count(n) || !n->isVisible() || n->getOpacity() == 0) return nullptr;
     if (const auto* view = dynamic_cast<const engine::ScrollView*>(n))
         if (!view->getViewRect().containsPoint(p)) return nullptr;
     const std::vector<engine::Node*>& kids = n->getChildren();
@@ -445,7 +445,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
         const engine::Node* parent = n->getParent();
         const int index = n->getTag() - 101;
         // A cover's drop shadow and badge belong to its cell (they share its tag).
-        if (parent == gridBox && index >= 0) {
+        if (gridBox && parent == gridBox && index >= 0) {
             const AppList covers = FileManagement::GetInstance()->getDisplayAreaSource();
             if (index < static_cast<int>(covers.size())) {
                 spot.kind = Spot::STORY;
@@ -459,7 +459,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
         // A cell's name: the label under a cover of the same x showing that
         // story's name.
         std::string text;
-        if (parent == gridBox && n->getDescriptionText(text) && !text.empty()) {
+        if (gridBox && parent == gridBox && n->getDescriptionText(text) && !text.empty()) {
             const AppList covers = FileManagement::GetInstance()->getDisplayAreaSource();
             for (const engine::Node* c : gridBox->getChildren()) {
                 const int i = c->getTag() - 101;

@@ -131,8 +131,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
             if (!std::isdigit(static_cast<unsigned char>(v[0])) || *end || errno ||
                 (arg == "--monkey" && (n < 1 || n > 1000000000000ULL))) {
-                error = arg + " wants a whole number" + (arg == "--monkey" ? " of events" : "") + ", not '" +
-                        v + "'";
+                error = arg + " wants a whole number" + (arg == "--monkey" ? " of events" : "") + ", not '";
+                error += v;
+                error += "'";
                 return false;
             }
             if (arg == "--monkey")
@@ -160,7 +161,7 @@ std::string missingClassPathEntry(const std::string& classPath) {
     while (start <= classPath.size()) {
         size_t end = classPath.find(':', start);
         if (end == std::string::npos) end = classPath.size();
-        const std::string entry = classPath.substr(start, end - start);
+        std::string entry = classPath.substr(start, end - start);
         start = end + 1;
         if (entry.empty()) continue;
         std::string path = entry;

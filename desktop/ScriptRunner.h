@@ -82,7 +82,7 @@ private:
         std::string file;
         engine::KeyCode key = engine::KeyCode::NONE;
     };
-    bool parseLine(const std::string& text, int line);
+    bool parseLine(const std::string& raw, int line);
     bool fail(int line, const std::string& reason);
     bool execute(const Command& c);
     // The points of `c` on the scene as it is now; false (and the run's

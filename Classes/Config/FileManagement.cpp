@@ -231,6 +231,6 @@ std::string FileManagement::deCodeJsonValueToString(const rapidjson::Value& valu
 
 std::string FileManagement::intToString(unsigned long value) { return std::to_string(value); }
 
-std::string FileManagement::isUserDocumentsRes(std::string path) {
+std::string FileManagement::isUserDocumentsRes(const std::string& path) {
     return ResourcePath::writableOverride(path);
 }

@@ -38,7 +38,7 @@ public:
     std::string deCodeJsonValueToString(const rapidjson::Value& value);
     std::string intToString(unsigned long value);
     // The copy in the writable folder when there is one, else path unchanged.
-    std::string isUserDocumentsRes(std::string path);
+    std::string isUserDocumentsRes(const std::string& path);
 
 private:
     FileManagement();

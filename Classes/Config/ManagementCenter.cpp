@@ -1,6 +1,7 @@
 #include "Config/ManagementCenter.h"
 
 #include <new>
+#include <utility>
 
 #include "Platform/AndroidDeviceTool.h"
 #include "engine/FileUtils.h"
@@ -34,7 +35,7 @@ ManagementCenter::ManagementCenter() {
     isDebug = getValueForConfig("isDebug");
 }
 
-void ManagementCenter::setUiPath(std::string path) { uiPath = path; }
+void ManagementCenter::setUiPath(std::string path) { uiPath = std::move(path); }
 std::string ManagementCenter::getUiPath() { return uiPath; }
 bool ManagementCenter::isTabletLayout() { return uiPath == kTabletUiFolder; }
 
@@ -46,7 +47,7 @@ std::string ManagementCenter::getResPath() {
 
 std::string ManagementCenter::getLanguage() { return "en"; }
 
-std::string ManagementCenter::getValueForConfig(std::string key) {
+std::string ManagementCenter::getValueForConfig(const std::string& key) {
     std::string result;
     // A missing or malformed file is reported by the reader itself.
     const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(kConfigFile);
@@ -73,7 +74,7 @@ bool ManagementCenter::getIsDebug() { return isDebug == "1"; }
 std::string ManagementCenter::getDeviceType() { return AndroidDeviceTool::GetInstance()->getDeviceType(); }
 std::string ManagementCenter::getOSVersion() { return AndroidDeviceTool::GetInstance()->getOSVersion(); }
 
-void ManagementCenter::addSkipBackupAttributeToItemAtPath(std::string) {}
+void ManagementCenter::addSkipBackupAttributeToItemAtPath(const std::string&) {}
 
 std::string ManagementCenter::configOrDefault(const std::string& key, const std::string& fallback) {
     std::string value = getValueForConfig(key);

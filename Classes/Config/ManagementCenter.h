@@ -22,7 +22,7 @@ public:
     std::string getResPath();
     std::string getLanguage();
     // Value under key in the "Android" dictionary, read from the file on every call.
-    std::string getValueForConfig(std::string key);
+    std::string getValueForConfig(const std::string& key);
 
     std::string getAppId();
     std::string getAppName();
@@ -35,7 +35,7 @@ public:
     std::string getDeviceType();
     std::string getOSVersion();
     // Nothing to mark on this platform.
-    void addSkipBackupAttributeToItemAtPath(std::string path);
+    void addSkipBackupAttributeToItemAtPath(const std::string& path);
 
     // Publisher addresses; a missing or empty key gives the built-in default.
     std::string getFacebookPage();

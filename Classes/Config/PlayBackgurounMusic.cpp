@@ -24,12 +24,12 @@ void PlayBackgurounMusic::resetForTests() {
     s_instance = nullptr;
 }
 
-void PlayBackgurounMusic::playSoundEffects(std::string name) {
+void PlayBackgurounMusic::playSoundEffects(const std::string& name) {
     soundId = engine::AudioEngine::INVALID_AUDIO_ID;
     const std::string path = isUserDocumentsRes("kiv/res/common/music/" + name);
     soundId = engine::AudioEngine::play2d(path, false, 0.0f);
 }
 
-std::string PlayBackgurounMusic::isUserDocumentsRes(std::string path) {
+std::string PlayBackgurounMusic::isUserDocumentsRes(const std::string& path) {
     return ResourcePath::writableOverride(path);
 }

@@ -12,8 +12,8 @@ public:
     static void resetForTests();
 
     // One-shot effect "kiv/res/common/music/" + name, or its writable-folder copy.
-    void playSoundEffects(std::string name);
-    std::string isUserDocumentsRes(std::string path);
+    void playSoundEffects(const std::string& name);
+    std::string isUserDocumentsRes(const std::string& path);
 
     int getLastSoundId() const { return soundId; }
 

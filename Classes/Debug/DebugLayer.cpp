@@ -20,7 +20,7 @@ DebugLayer::~DebugLayer() {
 
 DebugLayer* DebugLayer::createLayer() { return create(); }
 
-std::string DebugLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string DebugLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool DebugLayer::init() {
     if (!engine::Layer::init()) {

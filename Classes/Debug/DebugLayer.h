@@ -23,7 +23,7 @@ public:
     bool init() override;
     void scrollViewDidScroll(engine::ScrollView* view) override;
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
     engine::Label* getTextLabel() const { return textLabel; }
     engine::ScrollView* getScrollView() const { return scrollView; }

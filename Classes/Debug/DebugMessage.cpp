@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "Config/ManagementCenter.h"
 #include "engine/FileUtils.h"
@@ -42,7 +43,7 @@ std::string DebugMessage::logPath(const std::string& file) {
 }
 
 void DebugMessage::createFolder(std::string name) {
-    folder = name;
+    folder = std::move(name);
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + folder;
     if (engine::FileUtils::getInstance()->createDirectory(path))
         engine::log("DebugMessage : sessful create directory %s\n", path.c_str());
@@ -51,7 +52,7 @@ void DebugMessage::createFolder(std::string name) {
     ManagementCenter::GetInstance()->addSkipBackupAttributeToItemAtPath(path);
 }
 
-void DebugMessage::createFile(std::string name) {
+void DebugMessage::createFile(const std::string& name) {
     if (name.find("Fire") != std::string::npos)
         fireFile = name;
     else if (name.find("Ad") != std::string::npos)
@@ -64,7 +65,7 @@ void DebugMessage::createFile(std::string name) {
     std::fclose(f);
 }
 
-void DebugMessage::writeDebugInfo(std::string message) {
+void DebugMessage::writeDebugInfo(const std::string& message) {
     const std::tm t = localNow();
     const int year = t.tm_year + 1900;
     const int month = t.tm_mon + 1;
@@ -89,16 +90,16 @@ std::string DebugMessage::getDebugInfo(int kind) {
     const std::string path = logPath(kind == 1 ? adFile : fireFile);
     engine::log("pathKey:\n%s", path.c_str());
     const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
-    const std::string content(bytes.begin(), bytes.end());
+    std::string content(bytes.begin(), bytes.end());
     engine::log("debugInfo:\n%s", content.c_str());
     return content;
 }
 
-bool DebugMessage::writeStringToFile(std::string text, std::string path) {
+bool DebugMessage::writeStringToFile(const std::string& text, const std::string& path) {
     return writeDataToFile(std::vector<uint8_t>(text.begin(), text.end()), path);
 }
 
-bool DebugMessage::writeDataToFile(const std::vector<uint8_t>& data, std::string path) {
+bool DebugMessage::writeDataToFile(const std::vector<uint8_t>& data, const std::string& path) {
     // Reported, but the write is still tried: an empty record is harmless.
     if (path.empty() || data.empty()) engine::log("ASSERT: writeDataToFile: Invalid parameters.");
     const std::string fopenPath = engine::FileUtils::getInstance()->getSuitableFOpen(path);

@@ -19,14 +19,14 @@ public:
     // Creates writable folder + name and remembers it as the log folder.
     void createFolder(std::string name);
     // Takes name as the fire file ("Fire" in it) or the ad file ("Ad"), and starts it with the header.
-    void createFile(std::string name);
+    void createFile(const std::string& name);
     // Appends a time-stamped record: "firebase:" messages to the fire file, the rest to the ad file.
-    void writeDebugInfo(std::string message);
+    void writeDebugInfo(const std::string& message);
     // Whole ad file for kind 1, whole fire file otherwise; empty when missing.
     std::string getDebugInfo(int kind);
     // Append to path; true when the file could be opened.
-    bool writeStringToFile(std::string text, std::string path);
-    bool writeDataToFile(const std::vector<uint8_t>& data, std::string path);
+    bool writeStringToFile(const std::string& text, const std::string& path);
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& path);
     std::string intToString(unsigned long value);
 
 private:

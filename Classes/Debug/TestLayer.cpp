@@ -11,7 +11,7 @@ TestLayer* TestLayer::create() { return engine::initOrRelease(new (std::nothrow)
 
 TestLayer* TestLayer::createLayer() { return create(); }
 
-std::string TestLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string TestLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool TestLayer::init() {
     if (!engine::Layer::init()) {

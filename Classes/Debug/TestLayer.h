@@ -14,7 +14,7 @@ public:
 
     bool init() override;
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
 protected:
     TestLayer() = default;

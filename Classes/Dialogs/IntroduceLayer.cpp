@@ -51,9 +51,11 @@ IntroduceLayer::~IntroduceLayer() {
     }
 }
 
-std::string IntroduceLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string IntroduceLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
-std::string IntroduceLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
+std::string IntroduceLayer::FielManagementConmmonPath(const std::string& name) {
+    return ResourcePath::common(name);
+}
 
 bool IntroduceLayer::isNewestPage() const { return newestPage == this; }
 

@@ -49,8 +49,8 @@ public:
     // End of the slide-out: closes the page.
     void backCallback11();
 
-    std::string FielManagementPath(std::string name);
-    std::string FielManagementConmmonPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
+    std::string FielManagementConmmonPath(const std::string& name);
 
     // For tests and tools that look at the page.
     int getFadeOpacity() const { return fadeOpacity; }

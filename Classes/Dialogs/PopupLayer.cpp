@@ -58,7 +58,7 @@ PopupLayer* PopupLayer::create() { return engine::initOrRelease(new (std::nothro
 
 PopupLayer::~PopupLayer() {}
 
-std::string PopupLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string PopupLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool PopupLayer::init() {
     if (!engine::Layer::init()) {

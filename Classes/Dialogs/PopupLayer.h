@@ -29,7 +29,7 @@ public:
     // Left-hand button (no or later): the type's state change, then close.
     void noCallback(engine::Ref* sender);
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
     // For tests and tools that look at the prompt.
     engine::Sprite* getToumingSprite() const { return toumingSprite; }

@@ -24,7 +24,9 @@ SharePopupLayer::~SharePopupLayer() {
     }
 }
 
-std::string SharePopupLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string SharePopupLayer::FielManagementPath(const std::string& name) {
+    return ResourcePath::screen(name);
+}
 
 bool SharePopupLayer::init() {
     if (!engine::Layer::init()) {

@@ -34,7 +34,7 @@ public:
     // End of the "link copied" notice: hide it and let the page close the sheet.
     void copyLinkCallback11(float dt);
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
     // For tests and tools that look at the sheet.
     engine::Sprite* getSharePopupBg() const { return sharePopupBg; }

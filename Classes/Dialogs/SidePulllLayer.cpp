@@ -33,7 +33,7 @@ SidePulllLayer* SidePulllLayer::create() {
 
 SidePulllLayer::~SidePulllLayer() = default;
 
-std::string SidePulllLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string SidePulllLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
 bool SidePulllLayer::init() {
     if (!engine::Layer::init()) {

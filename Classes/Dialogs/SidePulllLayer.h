@@ -41,7 +41,7 @@ public:
     // Every 0.1 s while a prompt from here is open: restores the entries once it closes.
     void getPopupRemove(float dt);
 
-    std::string FielManagementPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
 
     // For tests and tools that look at the menu.
     engine::Sprite* getToumingSprite() const { return toumingSprite; }

@@ -27,9 +27,13 @@ VorlWebViewLayer* VorlWebViewLayer::create() {
 
 VorlWebViewLayer::~VorlWebViewLayer() = default;
 
-std::string VorlWebViewLayer::enFielManagementPath(std::string name) { return ResourcePath::english(name); }
+std::string VorlWebViewLayer::enFielManagementPath(const std::string& name) {
+    return ResourcePath::english(name);
+}
 
-std::string VorlWebViewLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
+std::string VorlWebViewLayer::FielManagementPath(const std::string& name) {
+    return ResourcePath::screen(name);
+}
 
 bool VorlWebViewLayer::init() {
     if (!engine::Layer::init()) {

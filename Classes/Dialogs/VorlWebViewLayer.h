@@ -34,8 +34,8 @@ public:
     // 30 s after the build without a page: the message box.
     void tanchuan(float dt);
 
-    std::string enFielManagementPath(std::string name);
-    std::string FielManagementPath(std::string name);
+    std::string enFielManagementPath(const std::string& name);
+    std::string FielManagementPath(const std::string& name);
 
     // For tests and tools that look at the page.
     engine::WebView* getWebView() const { return webView; }

@@ -42,11 +42,13 @@ DisplayAreaLayer* DisplayAreaLayer::createLayer() {
     return engine::initOrRelease(new (std::nothrow) DisplayAreaLayer());
 }
 
-std::string DisplayAreaLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
-std::string DisplayAreaLayer::FielManagementCommonPath(std::string name) {
+std::string DisplayAreaLayer::FielManagementPath(const std::string& name) {
+    return ResourcePath::screen(name);
+}
+std::string DisplayAreaLayer::FielManagementCommonPath(const std::string& name) {
     return ResourcePath::common(name);
 }
-std::string DisplayAreaLayer::FielManagementCommonUIPath(std::string name) {
+std::string DisplayAreaLayer::FielManagementCommonUIPath(const std::string& name) {
     return ResourcePath::commonUI(name);
 }
 

@@ -49,9 +49,9 @@ public:
     // still comes to rest where it belongs.
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
-    std::string FielManagementPath(std::string name);
-    std::string FielManagementCommonPath(std::string name);
-    std::string FielManagementCommonUIPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
+    std::string FielManagementCommonPath(const std::string& name);
+    std::string FielManagementCommonUIPath(const std::string& name);
 
     // For tests and tools that look at the grid.
     engine::ScrollView* getScrollView() const { return scrollView; }

@@ -33,8 +33,10 @@ FeaturedLayer* FeaturedLayer::createLayer() {
     return engine::initOrRelease(new (std::nothrow) FeaturedLayer());
 }
 
-std::string FeaturedLayer::FielManagementPath(std::string name) { return ResourcePath::screen(name); }
-std::string FeaturedLayer::FielManagementConmmonPath(std::string name) { return ResourcePath::common(name); }
+std::string FeaturedLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
+std::string FeaturedLayer::FielManagementConmmonPath(const std::string& name) {
+    return ResourcePath::common(name);
+}
 
 bool FeaturedLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 

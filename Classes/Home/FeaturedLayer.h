@@ -49,8 +49,8 @@ public:
     // A screen that came up over the touch ended it: undo what its start did.
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
-    std::string FielManagementPath(std::string name);
-    std::string FielManagementConmmonPath(std::string name);
+    std::string FielManagementPath(const std::string& name);
+    std::string FielManagementConmmonPath(const std::string& name);
 
     // For tests and tools that look at the carousel.
     engine::ScrollView* getScrollView() const { return scrollView; }

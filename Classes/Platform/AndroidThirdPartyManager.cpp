@@ -60,7 +60,7 @@ float AndroidThirdPartyManager::getBottomStatusHeight() {
     return found ? static_cast<float>(value) / 10000.0f : 0.0f;
 }
 
-void AndroidThirdPartyManager::showMessageOfWebView(std::string title, std::string message) {
+void AndroidThirdPartyManager::showMessageOfWebView(const std::string& title, const std::string& message) {
     engine::log("结束加载WebView 超时 弹窗");
     engine::JniHelper::callStaticVoidMethod(JavaClasses::appActivity(), "showMessageOfWebView", kTwoStrings,
                                             title, message);
@@ -101,7 +101,7 @@ void AndroidThirdPartyManager::shareMessage() {
 
 void AndroidThirdPartyManager::setFireNoti() {}
 
-void AndroidThirdPartyManager::openURl(std::string url) {
+void AndroidThirdPartyManager::openURl(const std::string& url) {
     engine::JniHelper::callStaticVoidMethod(JavaClasses::appActivity(), "openURl", kOneString, url);
 }
 
@@ -152,23 +152,23 @@ void AndroidThirdPartyManager::push_notification_popup_allow() {
     analyticsEvent("firebase: push_notification_popup_allow\n", "push_notification_popup_allow");
 }
 
-void AndroidThirdPartyManager::select_content(std::string type, std::string code) {
+void AndroidThirdPartyManager::select_content(const std::string& type, const std::string& code) {
     DebugMessage::GetInstance()->writeDebugInfo("firebase: select_content (" + type + ", " + code + ")\n");
     engine::JniHelper::callStaticVoidMethod(JavaClasses::gAnalytics(), "select_content", kTwoStrings, type,
                                             code);
 }
 
-void AndroidThirdPartyManager::like_item(std::string code) {
+void AndroidThirdPartyManager::like_item(const std::string& code) {
     DebugMessage::GetInstance()->writeDebugInfo("firebase: like_item (" + code + ")\n");
     engine::JniHelper::callStaticVoidMethod(JavaClasses::gAnalytics(), "like_item", kOneString, code);
 }
 
-void AndroidThirdPartyManager::share(std::string code) {
+void AndroidThirdPartyManager::share(const std::string& code) {
     DebugMessage::GetInstance()->writeDebugInfo("firebase: share (" + code + ")\n");
     engine::JniHelper::callStaticVoidMethod(JavaClasses::gAnalytics(), "share", kOneString, code);
 }
 
-void AndroidThirdPartyManager::StoryGitIt(std::string code) {
+void AndroidThirdPartyManager::StoryGitIt(const std::string& code) {
     const std::string event = code + "_get_it";
     DebugMessage::GetInstance()->writeDebugInfo("firebase: " + event + "\n");
     engine::JniHelper::callStaticVoidMethod(JavaClasses::gAnalytics(), "StoryGitIt", kOneString, event);

@@ -22,7 +22,7 @@ public:
     float getstatusBarHeightInHome();
     float getBottomStatusHeight();
 
-    void showMessageOfWebView(std::string title, std::string message);
+    void showMessageOfWebView(const std::string& title, const std::string& message);
 
     // --- sharing and URLs (AppActivity) --------------------------------
     // These read the current story from StorageCenter.
@@ -33,7 +33,7 @@ public:
     void shareMessage();
     // Notifications need nothing on the native side.
     void setFireNoti();
-    void openURl(std::string url);
+    void openURl(const std::string& url);
 
     // "http://" + store host + "/store/apps/details?id=" + this app's bundle id.
     std::string getStorePageLink();
@@ -48,13 +48,13 @@ public:
     void rate_us_popup1_later();
     void rate_us_popup2_yes();
     void rate_us_popup2_no();
-    void select_content(std::string type, std::string code);
-    void like_item(std::string code);
+    void select_content(const std::string& type, const std::string& code);
+    void like_item(const std::string& code);
     void push_notification_popup();
     void push_notification_popup_allow();
-    void share(std::string code);
+    void share(const std::string& code);
     // Sends code + "_get_it"; callers pass the code as stored (not upper-cased).
-    void StoryGitIt(std::string code);
+    void StoryGitIt(const std::string& code);
 
     // --- helpers for the screens that report events ---------------------
     // The first 8 bytes of the story's "icon" (all of it when shorter).

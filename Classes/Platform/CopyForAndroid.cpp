@@ -11,7 +11,7 @@ CopyForAndroid* CopyForAndroid::GetInstance() {
     return instance;
 }
 
-void CopyForAndroid::copy(std::string text) {
+void CopyForAndroid::copy(const std::string& text) {
     const std::string bundleId = ManagementCenter::GetInstance()->getBundleId();
     engine::JniHelper::callStaticVoidMethod(JavaClasses::appActivity(), "mycopy",
                                             "(Ljava/lang/String;Ljava/lang/String;)V", bundleId, text);

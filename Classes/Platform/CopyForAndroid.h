@@ -8,7 +8,7 @@ public:
     static CopyForAndroid* GetInstance();
 
     // Java receives (this app's bundle id, text) and composes what is copied.
-    void copy(std::string text);
+    void copy(const std::string& text);
 
 private:
     CopyForAndroid() = default;

@@ -10,7 +10,7 @@ InterfaceAndroidForRateUs* InterfaceAndroidForRateUs::GetInstance() {
     return instance;
 }
 
-void InterfaceAndroidForRateUs::openRateURl(std::string bundleId) {
+void InterfaceAndroidForRateUs::openRateURl(const std::string& bundleId) {
     // Passed on unchanged, "" included: the Java side decides which page opens.
     engine::JniHelper::callStaticVoidMethod(JavaClasses::appActivity(), "openRateURl",
                                             "(Ljava/lang/String;)V", bundleId);

@@ -8,7 +8,7 @@ public:
     static InterfaceAndroidForRateUs* GetInstance();
 
     // A story's Android bundle id opens its page; "" opens this app's own.
-    void openRateURl(std::string bundleId);
+    void openRateURl(const std::string& bundleId);
 
 private:
     InterfaceAndroidForRateUs() = default;

@@ -46,14 +46,14 @@ void NetworkTool::resetForTests() {
 
 void NetworkTool::setSchemeForTests(const std::string& scheme) { GetInstance()->scheme = scheme; }
 
-void NetworkTool::getRate(std::string id) {
+void NetworkTool::getRate(const std::string& id) {
     rateAppid = id;
     const std::string address = scheme + "://" + ManagementCenter::GetInstance()->getStoreHost() +
                                 "/store/apps/details?id=" + percentEncode(id);
     requestData(address, id);
 }
 
-void NetworkTool::requestData(std::string address) { requestData(address, rateAppid); }
+void NetworkTool::requestData(const std::string& address) { requestData(address, rateAppid); }
 
 void NetworkTool::requestData(const std::string& address, const std::string& appid) {
     auto* request = new (std::nothrow) engine::HttpRequest();

@@ -18,11 +18,11 @@ public:
     static void setSchemeForTests(const std::string& scheme);
 
     // Requests "https://" + store host + "/store/apps/details?id=" + id.
-    void getRate(std::string id);
+    void getRate(const std::string& id);
     // GET with onHttpRequestCompleted as the completion. The completion
     // keeps the id current when the request was made, so overlapping
     // fetches file each page under its own id.
-    void requestData(std::string address);
+    void requestData(const std::string& address);
     // Files the page under rateAppid.
     void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
 

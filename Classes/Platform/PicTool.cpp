@@ -35,7 +35,7 @@ std::vector<engine::Vec2> PicTool::roundRectOutline(engine::Vec2 origin, engine:
     const float maxY = std::max(origin.y, destination.y);
 
     std::vector<Vec2> outline;
-    outline.reserve(4 * (segments + 1));
+    outline.reserve(4 * (static_cast<size_t>(segments) + 1));
     const Vec2 topLeft(minX + radius, maxY - radius);
     for (unsigned int i = 0; i <= segments; ++i)
         outline.emplace_back(topLeft.x - offsets[i].x, topLeft.y + offsets[i].y);

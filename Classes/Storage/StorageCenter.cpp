@@ -194,7 +194,7 @@ int StorageCenter::getIntoAppAfaterChooseLater() {
     return intoAppAfaterChooseLater;
 }
 
-void StorageCenter::setLikeStatus(bool like, std::string appid) {
+void StorageCenter::setLikeStatus(bool like, const std::string& appid) {
     const std::vector<std::string> ids = FileManagement::GetInstance()->getappidSource();
     std::string s = likeListOf(settings());
     padLikeList(s, ids.size());
@@ -204,7 +204,7 @@ void StorageCenter::setLikeStatus(bool like, std::string appid) {
     storeString(kLike, s);
 }
 
-bool StorageCenter::getLikeStatus(std::string appid) {
+bool StorageCenter::getLikeStatus(const std::string& appid) {
     const std::vector<std::string> ids = FileManagement::GetInstance()->getappidSource();
     std::string s = likeListOf(settings());
     padLikeList(s, ids.size());
@@ -213,7 +213,7 @@ bool StorageCenter::getLikeStatus(std::string appid) {
     return s[k] != '0';
 }
 
-void StorageCenter::setRateData(std::string rate, std::string appid) {
+void StorageCenter::setRateData(const std::string& rate, const std::string& appid) {
     // Entries are ";"-terminated; one such text would shift every later story's rating.
     if (rate.find(';') != std::string::npos) {
         engine::log("STORAGE: rating \"%s\" for story %s contains ';'; not cached", rate.c_str(),
@@ -236,7 +236,7 @@ void StorageCenter::setRateData(std::string rate, std::string appid) {
     storeString(kRate, rebuilt);
 }
 
-std::string StorageCenter::getRateData(std::string appid) {
+std::string StorageCenter::getRateData(const std::string& appid) {
     const std::vector<std::string> ids = FileManagement::GetInstance()->getappidSource();
     std::string s = settings()->getStringForKey(kRate, "");
     if (rateCacheTooShort(s, ids.size())) s.clear();
@@ -312,7 +312,7 @@ void StorageCenter::matchStoredStoriesToCatalogue() {
         before.size(), now.size(), kept, before.size() - kept);
 }
 
-void StorageCenter::setiosShareLink(std::string link) {
+void StorageCenter::setiosShareLink(const std::string& link) {
     iosShareLink = link;
     storeString(kShareLink, link);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "Config/FileManagement.h"
 
@@ -20,11 +21,11 @@ public:
     void setIntoAppAfaterChooseLater(int times);
     int getIntoAppAfaterChooseLater();
     // Like flags, one character per story in catalogue order.
-    void setLikeStatus(bool like, std::string appid);
-    bool getLikeStatus(std::string appid);
+    void setLikeStatus(bool like, const std::string& appid);
+    bool getLikeStatus(const std::string& appid);
     // Rating cache, one ";"-terminated entry per story in catalogue order.
-    void setRateData(std::string rate, std::string appid);
-    std::string getRateData(std::string appid);
+    void setRateData(const std::string& rate, const std::string& appid);
+    std::string getRateData(const std::string& appid);
     // Likes and cached ratings are kept by catalogue position. Beside them,
     // "storage_story_ids" records which story each position belonged to
     // (its "bundleid_android"). Run at launch, after the catalogue is read:
@@ -34,7 +35,7 @@ public:
     // nothing moves and the record is written. An empty catalogue changes
     // nothing, so a broken content file cannot wipe them.
     void matchStoredStoriesToCatalogue();
-    void setiosShareLink(std::string link);
+    void setiosShareLink(const std::string& link);
     std::string getiosShareLink();
 
     // --- in memory --------------------------------------------------------
@@ -44,7 +45,7 @@ public:
     bool getSidePullOpenStatus() { return sidePullOpenStatus; }
     void setIntroduceLayerOpenStatus(bool status) { introduceLayerOpenStatus = status; }
     bool getIntroduceLayerOpenStatus() { return introduceLayerOpenStatus; }
-    void setPopupType(std::string type) { popupType = type; }
+    void setPopupType(std::string type) { popupType = std::move(type); }
     std::string getPopupType() { return popupType; }
     void setWebStatus(bool status) { webStatus = status; }
     bool getWebStatus() { return webStatus; }
@@ -54,7 +55,7 @@ public:
     bool getProvicyPolicyCloseStatus() { return provicyPolicyCloseStatus; }
     void setDispalyRatepopupInHome2(int status) { dispalyRatepopupInHome2 = status; }
     int getDispalyRatepopupInHome2() { return dispalyRatepopupInHome2; }
-    void setCurrentAppData(AppRecord data) { currentAppData = data; }
+    void setCurrentAppData(AppRecord data) { currentAppData = std::move(data); }
     AppRecord getCurrentAppData() { return currentAppData; }
     void setDisplayscrollViewContentOff(int offset) { displayscrollViewContentOff = offset; }
     int getDisplayscrollViewContentOff() { return displayscrollViewContentOff; }

@@ -14,7 +14,9 @@ std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string full = dir + "/" + name;
+        std::string full = dir;
+        full += '/';
+        full += name;
         if (access(full.c_str(), X_OK) == 0) return full;
     }
     return {};

@@ -71,7 +71,7 @@ protected:
     // found) with only `checks` failing the run; `hook` runs after each
     // event's checks.
     void play(const std::vector<std::function<MonkeyEvent()>>& events, const std::string& checks,
-              std::function<void(long)> hook = {}) {
+              const std::function<void(long)>& hook = {}) {
         Monkey::Settings s;
         s.events = static_cast<long>(events.size());
         s.checks = checks;

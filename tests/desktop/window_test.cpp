@@ -158,8 +158,8 @@ TEST_F(WindowTest, StartsDrawsFramesTakesInputAndQuits) {
     Texture2D* shot = Texture2D::createWithData(bytes, "window.png");
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->getPixelsWide(), 200);
-    EXPECT_EQ(shot->getPixels()[(50 * 200 + 100) * 4], 255);  // red in the middle
-    EXPECT_EQ(shot->getPixels()[(50 * 200 + 100) * 4 + 1], 0);
+    EXPECT_EQ(shot->getPixels()[size_t{50 * 200 + 100} * 4], 255);  // red in the middle
+    EXPECT_EQ(shot->getPixels()[size_t{50 * 200 + 100} * 4 + 1], 0);
 
     // The mouse is the finger (window pixels, origin top left), Escape and
     // Backspace are the back key, focus is background and foreground.

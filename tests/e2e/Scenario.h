@@ -18,9 +18,11 @@
 // Plays a launch and stops the test unless hub ended normally (status 0),
 // with hub's stderr and the script played in the failure:
 //   ASSERT_PLAYED(run, s.launch("like"));
+// NOLINTBEGIN(bugprone-macro-parentheses): run is the name of the variable it declares
 #define ASSERT_PLAYED(run, launch) \
     const Launch run = (launch);   \
     ASSERT_EQ(run.status, 0) << run.err << run.script
+// NOLINTEND(bugprone-macro-parentheses)
 
 struct Launch {
     int status = -1;

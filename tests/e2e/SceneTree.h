@@ -26,9 +26,9 @@ struct SceneNode {
     // Depth first in draw order, this node included.
     const SceneNode* find(const std::function<bool(const SceneNode&)>& match) const;
     std::vector<const SceneNode*> findAll(const std::function<bool(const SceneNode&)>& match) const;
-    const SceneNode* byClass(const std::string& cls) const;
+    const SceneNode* byClass(const std::string& name) const;
     const SceneNode* byPicture(const std::string& name) const;
-    const SceneNode* byText(const std::string& text) const;
+    const SceneNode* byText(const std::string& value) const;
     std::vector<const SceneNode*> allByPicture(const std::string& name) const;
 };
 

@@ -53,7 +53,7 @@ std::string TempDir::makeDir(const std::string& relative) const {
 }
 
 std::string TempDir::writeBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    const std::string full = file(relative);
+    std::string full = file(relative);
     FILE* f = nullptr;
     if (!path_.empty() && makeParents(full)) f = std::fopen(full.c_str(), "wb");
     if (!f) {

@@ -24,7 +24,7 @@ public:
     // Silences stderr (the file and captures still receive lines).
     static void setQuiet(bool quiet);
     // Writes a line that is already formatted.
-    static void write(const std::string& line);
+    static void write(const std::string& text);
 };
 
 }  // namespace engine

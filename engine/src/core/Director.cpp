@@ -204,16 +204,16 @@ void Director::advance(double dt, bool draw) {
     ++frames_;
 }
 
-void Director::queueTouchBegan(const Vec2& p) {
-    input_.push_back({InputEvent::TOUCH_BEGAN, p, KeyCode::NONE});
+void Director::queueTouchBegan(const Vec2& designPoint) {
+    input_.push_back({InputEvent::TOUCH_BEGAN, designPoint, KeyCode::NONE});
 }
 
-void Director::queueTouchMoved(const Vec2& p) {
-    input_.push_back({InputEvent::TOUCH_MOVED, p, KeyCode::NONE});
+void Director::queueTouchMoved(const Vec2& designPoint) {
+    input_.push_back({InputEvent::TOUCH_MOVED, designPoint, KeyCode::NONE});
 }
 
-void Director::queueTouchEnded(const Vec2& p) {
-    input_.push_back({InputEvent::TOUCH_ENDED, p, KeyCode::NONE});
+void Director::queueTouchEnded(const Vec2& designPoint) {
+    input_.push_back({InputEvent::TOUCH_ENDED, designPoint, KeyCode::NONE});
 }
 
 void Director::queueKeyReleased(KeyCode code) { input_.push_back({InputEvent::KEY_RELEASED, Vec2(), code}); }

@@ -145,7 +145,7 @@ void Font::draw(const std::u32string& text, float size, float x, float y, std::v
 }
 
 void Font::blit(float pen, float baseline, std::vector<uint8_t>& bitmap, int width, int height) const {
-    const FT_GlyphSlot g = static_cast<FT_Face>(face_)->glyph;
+    const FT_GlyphSlotRec* g = static_cast<FT_Face>(face_)->glyph;
     const FT_Bitmap& bm = g->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
     const int left = int(std::lround(pen)) + g->bitmap_left;

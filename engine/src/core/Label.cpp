@@ -206,10 +206,9 @@ void Label::wrapParagraph(const std::u32string& para) {
             }
             break;
         }
-        if (!hasWord) {
-            lw += sw + ww;  // leading spaces of the paragraph stay
-            le = k;
-        } else if (lw + sw + ww <= max) {
+        // A line's first word goes on it whatever its width (the paragraph's
+        // leading spaces stay with it); a later one only when it fits.
+        if (!hasWord || lw + sw + ww <= max) {
             lw += sw + ww;
             le = k;
         } else {

@@ -34,11 +34,12 @@ Layer::~Layer() {
     }
 }
 
-bool Layer::coversPoint(const Vec2& p) const {
+bool Layer::coversPoint(const Vec2& worldPoint) const {
     const Rect area =
         getNodeToWorldTransform().applyToRect(Rect(0, 0, getContentSize().width, getContentSize().height));
     // Half-open, so a layer parked just off an edge covers none of the window.
-    return p.x >= area.getMinX() && p.x < area.getMaxX() && p.y >= area.getMinY() && p.y < area.getMaxY();
+    return worldPoint.x >= area.getMinX() && worldPoint.x < area.getMaxX() &&
+           worldPoint.y >= area.getMinY() && worldPoint.y < area.getMaxY();
 }
 
 void Layer::registerModalListener() {

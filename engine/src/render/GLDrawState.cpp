@@ -355,8 +355,8 @@ void GLDrawState::setTexture(GLuint tex) {
     }
 }
 
-void GLDrawState::reserve(size_t count) {
-    if (vertices_.size() + count > kMaxBatchVertices) flush();
+void GLDrawState::reserve(size_t vertices) {
+    if (vertices_.size() + vertices > kMaxBatchVertices) flush();
 }
 
 void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1, float v1, Color4B col) {
@@ -492,9 +492,9 @@ void GLDrawState::finishClip() {
     }
 }
 
-void GLDrawState::pushScissor(const Rect& r) {
+void GLDrawState::pushScissor(const Rect& designRect) {
     flush();
-    const PixelRect p = scissorPixels(r, vpW_, vpH_, design_);
+    const PixelRect p = scissorPixels(designRect, vpW_, vpH_, design_);
     int x0 = p.x, x1 = p.x + p.w, y0 = p.y, y1 = p.y + p.h;
     if (!scissors_.empty()) {
         const PixelRect& o = scissors_.back();
@@ -523,11 +523,13 @@ void GLDrawState::applyScissor() {
     glScissor(r.x, r.y, r.w, r.h);
 }
 
-PixelRect scissorPixels(const Rect& r, int vpW, int vpH, const Size& design) {
-    const float sx = design.width > 0 ? float(vpW) / design.width : 1.f;
-    const float sy = design.height > 0 ? float(vpH) / design.height : 1.f;
-    const int x0 = int(std::lround(r.getMinX() * sx)), x1 = int(std::lround(r.getMaxX() * sx));
-    const int y0 = int(std::lround(r.getMinY() * sy)), y1 = int(std::lround(r.getMaxY() * sy));
+PixelRect scissorPixels(const Rect& designRect, int viewportW, int viewportH, const Size& design) {
+    const float sx = design.width > 0 ? float(viewportW) / design.width : 1.f;
+    const float sy = design.height > 0 ? float(viewportH) / design.height : 1.f;
+    const int x0 = int(std::lround(designRect.getMinX() * sx)),
+              x1 = int(std::lround(designRect.getMaxX() * sx));
+    const int y0 = int(std::lround(designRect.getMinY() * sy)),
+              y1 = int(std::lround(designRect.getMaxY() * sy));
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -101,10 +101,10 @@ private:
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
     // true when it is to be drawn.
-    // `picture` is the picture the quad shows, if any (`white`: the
+    // `texture` is the picture the quad shows, if any (`white`: the
     // renderer's white texture); its facts are looked up only for a quad
     // that may be a cover, so pictures never seen are never read.
-    bool emit(const Vec2* points, size_t n, Texture2D* picture, bool white, Color4B colour, bool stencil);
+    bool emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour, bool stencil);
     // Notes a state change, or what a quad samples (its GL texture and
     // texture corners), into the record.
     void note(uint32_t tag, GLuint texture, float a = 0.f, float b = 0.f);

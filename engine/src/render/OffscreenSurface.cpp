@@ -59,7 +59,7 @@ EglDisplay& sharedDisplay() {
 
 void* eglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
-class OffscreenSurface : public Surface {
+class OffscreenSurface final : public Surface {
 public:
     OffscreenSurface(int w, int h) : width_(w), height_(h) {}
     ~OffscreenSurface() override {

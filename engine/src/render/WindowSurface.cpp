@@ -47,6 +47,7 @@ constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(GetWindowSize)
 
 struct SdlApi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is a member's name, not an expression
 #define STORYHUB_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
     STORYHUB_SDL_FUNCTIONS(STORYHUB_SDL_MEMBER)
 #undef STORYHUB_SDL_MEMBER

@@ -51,9 +51,8 @@ void WebView::loadURL(const std::string& url) {
         auto* request = new HttpRequest();
         request->setUrl(view->url_);
         request->setTag("WebView");
-        std::weak_ptr<WebView*> again = guard;
-        request->setResponseCallback([again, token](HttpClient*, HttpResponse* response) {
-            std::shared_ptr<WebView*> alive = again.lock();
+        request->setResponseCallback([guard, token](HttpClient*, HttpResponse* response) {
+            std::shared_ptr<WebView*> alive = guard.lock();
             if (!alive) return;
             const std::vector<char>& data = *response->getResponseData();
             (*alive)->onResponse(token, response->isSucceed(), std::string(data.begin(), data.end()));

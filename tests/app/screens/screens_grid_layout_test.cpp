@@ -282,8 +282,8 @@ TEST_F(GridBuild, EmptyGridListBuildsTitleAndCarouselOnly) {
     // Taps all over the screen below the carousel, where covers would be.
     const float carouselBottom = carousel()->getScrollView()->getViewRect().getMinY();
     ASSERT_GT(carouselBottom, 300);
-    for (float y = 20; y < carouselBottom - 10; y += 90)
-        for (float x = 30; x < 750; x += 120) tap(engine::Vec2(x, y));
+    for (int y = 20; y < carouselBottom - 10; y += 90)
+        for (int x = 30; x < 750; x += 120) tap(engine::Vec2(float(x), float(y)));
     step(0.3);
     EXPECT_TRUE(selectContentCalls().empty());
     EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());

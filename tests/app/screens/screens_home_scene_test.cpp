@@ -249,7 +249,7 @@ TEST_P(HomeRateDecision, OneSecondAfterTheBuild) {
     EXPECT_EQ(storage->getGitItStatus(), c.getIt);
 
     frames(1);
-    const bool shown = std::string(c.popupType) != "";
+    const bool shown = !std::string(c.popupType).empty();
     EXPECT_EQ(storage->getPopupType(), c.popupType);
     EXPECT_EQ(storage->getPopupInHomeStatus(), shown ? 100 : 0);
     EXPECT_EQ(storage->getGitItStatus(), c.getItAfter);

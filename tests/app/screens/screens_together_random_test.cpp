@@ -14,7 +14,6 @@
 #include "engine/Menu.h"
 
 using screentest::baseName;
-using screentest::endsWith;
 
 namespace {
 

@@ -56,7 +56,7 @@ protected:
     void drag(const engine::Vec2& from, const engine::Vec2& to, double seconds,
               const std::function<void()>& during = nullptr) {
         press(from);
-        const int moves = std::max(1, static_cast<int>(seconds * 60 + 0.5));
+        const int moves = std::max(1, static_cast<int>(std::lround(seconds * 60)));
         for (int i = 1; i <= moves; ++i) {
             move(from + (to - from) * (static_cast<float>(i) / moves));
             if (during) during();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,7 +176,7 @@ protected:
     // Frames of 1/60 s; after each, waits for the HTTP worker so that a
     // completion always lands in the next frame, however slow the machine.
     void stepWeb(double seconds) {
-        const int n = static_cast<int>(seconds * 60.0 + 0.5);
+        const int n = static_cast<int>(std::lround(seconds * 60.0));
         for (int i = 0; i < n; ++i) {
             frames(1);
             engine::HttpClient::getInstance()->waitForIdle(10.0);

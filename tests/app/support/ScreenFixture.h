@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -189,7 +190,7 @@ protected:
         for (int i = 0; i < n; ++i) engine::Director::getInstance()->step(1.0 / 60.0);
     }
     // Whole frames covering the time (rounded to the nearest frame).
-    void step(double seconds) { frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+    void step(double seconds) { frames(static_cast<int>(std::lround(seconds * 60.0))); }
 
     void press(const engine::Vec2& p) {
         engine::Director::getInstance()->queueTouchBegan(p);

@@ -144,6 +144,7 @@ TEST_F(OwnershipTest, RefPtrHoldsAndReleases) {
         RefPtr<Node> held(Node::create());
         frames(1);
         EXPECT_EQ(held->getReferenceCount(), 1u);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is counted
         RefPtr<Node> copy = held;
         EXPECT_EQ(held->getReferenceCount(), 2u);
     }

@@ -41,7 +41,7 @@ std::vector<uint8_t> blankPng(uint32_t w, uint32_t h) {
     chunk(png, "IHDR", ihdr);
 
     const std::vector<uint8_t> row(1 + (w + 7) / 8, 0);  // filter byte + bits
-    std::vector<uint8_t> idat(64 * 1024);
+    std::vector<uint8_t> idat(size_t{64} * 1024);
     std::vector<uint8_t> compressed;
     z_stream z;
     std::memset(&z, 0, sizeof z);

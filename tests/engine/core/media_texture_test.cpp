@@ -119,7 +119,7 @@ TEST_F(MediaTextureTest, CreateWithPixelsChecksTheBuffer) {
     EXPECT_EQ(Texture2D::createWithPixels(std::vector<uint8_t>(15), 2, 2, "short"), nullptr);
     EXPECT_EQ(Texture2D::createWithPixels({}, 0, 0, "empty"), nullptr);
     EXPECT_EQ(logs.countContaining("TEXTURE: "), 2u);
-    Texture2D* t = Texture2D::createWithPixels(std::vector<uint8_t>(2 * 3 * 4, 7), 2, 3, "mem");
+    Texture2D* t = Texture2D::createWithPixels(std::vector<uint8_t>(size_t{2} * 3 * 4, 7), 2, 3, "mem");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getContentSize(), Size(2, 3));
 }

@@ -432,9 +432,9 @@ TEST_F(RenderTest, FramesReadBackAsPngFiles) {
     ASSERT_EQ(back->getPixelsWide(), kFrameW);
     ASSERT_EQ(back->getPixelsHigh(), kFrameH);
     EXPECT_EQ(back->getPixels(), frame());
-    EXPECT_EQ(frame()[0], 255);                         // top-left: red
-    EXPECT_EQ(frame()[(kFrameW - 1) * 4], 0);           // top-right: background
-    EXPECT_FALSE(std::ifstream(path + ".tmp").good());  // no temporary left behind
+    EXPECT_EQ(frame()[0], 255);                                   // top-left: red
+    EXPECT_EQ(frame()[static_cast<size_t>(kFrameW - 1) * 4], 0);  // top-right: background
+    EXPECT_FALSE(std::ifstream(path + ".tmp").good());            // no temporary left behind
 
     LogCapture log;
     EXPECT_FALSE(writePng(dir.file("missing/folder/frame.png"), frame(), kFrameW, kFrameH));

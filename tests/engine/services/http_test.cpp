@@ -37,7 +37,8 @@ int closedPort() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        ADD_FAILURE() << "closedPort: cannot bind a loopback socket";
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
@@ -67,7 +68,7 @@ public:
         // Endless chunked body: shows that the client stops reading at the cap.
         server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-                static const std::string chunk(64 * 1024, 'y');
+                static const std::string chunk(size_t{64} * 1024, 'y');
                 if (sent_ > (256u << 20) || !sink.write(chunk.data(), chunk.size())) return false;
                 sent_ += chunk.size();
                 return true;
