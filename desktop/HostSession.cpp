@@ -70,31 +70,45 @@ bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPre
 }
 
 namespace {
-// The class path of the last start begun, for its error.
+// The class path of the last start, for its error; whether that start runs
+// in the background, its outcome still for launch() to check.
 std::string g_javaClassPath;
+bool g_javaInBackground = false;
 
 // Ends a launch from inside the surface callback when the JVM did not start:
 // Application::run would report a failed surface, and the app must not
 // launch without its Java side.
 struct JavaDidNotStart {};
-}  // namespace
 
-bool HostSession::startJava(const Options& o, std::string& error) {
-    startJavaInBackground(o);
-    return javaStarted(error);
-}
-
-void HostSession::startJavaInBackground(const Options& o) {
+std::map<std::string, std::string> javaProperties(const Options& o) {
     std::map<std::string, std::string> props;
     for (const auto& p : o.javaProps) props[p.first] = p.second;
     if (!o.javaLog.empty()) props["callLog"] = absoluteToCurrentFolder(o.javaLog);
+    return props;
+}
+
+std::string javaError() { return "the Java side cannot be started (class path " + g_javaClassPath + ")"; }
+}  // namespace
+
+bool HostSession::startJava(const Options& o, std::string& error) {
     g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
-    JvmHost::startInBackground(g_javaClassPath, props);
+    g_javaInBackground = false;
+    if (!JvmHost::start(g_javaClassPath, javaProperties(o))) {
+        error = javaError();
+        return false;
+    }
+    return true;
+}
+
+void HostSession::startJavaInBackground(const Options& o) {
+    g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    g_javaInBackground = true;
+    JvmHost::startInBackground(g_javaClassPath, javaProperties(o));
 }
 
 bool HostSession::javaStarted(std::string& error) {
-    if (JvmHost::waitForStart()) return true;
-    error = "the Java side cannot be started (class path " + g_javaClassPath + ")";
+    if (!g_javaInBackground || JvmHost::waitForStart()) return true;
+    error = javaError();
     return false;
 }
 

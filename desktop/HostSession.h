@@ -69,8 +69,8 @@ public:
     // startJava() on a thread of its own: returns at once, and every Java
     // call waits for it (see JvmHost.h).
     static void startJavaInBackground(const Options& o);
-    // Waits for that start; startJava()'s result and error. True when none
-    // was begun.
+    // Waits for that start; startJava()'s result and error. True when the
+    // last start was startJava()'s own (its caller has its result).
     static bool javaStarted(std::string& error);
 
     bool launch(const Launch& how, std::string& error);

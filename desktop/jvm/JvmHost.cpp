@@ -199,10 +199,17 @@ void* runBackgroundStart(void*) {
 // none was begun.
 bool awaitBackgroundStart() {
     JniHelper::getJavaVM();
+    pthread_t thread{};
+    bool join = false;
+    {
+        std::lock_guard<std::mutex> lock(s_startMutex);
+        std::swap(join, s_start.joinable);
+        thread = s_start.thread;
+    }
+    // Joined unlocked: the thread records its outcome under the lock.
+    if (join) pthread_join(thread, nullptr);
     std::lock_guard<std::mutex> lock(s_startMutex);
-    if (s_start.joinable) {
-        pthread_join(s_start.thread, nullptr);
-        s_start.joinable = false;
+    if (join) {
         for (const std::string& line : s_start.lines) engine::log("%s", line.c_str());
         s_start.lines.clear();
     }
@@ -213,9 +220,14 @@ bool awaitBackgroundStart() {
 // creation must not race the process's teardown.
 struct JoinAtExit {
     ~JoinAtExit() {
-        std::lock_guard<std::mutex> lock(s_startMutex);
-        if (s_start.joinable) pthread_join(s_start.thread, nullptr);
-        s_start.joinable = false;
+        pthread_t thread{};
+        bool join = false;
+        {
+            std::lock_guard<std::mutex> lock(s_startMutex);
+            std::swap(join, s_start.joinable);
+            thread = s_start.thread;
+        }
+        if (join) pthread_join(thread, nullptr);
     }
 } s_joinAtExit;
 
