@@ -8,6 +8,7 @@
 
 #include "JvmHost.h"
 #include "Options.h"
+#include "XvfbServer.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "support/HubProcess.h"
@@ -168,6 +169,16 @@ TEST(HubProgram, AJvmThatCannotStartStopsTheStartWithItsTwoLines) {
         EXPECT_FALSE(std::filesystem::exists(dir.file("shot.png")));
         EXPECT_FALSE(std::filesystem::exists(dir.file("calls.jsonl")));
     }
+    // In window mode (a display), the same lines and status.
+    Xvfb display;
+    std::string why;
+    if (!display.start(why)) GTEST_SKIP() << "no Xvfb: " << why;
+    Result window =
+        runHub(dir, {"--window", "216x384", "--writable", dir.file("w"), "--java-classpath", jar});
+    EXPECT_EQ(window.status, 1);
+    ASSERT_GE(window.err.size(), tail.size()) << window.err;
+    EXPECT_EQ(window.err.substr(window.err.size() - tail.size()), tail) << window.err;
+    EXPECT_EQ(window.err.find("HUB: no window"), std::string::npos) << window.err;
 }
 
 TEST(HubProgram, CheckUsageErrorsGoToStderr) {
