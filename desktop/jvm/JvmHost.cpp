@@ -23,8 +23,8 @@ JavaVM* s_vm = nullptr;
 std::string s_classPath;
 
 const char* const kSetProperty = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
-// The JVM's own threads get 1 MiB (-Xss); the one that creates it gets what
-// glibc gives a thread by default, whatever the stack limit of the shell.
+// The creating thread's stack: the main thread's usual 8 MiB, fixed so that
+// the shell's stack limit does not change it (the JVM's guard pages go on it).
 constexpr size_t kStartThreadStack = 8u << 20;
 
 // The start begun by startInBackground(): what to start, its thread until
