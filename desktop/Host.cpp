@@ -72,10 +72,9 @@ int runHub(const Options& options) {
             return kStartupFailed;
         }
     }
-    if (!HostSession::startJava(o, error)) {
-        engine::log("HUB: %s", error.c_str());
-        return kStartupFailed;
-    }
+    // The JVM starts while the surface is made; launch() fails with the
+    // Java side's error when it did not start.
+    HostSession::startJavaInBackground(o);
 
     // Scripts and off-screen runs repeat to the byte, debug log stamps included.
     if (mode != Mode::WINDOW) stampDebugRecordsOnTheVirtualClock();

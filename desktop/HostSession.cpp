@@ -69,16 +69,47 @@ bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPre
     return true;
 }
 
-bool HostSession::startJava(const Options& o, std::string& error) {
+namespace {
+// The class path of the last start, for its error; whether that start runs
+// in the background, its outcome still for launch() to check.
+std::string g_javaClassPath;
+bool g_javaInBackground = false;
+
+// Ends a launch from inside the surface callback when the JVM did not start:
+// Application::run would report a failed surface, and the app must not
+// launch without its Java side.
+struct JavaDidNotStart {};
+
+std::map<std::string, std::string> javaProperties(const Options& o) {
     std::map<std::string, std::string> props;
     for (const auto& p : o.javaProps) props[p.first] = p.second;
     if (!o.javaLog.empty()) props["callLog"] = absoluteToCurrentFolder(o.javaLog);
-    const std::string classPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
-    if (!JvmHost::start(classPath, props)) {
-        error = "the Java side cannot be started (class path " + classPath + ")";
+    return props;
+}
+
+std::string javaError() { return "the Java side cannot be started (class path " + g_javaClassPath + ")"; }
+}  // namespace
+
+bool HostSession::startJava(const Options& o, std::string& error) {
+    g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    g_javaInBackground = false;
+    if (!JvmHost::start(g_javaClassPath, javaProperties(o))) {
+        error = javaError();
         return false;
     }
     return true;
+}
+
+void HostSession::startJavaInBackground(const Options& o) {
+    g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    g_javaInBackground = true;
+    JvmHost::startInBackground(g_javaClassPath, javaProperties(o));
+}
+
+bool HostSession::javaStarted(std::string& error) {
+    if (!g_javaInBackground || JvmHost::waitForStart()) return true;
+    error = javaError();
+    return false;
 }
 
 bool HostSession::launch(const Launch& how, std::string& error) {
@@ -94,12 +125,19 @@ bool HostSession::launch(const Launch& how, std::string& error) {
     }
     const int width = static_cast<int>(how.window.width), height = static_cast<int>(how.window.height);
     app_ = createApplication();
-    const int status = app_->run([&](const engine::GLContextAttrs& attrs) {
+    // The surface is made while the JVM may still be starting; the app's
+    // first Java call comes after this callback.
+    const auto needJava = [&error] {
+        if (!javaStarted(error)) throw JavaDidNotStart();
+    };
+    const auto makeSurface = [&](const engine::GLContextAttrs& attrs) {
         if (how.surface == SurfaceKind::NONE) {
             surface_ = engine::createNullSurface(width, height);
             if (!surface_) return false;
         } else {
             if (window_) {
+                // Nothing is shown before the Java side is known to run.
+                needJava();
                 surface_ = engine::createWindowSurface("Story hub", width, height, attrs);
                 if (!surface_) {
                     engine::log("HUB: no window; rendering off-screen instead");
@@ -115,7 +153,17 @@ bool HostSession::launch(const Launch& how, std::string& error) {
         }
         driver_.attach(surface_.get(), renderer_.get());
         return true;
-    });
+    };
+    int status = 1;
+    try {
+        status = app_->run([&](const engine::GLContextAttrs& attrs) {
+            const bool made = makeSurface(attrs);
+            needJava();
+            return made;
+        });
+    } catch (const JavaDidNotStart&) {
+        return false;
+    }
     if (status != 0) {
         error = "start-up failed";
         return false;

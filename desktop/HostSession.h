@@ -3,8 +3,12 @@
 // order a run takes them:
 //   setUpFolders()  the asset root and the writable folder (a temporary one
 //                   where the run asks for it), the settings store reloaded;
-//   startJava()     the JVM with the --java-* options (once a process);
+//   startJava()     the JVM with the --java-* options (once a process), or
+//                   startJavaInBackground() to make the surface meanwhile;
 //   launch()        the view, the clock, the application and its surface;
+//                   the app launches once the JVM has started, and launch()
+//                   fails with startJava()'s error, no app code having called
+//                   Java and no window shown, when it did not;
 //   end()           the orderly teardown: no HTTP completion and no
 //                   autoreleased object of this app outlives it. launch()
 //                   ends a previous app first, so a relaunch is a new
@@ -62,6 +66,12 @@ public:
     // --java-classpath (default: the built jars), every --java-prop, and
     // --java-log as the call log, even when a --java-prop also names one.
     static bool startJava(const Options& o, std::string& error);
+    // startJava() on a thread of its own: returns at once, and every Java
+    // call waits for it (see JvmHost.h).
+    static void startJavaInBackground(const Options& o);
+    // Waits for that start; startJava()'s result and error. True when the
+    // last start was startJava()'s own (its caller has its result).
+    static bool javaStarted(std::string& error);
 
     bool launch(const Launch& how, std::string& error);
     void end();

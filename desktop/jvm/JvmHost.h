@@ -11,6 +11,9 @@
 //  - start() with another class path than the running JVM's fails with one
 //    "JVM: " line; a program that needs the minimal Java side starts with it.
 //  - Everything here runs on any thread; the thread is attached on demand.
+//  - startInBackground() starts the JVM on a thread of its own. Until that
+//    start ends, every Java call (here and through engine::JniHelper) waits
+//    for it, so none comes before the properties are set.
 #pragma once
 
 #include <map>
@@ -33,6 +36,14 @@ public:
     // cannot be started or runs with a different class path.
     static bool start(const std::string& classPath = defaultClassPath(),
                       const std::map<std::string, std::string>& properties = {});
+    // start() on a thread of its own; returns at once. A JVM that already
+    // runs, or a start that cannot have a thread, is start()ed here.
+    static void startInBackground(const std::string& classPath,
+                                  const std::map<std::string, std::string>& properties);
+    // Waits for the last startInBackground() and returns start()'s result for
+    // it, its "JVM: " lines logged here the first time; true when none was begun.
+    static bool waitForStart();
+    // These and the calls below wait for a start in the background first.
     static bool isStarted();
     // Class path of the running JVM ("" before start).
     static std::string classPath();

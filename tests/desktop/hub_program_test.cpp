@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "JvmHost.h"
 #include "Options.h"
+#include "XvfbServer.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "support/HubProcess.h"
@@ -135,6 +137,48 @@ TEST(HubProgram, AMissingJarInTheJavaClassPathStopsTheStart) {
         runHub(dir, {"--no-render", "--writable", dir.file("w"), "--java-classpath", "there.jar:gone.jar"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "HUB: --java-classpath: gone.jar does not exist\n");
+}
+
+// The JVM starts while the surface is made; when it cannot start, hub still
+// ends with its two lines and status 1, before the app ran or wrote anything.
+TEST(HubProgram, AJvmThatCannotStartStopsTheStartWithItsTwoLines) {
+    TempDir dir;
+    dir.writeText("shot.txt", "screenshot shot.png\n");
+    dir.writeText("wait.txt", "wait 1\n");
+    const std::string jar = desktop::JvmHost::defaultClassPath();
+    const std::string tail = "JVM: cannot start the Java VM (error -6) with class path " + jar +
+                             "\nHUB: the Java side cannot be started (class path " + jar + ")\n";
+    // An option the JVM refuses, for the children only.
+    struct RefusedJvmOption {
+        RefusedJvmOption() { setenv("JAVA_TOOL_OPTIONS", "-XX:+NoSuchOptionForTheTest", 1); }
+        ~RefusedJvmOption() { unsetenv("JAVA_TOOL_OPTIONS"); }
+    } refused;
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {"--script", "shot.txt"}, {"--no-render", "--script", "wait.txt"}, {"--headless"}}) {
+        std::vector<std::string> args = {"--window",         "216x384", "--writable", dir.file("w"),
+                                         "--java-classpath", jar,       "--java-log", "calls.jsonl"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Result r = runHub(dir, args);
+        EXPECT_EQ(r.status, 1) << mode[0];
+        ASSERT_GE(r.err.size(), tail.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+        // Before them, only the JVM's own words on the refused option.
+        for (const char* ours : {"APP:", "JNI:", "HUB: no", "SCRIPT:", "state1"})
+            EXPECT_EQ(r.err.find(ours), std::string::npos) << ours << " in " << r.err;
+        EXPECT_EQ(r.out, "") << mode[0];
+        EXPECT_FALSE(std::filesystem::exists(dir.file("shot.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("calls.jsonl")));
+    }
+    // In window mode (a display), the same lines and status.
+    Xvfb display;
+    std::string why;
+    if (!display.start(why)) GTEST_SKIP() << "no Xvfb: " << why;
+    Result window =
+        runHub(dir, {"--window", "216x384", "--writable", dir.file("w"), "--java-classpath", jar});
+    EXPECT_EQ(window.status, 1);
+    ASSERT_GE(window.err.size(), tail.size()) << window.err;
+    EXPECT_EQ(window.err.substr(window.err.size() - tail.size()), tail) << window.err;
+    EXPECT_EQ(window.err.find("HUB: no window"), std::string::npos) << window.err;
 }
 
 TEST(HubProgram, CheckUsageErrorsGoToStderr) {

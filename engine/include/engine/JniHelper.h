@@ -23,6 +23,11 @@ struct JniMethodInfo {
 class JniHelper {
 public:
     static void setJavaVM(JavaVM* vm);
+    // A host that starts the VM on another thread calls this before that
+    // thread begins: from then on getJavaVM() and getEnv() wait, on every
+    // thread, until the starting thread's setJavaVM() (null when the start
+    // failed). The starting thread makes no call through here before it.
+    static void expectJavaVM();
     static JavaVM* getJavaVM();
     // The calling thread's environment (attached on demand); null without a VM.
     static JNIEnv* getEnv();

@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "engine/Log.h"
@@ -16,6 +18,18 @@ namespace engine {
 namespace {
 
 std::atomic<JavaVM*> s_vm{nullptr};
+// Set by expectJavaVM() until the VM (or its absence) is known.
+std::atomic<bool> s_expected{false};
+
+// Never destroyed: a start may still end during process exit.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+Gate& gate() {
+    static Gate* g = new Gate;
+    return *g;
+}
 pthread_key_t s_detachKey;
 pthread_once_t s_detachOnce = PTHREAD_ONCE_INIT;
 
@@ -56,13 +70,32 @@ std::string describeThrowable(JNIEnv* env, jthrowable t) {
 
 void JniHelper::setJavaVM(JavaVM* vm) {
     pthread_once(&s_detachOnce, makeDetachKey);
-    s_vm.store(vm);
+    Gate& g = gate();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        s_vm.store(vm);
+        s_expected.store(false);
+    }
+    g.changed.notify_all();
 }
 
-JavaVM* JniHelper::getJavaVM() { return s_vm.load(); }
+void JniHelper::expectJavaVM() {
+    Gate& g = gate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    s_expected.store(true);
+}
+
+JavaVM* JniHelper::getJavaVM() {
+    if (s_expected.load()) {
+        Gate& g = gate();
+        std::unique_lock<std::mutex> lock(g.mutex);
+        g.changed.wait(lock, [] { return !s_expected.load(); });
+    }
+    return s_vm.load();
+}
 
 JNIEnv* JniHelper::getEnv() {
-    JavaVM* vm = s_vm.load();
+    JavaVM* vm = getJavaVM();
     if (!vm) return nullptr;
     JNIEnv* env = nullptr;
     jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
