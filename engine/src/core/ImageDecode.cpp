@@ -319,6 +319,8 @@ bool decodePngFast(const uint8_t* data, size_t size, DecodedImage& out) {
     // zlib honours the window size the stream's header declares, libdeflate
     // does not: a stream reaching back further than it declared is one zlib
     // refuses. Only a full window, or one as large as the data, is safe.
+    // (libdeflate also reads the reserved length codes 286 and 287 as 258,
+    // where zlib stops; no encoder writes them, so that is left as it is.)
     if (idatBytes < 2) return false;
     const unsigned windowBits = (zdata[0] >> 4) + 8;
     if (windowBits < 15 && (size_t(1) << windowBits) < rawSize) return false;
