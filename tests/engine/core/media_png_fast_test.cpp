@@ -100,15 +100,15 @@ Bytes libpngWrite(uint32_t w, uint32_t h, int colourType, int depth, const Bytes
     return out;
 }
 
-// Filters each row ourselves (filter `y % 5`, so every kind follows every
-// other), deflates the lot and cuts it into IDAT chunks of `idatBytes`.
+// Filters each row ourselves (filter `(first + y) % 5`, so every kind follows
+// every other), deflates the lot and cuts it into IDAT chunks of `idatBytes`.
 // `extra` chunks go before the IDATs.
 Bytes ourWrite(uint32_t w, uint32_t h, int colourType, const Bytes& px, size_t idatBytes,
-               const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
+               const std::vector<std::pair<const char*, Bytes>>& extra = {}, uint32_t first = 0) {
     const size_t bpp = colourType == 6 ? 4 : 3, stride = w * bpp;
     Bytes raw;
     for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t filter = uint8_t(y % 5);
+        const uint8_t filter = uint8_t((first + y) % 5);
         raw.push_back(filter);
         const uint8_t* row = px.data() + y * stride;
         const uint8_t* up = y ? row - stride : nullptr;
@@ -269,28 +269,30 @@ TEST(MediaPngFastTest, EveryFilterWidthAndChunkingGivesLibpngsPixels) {
         int colourType;
         int filters;  // libpng's writer; 0: our writer, filters cycling per row
         size_t idatBytes;
+        uint32_t firstFilter;  // our writer's, for the first row
     };
     const int each[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     std::vector<Case> cases;
     for (int colourType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGBA})
         for (uint32_t w : {1u, 3u, 257u}) {
-            for (int f : each) cases.push_back({w, 11, colourType, f, 8192});
-            cases.push_back({w, 23, colourType, 0, 1 << 20});  // one IDAT
-            cases.push_back({w, 23, colourType, 0, 7});        // many tiny IDATs
-            cases.push_back({w, 23, colourType, 0, 500});
+            for (int f : each) cases.push_back({w, 11, colourType, f, 8192, 0});
+            // One IDAT, many tiny ones, a few; each filter on the first row.
+            const size_t idatBytes[] = {1 << 20, 7, 500};
+            for (uint32_t first = 0; first < 5; ++first)
+                cases.push_back({w, 23, colourType, 0, idatBytes[first % 3], first});
         }
-    cases.push_back({300, 400, PNG_COLOR_TYPE_RGBA, PNG_ALL_FILTERS, 8192});  // a cover's size
-    cases.push_back({750, 128, PNG_COLOR_TYPE_RGB, PNG_ALL_FILTERS, 1 << 16});
+    cases.push_back({300, 400, PNG_COLOR_TYPE_RGBA, PNG_ALL_FILTERS, 8192, 0});  // a cover's size
+    cases.push_back({750, 128, PNG_COLOR_TYPE_RGB, PNG_ALL_FILTERS, 1 << 16, 0});
     uint32_t seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " type " +
                      std::to_string(c.colourType) + " filters " + std::to_string(c.filters) + " idat " +
-                     std::to_string(c.idatBytes));
+                     std::to_string(c.idatBytes) + " first " + std::to_string(c.firstFilter));
         const int channels = c.colourType == PNG_COLOR_TYPE_RGBA ? 4 : 3;
         const Bytes px = samples(c.w, c.h, channels, seed++);
         const Bytes png = c.filters ? libpngWrite(c.w, c.h, c.colourType, 8, px, c.filters, c.idatBytes)
-                                    : ourWrite(c.w, c.h, c.colourType, px, c.idatBytes);
+                                    : ourWrite(c.w, c.h, c.colourType, px, c.idatBytes, {}, c.firstFilter);
         const Bytes rgba = rgbaOf(px, channels);
         expectFastMatchesLibpng(png, &rgba);
     }
