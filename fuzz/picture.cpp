@@ -1,11 +1,14 @@
 // Fuzzes picture decoding (Texture2D::createWithData, PNG and JPEG): the
 // input is a picture file's bytes. A picture that is accepted has the size
-// its pixels have.
+// its pixels have, and a PNG that the fast path decodes, libpng decodes to
+// the same pixels.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "core/detail/ImageDecode.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 
@@ -15,6 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    engine::detail::DecodedImage fast;
+    if (engine::detail::decodePngFast(data, size, fast)) {
+        engine::detail::DecodedImage slow;
+        std::string error;
+        FUZZ_CHECK(engine::detail::decodePngLibpng(data, size, slow, error));
+        FUZZ_CHECK(fast.width == slow.width && fast.height == slow.height && fast.rgba == slow.rgba);
+    }
     const std::vector<uint8_t> bytes(data, data + size);
     engine::Texture2D* texture = engine::Texture2D::createWithData(bytes, "fuzz.png");
     if (!texture) return 0;

@@ -45,6 +45,14 @@ bool readImageHeader(const uint8_t* data, size_t size, ImageHeader& header, std:
 // the same checks as readImageHeader. False with a short reason in `error`.
 bool decodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
 
+// The two PNG decoders behind decodeImage, apart for the tests, the fuzz
+// target and the benchmark. decodePngFast takes only 8-bit RGB and RGBA files
+// that libpng would decode unchanged, and only when all is well; otherwise it
+// returns false (with no reason) and decodeImage uses decodePngLibpng, whose
+// result it then is. Where both succeed, the pixels are the same.
+bool decodePngFast(const uint8_t* data, size_t size, DecodedImage& out);
+bool decodePngLibpng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
+
 // Premultiplies straight RGBA8 by its alpha where it lies, rounding to nearest.
 void premultiplyAlpha(uint8_t* rgba, size_t pixels);
 
