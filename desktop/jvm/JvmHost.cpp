@@ -197,8 +197,9 @@ void* runBackgroundStart(void*) {
 // first time (here, on the waiting thread, in the order the host's own lines
 // come) and joins its thread. start()'s result for that start; true when
 // none was begun.
-bool awaitBackgroundStart() {
-    JniHelper::getJavaVM();
+// Joins the start's thread if no one has yet; true when this call did.
+// Joined unlocked: the thread records its outcome under the lock.
+bool joinBackgroundStart() {
     pthread_t thread{};
     bool join = false;
     {
@@ -206,8 +207,13 @@ bool awaitBackgroundStart() {
         std::swap(join, s_start.joinable);
         thread = s_start.thread;
     }
-    // Joined unlocked: the thread records its outcome under the lock.
     if (join) pthread_join(thread, nullptr);
+    return join;
+}
+
+bool awaitBackgroundStart() {
+    JniHelper::getJavaVM();
+    const bool join = joinBackgroundStart();
     std::lock_guard<std::mutex> lock(s_startMutex);
     if (join) {
         for (const std::string& line : s_start.lines) engine::log("%s", line.c_str());
@@ -219,16 +225,7 @@ bool awaitBackgroundStart() {
 // A process that ends while the start still runs waits for it: the VM's
 // creation must not race the process's teardown.
 struct JoinAtExit {
-    ~JoinAtExit() {
-        pthread_t thread{};
-        bool join = false;
-        {
-            std::lock_guard<std::mutex> lock(s_startMutex);
-            std::swap(join, s_start.joinable);
-            thread = s_start.thread;
-        }
-        if (join) pthread_join(thread, nullptr);
-    }
+    ~JoinAtExit() { joinBackgroundStart(); }
 } s_joinAtExit;
 
 }  // namespace

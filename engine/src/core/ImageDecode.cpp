@@ -56,6 +56,26 @@ uint32_t bigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// A PNG chunk: its type's four bytes, followed by `length` bytes of data
+// and the CRC.
+struct PngChunk {
+    uint32_t length = 0;
+    const uint8_t* type = nullptr;
+};
+
+// The chunk at `pos`, when the whole of it (length, type, data, CRC) lies
+// within the file.
+bool pngChunkAt(const uint8_t* data, size_t size, size_t pos, PngChunk& chunk) {
+    if (size - pos < 12) return false;
+    chunk.length = bigEndian32(data + pos);
+    chunk.type = data + pos + 4;
+    return chunk.length <= 0x7FFFFFFFu && chunk.length <= size - pos - 12;
+}
+
+bool pngChunkCrcRight(const PngChunk& c) {
+    return libdeflate_crc32(0, c.type, size_t(c.length) + 4) == bigEndian32(c.type + 4 + c.length);
+}
+
 // Walks the chunks without inflating anything: the size comes from IHDR and
 // is judged before the rest of the file is looked at, and a file cut short
 // anywhere before IEND is refused here rather than after its pixels were
@@ -63,16 +83,13 @@ uint32_t bigEndian32(const uint8_t* p) {
 bool readPngHeader(const uint8_t* data, size_t size, ImageHeader& header, std::string& error) {
     size_t pos = 8;
     for (bool first = true;; first = false) {
-        if (size - pos < 12) {
+        PngChunk chunk;
+        if (!pngChunkAt(data, size, pos, chunk)) {
             error = "truncated file";
             return false;
         }
-        const uint32_t length = bigEndian32(data + pos);
-        const uint8_t* type = data + pos + 4;
-        if (length > 0x7FFFFFFFu || length > size - pos - 12) {
-            error = "truncated file";
-            return false;
-        }
+        const uint32_t length = chunk.length;
+        const uint8_t* type = chunk.type;
         if (first) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) {
                 error = "no IHDR chunk";
@@ -85,8 +102,7 @@ bool readPngHeader(const uint8_t* data, size_t size, ImageHeader& header, std::s
         }
         // Critical chunks (upper-case first letter) are the ones libpng
         // refuses on a bad CRC; their check costs little next to inflating.
-        if ((type[0] & 0x20) == 0 &&
-            libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian32(type + 4 + length)) {
+        if ((type[0] & 0x20) == 0 && !pngChunkCrcRight(chunk)) {
             error = "bad CRC in chunk " + std::string(reinterpret_cast<const char*>(type), 4);
             return false;
         }
@@ -284,11 +300,10 @@ bool decodePngFast(const uint8_t* data, size_t size, DecodedImage& out) {
     bool idatRunOver = false;
     int others = 0;
     for (size_t pos = 8;;) {
-        if (size - pos < 12) return false;
-        const uint32_t length = bigEndian32(data + pos);
-        const uint8_t* type = data + pos + 4;
-        if (length > 0x7FFFFFFFu || length > size - pos - 12) return false;
-        if (libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian32(type + 4 + length)) return false;
+        PngChunk chunk;
+        if (!pngChunkAt(data, size, pos, chunk) || !pngChunkCrcRight(chunk)) return false;
+        const uint32_t length = chunk.length;
+        const uint8_t* type = chunk.type;
         const uint32_t name = bigEndian32(type);
         if (name == chunkType("IHDR")) {
             if (pos != 8) return false;

@@ -1,19 +1,17 @@
 // writeFileAtomically: a whole new file or the old one, never a mix, and no
 // temporary left behind.
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadFile.h"
 #include "support/TempDir.h"
 
@@ -30,22 +28,6 @@ std::vector<std::string> entries(const std::string& dir) {
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// Runs `body` with writes limited to `bytes` per file (write() then fails
-// with EFBIG, for root as for anyone).
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit small = saved;
-    small.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    body();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // crash safety under SIGKILL.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "services/SettingsJson.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadFile.h"
 #include "support/RealTime.h"
 #include "support/TempDir.h"
@@ -487,25 +486,21 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
     // A disk that fills up: the file-size limit makes write() fail with EFBIG,
     // for root as for anyone.
     {
-        struct rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct sigaction ignore = {}, previous = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &previous);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        store->setStringForKey("storage_rate", std::string(100000, ';'));
-        store->setStringForKey("storage_like", "111");
-        LogCapture log;
-        const bool saved1 = store->flush();
-        const bool saved2 = store->flush();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        sigaction(SIGXFSZ, &previous, nullptr);
+        bool saved1 = true, saved2 = true;
+        size_t settingsLines = 0, tooLarge = 0;
+        withFileSizeLimit(4096, [&] {
+            store->setStringForKey("storage_rate", std::string(100000, ';'));
+            store->setStringForKey("storage_like", "111");
+            LogCapture log;
+            saved1 = store->flush();
+            saved2 = store->flush();
+            settingsLines = log.countContaining("SETTINGS: ");
+            tooLarge = log.countContaining("File too large");
+        });
         EXPECT_FALSE(saved1);
         EXPECT_FALSE(saved2);
-        EXPECT_EQ(log.countContaining("SETTINGS: "), 2u) << "one line per failed flush";
-        EXPECT_EQ(log.countContaining("File too large"), 2u);
+        EXPECT_EQ(settingsLines, 2u) << "one line per failed flush";
+        EXPECT_EQ(tooLarge, 2u);
     }
     EXPECT_EQ(readFile(settingsPath()), old);
     EXPECT_FALSE(exists(settingsPath() + ".tmp"));
