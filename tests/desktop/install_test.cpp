@@ -73,7 +73,10 @@ TEST(Install, AMovedInstallRunsAndHubNamesNoFolderOfTheBuild) {
               std::string::npos);
 
     // No path of this machine's trees anywhere in the program (strings,
-    // debug information, run path).
+    // debug information, run path). AddressSanitizer writes each source's
+    // own name into its descriptors of globals, which no prefix map reaches;
+    // such a build is for tests, never for installing.
+    if (STORYHUB_SANITIZED) return;
     const std::string binary = readFile(hub);
     ASSERT_FALSE(binary.empty());
     for (const std::string folder : {STORYHUB_SOURCE_DIR, STORYHUB_BINARY_DIR}) {
