@@ -2,8 +2,6 @@
 // still runs once moved, and hub names no folder of the source or build
 // tree. And the rule by which hub finds its data folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,33 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program of this machine (never through a cross build's emulator);
-// its exit status, -1 when it did not run.
-int runHere(const std::vector<std::string>& command, const std::string& log) {
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (!freopen(log.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST(Install, AMovedInstallRunsAndHubNamesNoFolderOfTheBuild) {
     if (STORYHUB_CROSSCOMPILING)
         GTEST_SKIP() << "a cross build's JDK is unpacked in the build folder, so its hub must name it";
     TempDir dir;
     const std::string prefix = dir.file("prefix");
-    ASSERT_EQ(runHere({STORYHUB_CMAKE_COMMAND, "--install", STORYHUB_BINARY_DIR, "--prefix", prefix},
-                      dir.file("install.log")),
-              0)
-        << readFile(dir.file("install.log"));
+    const HubProcess install = HubProcess::runHere(
+        dir.path(), {STORYHUB_CMAKE_COMMAND, "--install", STORYHUB_BINARY_DIR, "--prefix", prefix}, 300);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
     for (const char* file :
          {"bin/hub", STORYHUB_DATA_SUBDIR "/java/storyhub-java.jar",
           STORYHUB_DATA_SUBDIR "/assets/kiv/Source.json",

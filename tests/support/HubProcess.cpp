@@ -32,14 +32,19 @@ int realTimeScale() { return emulator().empty() ? 1 : 10; }
 
 HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string>& args, int timeoutSeconds,
                            const std::string& hub) {
-    const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
     std::vector<std::string> command = emulator();
     command.push_back(hub);
     command.insert(command.end(), args.begin(), args.end());
+    return runHere(cwd, command, timeoutSeconds * realTimeScale());
+}
+
+HubProcess HubProcess::runHere(const std::string& cwd, const std::vector<std::string>& command,
+                               int timeoutSeconds) {
+    const std::string out = cwd + "/.hub.out", err = cwd + "/.hub.err";
     HubProcess r;
     pid_t pid = fork();
     if (pid < 0) {
-        ADD_FAILURE() << "cannot fork for hub";
+        ADD_FAILURE() << "cannot fork for " << command[0];
         return r;
     }
     if (pid == 0) {
@@ -55,8 +60,7 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
         _exit(127);
     }
     int status = 0;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds * realTimeScale());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool killed = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -70,6 +74,6 @@ HubProcess HubProcess::run(const std::string& cwd, const std::vector<std::string
     r.status = (!killed && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
-    if (killed) ADD_FAILURE() << "hub did not finish within " << timeoutSeconds * realTimeScale() << " s";
+    if (killed) ADD_FAILURE() << command[0] << " did not finish within " << timeoutSeconds << " s";
     return r;
 }

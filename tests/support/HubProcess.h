@@ -20,4 +20,10 @@ struct HubProcess {
     // reported as a failure.
     static HubProcess run(const std::string& cwd, const std::vector<std::string>& args,
                           int timeoutSeconds = 60, const std::string& hub = kDefaultHub);
+
+    // Runs `command` (its first word a program's path) in `cwd` on this
+    // machine, never through a cross build's emulator; killed and reported
+    // after `timeoutSeconds` of real time.
+    static HubProcess runHere(const std::string& cwd, const std::vector<std::string>& command,
+                              int timeoutSeconds);
 };
