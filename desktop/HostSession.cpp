@@ -87,11 +87,15 @@ std::map<std::string, std::string> javaProperties(const Options& o) {
     return props;
 }
 
+std::string classPathOf(const Options& o) {
+    return o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+}
+
 std::string javaError() { return "the Java side cannot be started (class path " + g_javaClassPath + ")"; }
 }  // namespace
 
 bool HostSession::startJava(const Options& o, std::string& error) {
-    g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    g_javaClassPath = classPathOf(o);
     g_javaInBackground = false;
     if (!JvmHost::start(g_javaClassPath, javaProperties(o))) {
         error = javaError();
@@ -101,7 +105,7 @@ bool HostSession::startJava(const Options& o, std::string& error) {
 }
 
 void HostSession::startJavaInBackground(const Options& o) {
-    g_javaClassPath = o.javaClasspath.empty() ? JvmHost::defaultClassPath() : o.javaClasspath;
+    g_javaClassPath = classPathOf(o);
     g_javaInBackground = true;
     JvmHost::startInBackground(g_javaClassPath, javaProperties(o));
 }

@@ -69,10 +69,6 @@ bool callSystem(const char* method, const char* descriptor, const std::string& n
         engine::log("JVM: no Java VM running for System.%s(\"%s\")", method, name.c_str());
         return false;
     }
-    if (name.empty()) {
-        engine::log("JVM: System.%s needs a property name", method);
-        return false;
-    }
     engine::JniMethodInfo info;
     if (!JniHelper::getStaticMethodInfo(info, "java/lang/System", method, descriptor)) return false;
     const bool ok = invokeSystem(info, method, name, value, result, found);
@@ -193,10 +189,6 @@ void* runBackgroundStart(void*) {
     return nullptr;
 }
 
-// Waits for the background start, if one was begun; logs its lines the
-// first time (here, on the waiting thread, in the order the host's own lines
-// come) and joins its thread. start()'s result for that start; true when
-// none was begun.
 // Joins the start's thread if no one has yet; true when this call did.
 // Joined unlocked: the thread records its outcome under the lock.
 bool joinBackgroundStart() {
@@ -211,6 +203,10 @@ bool joinBackgroundStart() {
     return join;
 }
 
+// Waits for the background start, if one was begun; logs its lines the
+// first time (here, on the waiting thread, in the order the host's own lines
+// come) and joins its thread. start()'s result for that start; true when
+// none was begun.
 bool awaitBackgroundStart() {
     JniHelper::getJavaVM();
     const bool join = joinBackgroundStart();
