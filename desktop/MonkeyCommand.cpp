@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "CataloguePacks.h"
 #include "HostSession.h"
+#include "InstallLayout.h"
 #include "Monkey.h"
 #include "OfflineNetwork.h"
 #include "Options.h"
@@ -20,7 +22,7 @@ namespace desktop {
 namespace {
 
 // The monkey's settings and the hub options its replay command repeats.
-Monkey::Settings settingsFor(const Options& o) {
+Monkey::Settings settingsFor(const Options& o, const CataloguePacks& packs) {
     Monkey::Settings settings;
     settings.events = o.monkeyEvents;
     settings.seed = o.monkeySeed;
@@ -28,13 +30,16 @@ Monkey::Settings settingsFor(const Options& o) {
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
     if (!o.assets.empty()) settings.replayOptions += " --assets " + o.assets;
     for (const auto& p : o.javaProps) settings.replayOptions += " --java-prop " + p.first + "=" + p.second;
+    if (!o.catalogue.empty()) settings.replayOptions += " --catalogue " + o.catalogue;
+    settings.catalogues = packs.folders();
+    settings.catalogueNames = packs.kinds();
     return settings;
 }
 
 // Runs the monkey; its report, or "" when the app does not launch.
-std::string play(const Options& o, HostSession& session, int& status) {
+std::string play(const Options& o, const CataloguePacks& packs, HostSession& session, int& status) {
     const auto started = std::chrono::steady_clock::now();
-    Monkey monkey(settingsFor(o), &session);
+    Monkey monkey(settingsFor(o, packs), &session);
     if (!monkey.run()) {
         std::fprintf(stderr, "MONKEY: the app does not launch\n");
         return "";
@@ -59,8 +64,14 @@ int runMonkey(const Options& o) {
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return 1;
     // Millions of app lines would drown the summary; --log keeps them.
     engine::Log::setQuiet(true);
-    HostSession session;
     std::string error;
+    CataloguePacks packs;
+    if (!o.catalogue.empty() &&
+        !packs.make(o.catalogue, o.assets.empty() ? installLayout::assetFolder() : o.assets, error)) {
+        std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
+        return 1;
+    }
+    HostSession session;
     if (!session.setUpFolders(o, "hub-monkey", error)) {
         std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
         return 1;
@@ -80,7 +91,7 @@ int runMonkey(const Options& o) {
     int status = 1;
     std::string output;
     if (HostSession::startJava(o, error)) {
-        output = play(o, session, status);
+        output = play(o, packs, session, status);
     } else {
         std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
     }

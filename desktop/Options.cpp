@@ -103,6 +103,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
         } else if (arg == "--assets") {
             if (!take(o.assets)) return false;
+        } else if (arg == "--catalogue") {
+            if (!take(o.catalogue)) return false;
         } else if (arg == "--writable") {
             if (!take(o.writable)) return false;
         } else if (arg == "--script") {
@@ -180,12 +182,15 @@ const char* versionText() { return STORYHUB_VERSION; }
 std::string usageText() {
     return "Usage: hub [options]\n"
            "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems, 2 usage)\n"
+           "       hub catalogue KIND DIR [--assets BASE]   write a generated catalogue (README)\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"
            "\n"
            "  --window WxH           window size in pixels (default 1080x1920)\n"
            "  --assets DIR           packaged data folder (default: hub's share/storyhub/assets)\n"
+           "  --catalogue KIND       a generated catalogue: 1 to 999 stories, long, scripts;\n"
+           "                         for the monkey also mixed (all of them in turn)\n"
            "  --writable DIR         writable folder (default: the XDG data folder)\n"
            "  --script FILE          play a scenario script and exit\n"
            "  --record FILE          in the window, write what you do as a script to FILE\n"

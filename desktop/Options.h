@@ -10,8 +10,9 @@ namespace desktop {
 struct Options {
     int width = 1080;
     int height = 1920;
-    std::string assets;    // "" = the pack in hub's data folder (InstallLayout.h)
-    std::string writable;  // "" = the XDG data folder
+    std::string assets;     // "" = the pack in hub's data folder (InstallLayout.h)
+    std::string catalogue;  // --catalogue KIND: a generated catalogue over the assets' pictures
+    std::string writable;   // "" = the XDG data folder
     std::string script;
     std::string record;  // --record FILE: the window session as a script
     bool headless = false;
