@@ -13,6 +13,7 @@
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Home/FeaturedLayer.h"
+#include "Home/HitTest.h"
 #include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -107,8 +108,20 @@ bool DisplayAreaLayer::init() {
     base = static_cast<int>(cellHeight * 0.4);
     gap = static_cast<int>((W - columns * static_cast<double>(cellWidth)) / (columns + 1));
     const double E = base;
-    const double R = static_cast<double>(rows) * P + E;
     const double rollH = rollSize.height;
+    // The resting offset of the formula puts the carousel under the bar for
+    // any number of rows, but it is only reachable while it is no higher than
+    // -T, the bottom margin's spring target: a short catalogue's content sits
+    // lower in a container padded below its last row, so that it rests, and
+    // springs back, where a long one does.
+    const double gridR = static_cast<double>(rows) * P + E;
+    double restY = pad ? -(gridR - H * 0.58 + T + B) : -(gridR - H * 0.636 + rollH * 0.08 + T + B);
+    restPadding = 0;
+    if (restY > -T) {
+        restPadding = restY + T;
+        restY = -T;
+    }
+    const double R = gridR + restPadding;
 
     engine::Layer* container = engine::Layer::create();
     if (!container) {
@@ -132,7 +145,6 @@ bool DisplayAreaLayer::init() {
     scrollView->setPosition(0, 0);
     addChild(scrollView, 30);
 
-    const double restY = pad ? -(R - H * 0.58 + T + B) : -(R - H * 0.636 + rollH * 0.08 + T + B);
     scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(restY)), false);
     topOffset = static_cast<int>(restY);
     restOffset = restY;
@@ -217,12 +229,13 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
     const double E = base;
     const AppList records = FileManagement::GetInstance()->getDisplayAreaSource();
     const int count = static_cast<int>(coverPictures.size());
+    covers.assign(static_cast<size_t>(count), nullptr);
 
     for (int i = 0; i < count; ++i) {
         const int r = rows - 1 - i / columns;
         const int c = i % columns + 1;
         const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
-        const double rowY = static_cast<double>(r) * P + E;
+        const double rowY = static_cast<double>(r) * P + E + restPadding;
         const AppRecord record = i < static_cast<int>(records.size()) ? records[i] : AppRecord();
 
         engine::Sprite* shadow = engine::Sprite::create(FielManagementCommonPath("img_shadow.png"));
@@ -244,6 +257,7 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
             const double y = rowY + (pad ? H * 0.002 : -H * 0.007) + T + S * 0.6 + B;
             cover->setPosition(static_cast<float>(x), static_cast<float>(y));
             disScrollLayer->addChild(cover, 10);
+            covers[static_cast<size_t>(i)] = cover;
 
             const std::string badgeName = StoryOpening::badgePicture(record);
             engine::Sprite* badge =
@@ -399,39 +413,18 @@ void DisplayAreaLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event*
 }
 
 int DisplayAreaLayer::coverAt(float x, float y) const {
-    if (!scrollView || coverPictures.empty()) {
+    // The home's bar is drawn over the top of the grid.
+    const double barBottom = windowSize().height - navSize.height;
+    if (y > barBottom) {
         return 0;
     }
-    const int off = static_cast<int>(scrollView->getContentOffset().y);
-    const double G = gap;
-    const double cellW = cellWidth;
-    const double cellH = cellHeight;
-    const double E = base;
-    const double T = headerMargin;
-    const double B = bottomInset;
-
-    int column = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (G * (c + 1) + c * cellW <= x && x <= (c + 1) * (G + cellW)) {
-            column = c + 1;
-            break;
+    const engine::Vec2 p(x, y);
+    for (size_t i = 0; i < covers.size(); ++i) {
+        if (HitTest::drawnAt(covers[i], p)) {
+            return static_cast<int>(i) + 1;
         }
     }
-    int row = 0;
-    for (int j = 0; j < rows; ++j) {
-        // The 0.08 shrinks each band towards the covers' real pitch.
-        const double shift = off - 0.08 * cellH * (j + 1) + T + B;
-        if (E * (j + 1) + j * cellH + shift <= y && y <= (E + cellH) * (j + 1) + shift) {
-            row = rows - j;
-            break;
-        }
-    }
-    if (column == 0 || row == 0) {
-        return 0;
-    }
-    const int n = (row - 1) * columns + column;
-    // An empty cell of the last row.
-    return n > static_cast<int>(coverPictures.size()) ? 0 : n;
+    return 0;
 }
 
 void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {

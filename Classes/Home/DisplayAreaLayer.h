@@ -69,8 +69,11 @@ public:
     int getLastSampledOffset() const { return lastSampledOffset; }
     const engine::Size& getNavSize() const { return navSize; }
     const engine::Size& getRollSize() const { return rollSize; }
-    // 1-based cover number under a window point for the current offset, 0
-    // for none (the mapping a tap uses).
+    // How far a short catalogue's content is padded below its last row so
+    // that it rests where a long one does (0 when the rows fill the view).
+    double getRestPadding() const { return restPadding; }
+    // 1-based number of the story whose cover (or badge) is drawn at a window
+    // point, 0 for none: what a tap opens.
     int coverAt(float x, float y) const;
 
 protected:
@@ -111,6 +114,10 @@ private:
     int shownIndicatorPage = 0;
     // The resting offset before truncation; the offset report is relative to it.
     double restOffset = 0;
+    double restPadding = 0;
+    // The cover of each grid story, by its index (null where it could not be
+    // made): what the tap lookup asks, apart from how the cells are drawn.
+    std::vector<engine::Sprite*> covers;
     // What the carousel last asked of the grid's dragging.
     bool touchWanted = true;
     bool homeCovered = false;
