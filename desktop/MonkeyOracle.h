@@ -53,17 +53,23 @@
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
 //      see-through dimmers of the home and the side menu skipped): a grid
-//      cover or a carousel picture
-//      (or its badge) names its story, a drop shadow or a cell's name label
-//      names it weakly (their boxes are mostly see-through); a covering
-//      screen's node names that screen; anything else is the home's own
-//      frame. A story page that appears in the frame the touch ends must show
-//      a story named (even weakly) at the touch's begin or its end (so a tap
-//      in the last frame of a slide counts); when neither names it, it is a
-//      failure if the begin names another story (not weakly) or either names
-//      a covering screen: a touch is judged where the finger came down, and a
-//      touch on the home's frame (such as the carousel's margins inside its
-//      touch band) is not judged. One touch opens at most one story page.
+//      cover or a carousel picture (or its badge) names its story; a drop
+//      shadow or a cell's name label is only near it (their boxes are mostly
+//      see-through, and a tap there opens nothing); a covering screen's node
+//      names that screen; anything else is the home's own frame.
+//      A tap on a drawn cover opens that cover's story: a touch that comes
+//      down on a cover or a carousel picture of story X and is a tap by the
+//      grid's or the carousel's rules (it moves at most 5 % of the window's
+//      width and height in whole points, the carousel's strictly less, and
+//      it neither begins nor ends over the navigation bar, above H - the
+//      height of the layer's bar picture), while the home is idle at its
+//      begin and its end (no covering screen, none leaving, no scene fade,
+//      the home's dimmer not shown),
+//      must open one story page, showing X.
+//      A tap on no cover opens none: a story page that appears in the frame
+//      the touch ends must show a story named at the touch's begin or its
+//      end (so a tap in the last frame of a slide counts). One touch opens
+//      at most one story page.
 //  (e) After every event, no engine misuse line (engine::isMisuseLine:
 //      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
 //      since the last event: the app used the engine wrongly. Not one of the
@@ -126,7 +132,8 @@ public:
     // the home's frame. Public for tests.
     struct Spot {
         enum Kind { HOME, STORY, COVER } kind = HOME;
-        AppRecord story;    // STORY
+        enum Layer { OTHER, GRID, CAROUSEL } layer = OTHER;  // STORY: where it is drawn
+        AppRecord story;                                     // STORY
         bool weak = false;  // STORY by a drop shadow or a name label: mostly see-through
         std::string what;   // "the cover of \"Lantern Tides\"", "the story page", ...
     };
@@ -155,6 +162,11 @@ private:
     void scanScreens();
     void checkCoveredFrame(const Motion& before, const Motion& now);
     void checkOpenedStories();
+    // The home is idle: nothing covers it or leaves it, no scene fades, its
+    // dimmer is not shown.
+    bool homeIdle() const;
+    // The touch under way is a tap by the rules of the layer it began on.
+    bool isTap(Spot::Layer layer) const;
     void failOnce(char check, const std::string& why);
     void checkEngineMisuse();
 
@@ -179,7 +191,9 @@ private:
     bool touchEnding_ = false;
     engine::Vec2 touchBegin_, touchEnd_;
     Spot atBegin_, atEnd_;
-    std::string coverAtBegin_;   // the covering screens when the touch began
+    std::string coverAtBegin_;  // the covering screens when the touch began
+    bool idleAtBegin_ = false;  // homeIdle() then
+    bool idleAtEnd_ = false;
     bool pageChanging_ = false;  // the carousel was changing page or moving then
     std::set<const engine::Node*> pagesBefore_;
 

@@ -28,6 +28,9 @@ engine::Layer* disScrollLayer = nullptr;
 namespace {
 
 const char* const kFont = "fonts/Roboto-Light.ttf";
+// A cell's name takes at most this many lines, the last one cut with an
+// ellipsis: two fit between a cover and the next row's in both layouts.
+const int kNameLines = 2;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
@@ -279,7 +282,11 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
         if (name) {
             name->setTextColor(kBlack);
             name->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-            const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B;
+            // Placed by its first line: a longer name takes a second line
+            // below it, in the gap above the next row, never over its cover.
+            name->setMaxLines(kNameLines);
+            const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B +
+                             (name->getLineHeight() - name->getContentSize().height);
             name->setPosition(static_cast<float>(x), static_cast<float>(y));
             disScrollLayer->addChild(name, 10);
         }

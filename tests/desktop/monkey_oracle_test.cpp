@@ -13,6 +13,7 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
+#include "Home/StoryOpening.h"
 #include "Main.h"
 #include "Monkey.h"
 #include "Storage/StorageCenter.h"
@@ -247,33 +248,65 @@ TEST_F(MonkeyOracleRun, ACarouselBetweenPagesInItsAutoSlidePasses) {
 
 // --- (d) a tap opens the story under the finger ------------------------------
 
-TEST_F(MonkeyOracleRun, ACoverDrawnWhereTheGridMapsAnotherStoryFails) {
-    // Two covers swap places: the tap mapping still opens the one that
-    // belongs there by the layout.
-    engine::Vec2 target;
-    play({at(wait(1.5)), [&] { return tapAt(target); }, at(wait(0.5))}, "d", [&](long i) {
-        if (i == 1) {
-            engine::Node* first = cover("moonvows_cover.png");
-            engine::Node* second = cover("lanterns_cover.png");
-            ASSERT_TRUE(first && second);
-            const engine::Vec2 p = first->getPosition();
-            first->setPosition(second->getPosition());
-            second->setPosition(p);
-            // Over the other cell's shadow, drawn after it.
-            first->setLocalZOrder(11);
-            second->setLocalZOrder(11);
-            target = centre(first);
-        }
+TEST_F(MonkeyOracleRun, AStoryOpenedByATapOffEveryCoverFails) {
+    // A listener of the test's opens the first story at any touch end: the
+    // tap lands in the gap left of the first column.
+    play({at(wait(1.5)), at(tapAt(engine::Vec2(20, 400))), at(wait(0.5))}, "d", [&](long i) {
+        if (i != 1) return;
+        engine::EventListenerTouchOneByOne* opener = engine::EventListenerTouchOneByOne::create();
+        opener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+        opener->onTouchEnded = [](engine::Touch*, engine::Event*) { StoryOpening::openStory(201, "test"); };
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(opener,
+                                                                                                      grid());
     });
     EXPECT_TRUE(summary().failed);
     EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
-    EXPECT_NE(summary().failure.find("check (d), a tap opens the story under the finger: the tap at "),
+    EXPECT_NE(
+        summary().failure.find("check (d), a tap opens the story under the finger: the tap at (20, 400) "),
+        std::string::npos)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find(" opened \"Moonlit Vows\" but the finger was on "), std::string::npos)
+        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, ATapOnACoverThatOpensNothingFails) {
+    // A story page's dialog flag left set with nothing on the screen: the
+    // grid takes the home for covered.
+    engine::Vec2 target;
+    play({at(wait(1.5)), [&] { return tapAt(target); }, at(wait(0.5))}, "d", [&](long i) {
+        if (i != 1) return;
+        StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(true);
+        target = centre(cover("lanterns_cover.png"));
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
+    EXPECT_NE(
+        summary().failure.find("check (d), a tap on a drawn cover opens that cover's story: the tap at "),
+        std::string::npos)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find(" on the cover of \"Lantern Tides\" opened no story page"),
               std::string::npos)
         << summary().failure;
-    EXPECT_NE(summary().failure.find(
-                  " opened \"Lantern Tides\" but the finger was on the cover of \"Moonlit Vows\""),
-              std::string::npos)
-        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, TapsOffTheCoversAndPicturesThatOpenNothingPass) {
+    // Left of the first column, on a cover's shadow under it, on a name, in
+    // the carousel's margin: nothing is under the finger and nothing opens.
+    std::vector<engine::Vec2> targets;
+    std::vector<std::function<MonkeyEvent()>> events = {at(wait(1.5))};
+    for (size_t k = 0; k < 4; ++k) events.push_back([&targets, k] { return tapAt(targets[k]); });
+    events.push_back([&] { return tapAt(centre(cover("crimoath_cover.png"))); });
+    events.push_back(at(wait(0.5)));
+    play(events, "d", [&](long i) {
+        if (i != 1) return;
+        const engine::Rect c = cover("moonvows_cover.png")->getWorldBoundingBox();
+        const engine::Rect band = carousel()->getScrollView()->getViewRect();
+        targets = {engine::Vec2(c.getMinX() - 10, c.getMidY()), engine::Vec2(c.getMidX(), c.getMinY() - 5),
+                   engine::Vec2(c.getMidX(), c.getMinY() - 40), engine::Vec2(10, band.getMidY())};
+    });
+    EXPECT_FALSE(summary().failed) << monkey_->report();
+    // The last tap's and the recovery probe's.
+    EXPECT_EQ(figures().storiesOpened, 2);
 }
 
 TEST_F(MonkeyOracleRun, AStoryOpenedThroughACoveringScreenFails) {
