@@ -441,7 +441,7 @@ std::string Monkey::report() const {
             window = " --window " + std::to_string(int(settings_.window.width)) + "x" +
                      std::to_string(int(settings_.window.height));
         const std::string checks =
-            settings_.checks == "abcd" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
+            settings_.checks == "abcdj" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
         std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: %shub --monkey %ld --seed %llu%s\n",
                       checks.c_str(), s.failedAt, static_cast<unsigned long long>(settings_.seed),
                       (window + settings_.replayOptions).c_str());

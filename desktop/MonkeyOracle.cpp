@@ -443,6 +443,9 @@ std::string MonkeyOracle::afterEvent() {
             }
         }
     }
+    const std::string misplaced = labels_.check();
+    figures_.labelLooks = labels_.looks();
+    if (!misplaced.empty()) failOnce('j', misplaced);
     checkEngineMisuse();
     std::string out;
     out.swap(failure_);
@@ -548,9 +551,9 @@ std::string MonkeyOracle::describeFigures() const {
     char buf[320];
     std::snprintf(buf, sizeof buf,
                   "covered frames %ld (%ld checked still, %ld moved by the auto slide), frames with a dialog "
-                  "%ld, stories opened by a touch %ld, carousel rests %ld",
+                  "%ld, stories opened by a touch %ld, carousel rests %ld, label looks %ld",
                   figures_.coveredFrames, figures_.quietFrames, figures_.slideFrames, figures_.dialogFrames,
-                  figures_.storiesOpened, figures_.carouselRests);
+                  figures_.storiesOpened, figures_.carouselRests, figures_.labelLooks);
     return buf;
 }
 

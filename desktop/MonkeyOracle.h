@@ -70,6 +70,8 @@
 //      the touch ends must show a story named at the touch's begin or its
 //      end (so a tap in the last frame of a slide counts). One touch opens
 //      at most one story page.
+//  (j) After every event, labels stay in place: no shown label reaches
+//      outside its frame or over a picture of its screen (MonkeyLabels.h).
 //  (e) After every event, no engine misuse line (engine::isMisuseLine:
 //      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
 //      since the last event: the app used the engine wrongly. Not one of the
@@ -84,6 +86,7 @@
 
 #include "Config/FileManagement.h"
 #include "InputPlayer.h"
+#include "MonkeyLabels.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -108,9 +111,10 @@ public:
         long dialogFrames = 0;   // frames with a dialog up, checked by (a)
         long storiesOpened = 0;  // story pages opened by a touch, checked by (d)
         long carouselRests = 0;  // event ends with the carousel at rest, checked by (c)
+        long labelLooks = 0;     // event ends with a changed scene, checked by (j)
     };
 
-    // The checks that fail the run, by letter ("abcd", the default); the
+    // The checks that fail the run, by letter ("abcdj", the default); the
     // others still run and count.
     void setChecks(const std::string& letters) { checks_ = letters; }
     // A new app runs: forget the old one's nodes (a failure already found is kept).
@@ -120,7 +124,7 @@ public:
     // Just before a touch is queued: what is under the finger.
     void beforeTouchBegan(const engine::Vec2& p) override;
     void beforeTouchEnded(const engine::Vec2& p) override;
-    // After every event: checks (c) and (e); then the first failure found
+    // After every event: checks (c), (j) and (e); then the first failure found
     // since the last call, "" for none.
     std::string afterEvent();
 
@@ -198,9 +202,10 @@ private:
     std::set<const engine::Node*> pagesBefore_;
 
     Figures figures_;
-    std::string checks_ = "abcd";
+    std::string checks_ = "abcdj";
     std::string failure_;
     std::unique_ptr<engine::LogCapture> log_;  // the console since the last event, for (e)
+    MonkeyLabels labels_;
 };
 
 }  // namespace desktop

@@ -19,6 +19,7 @@
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 
@@ -353,6 +354,90 @@ TEST_F(MonkeyOracleRun, ATapOnTheLastFramesOfAnAutoSlidePasses) {
         std::filesystem::remove_all(writableDir());
         std::filesystem::create_directories(writableDir());
     }
+}
+
+// --- (j) labels stay in place ------------------------------------------------
+
+TEST_F(MonkeyOracleRun, ANameMovedOverItsCoverFails) {
+    play({at(wait(1.5)), at(waitFrames(2)), at(waitFrames(2))}, "j", [&](long i) {
+        if (i != 1) return;
+        std::vector<engine::Node*> names = byText("Lantern Tides");
+        ASSERT_EQ(names.size(), 1u);
+        names[0]->setPositionY(names[0]->getPositionY() + 30);
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
+    EXPECT_EQ(summary().failure.rfind("check (j), labels stay in place: the label \"Lantern Tides\" of the "
+                                      "DisplayAreaLayer at [",
+                                      0),
+              0u)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find("] overlaps the picture img_shadow.png at ["), std::string::npos)
+        << summary().failure;
+}
+
+namespace {
+
+// Ten lines and more of the sample's first description.
+std::string longDescription() {
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += "On the night of the harvest moon, Elena swears to wait for a prince who never comes back. ";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MonkeyOracleRun, ALongDescriptionScrollsInItsBoxAndPassesButNotOverGetIt) {
+    // In its box a long description is clipped above the button; laid out
+    // on the page itself it runs under the button.
+    play({at(wait(1.5)), at(waitFrames(2)), at(waitFrames(2)), at(waitFrames(2))}, "j", [&](long i) {
+        if (i == 1) {
+            AppRecord story = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(201);
+            story["description"] = longDescription();
+            StorageCenter::GetInstance()->setCurrentAppData(story);
+            StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(true);
+            scene()->addChild(IntroduceLayer::createLayer(), 30);
+        } else if (i == 2) {
+            EXPECT_FALSE(summary().failed) << summary().failure;
+            IntroduceLayer* page = findFirst<IntroduceLayer>("IntroduceLayer");
+            ASSERT_NE(page, nullptr);
+            engine::Node* text = byText(longDescription(), page).at(0);
+            ASSERT_GT(text->getContentSize().height, page->getDescriptionBox()->getViewSize().height);
+            const engine::Vec2 p = screentest::worldAnchor(text);
+            text->retain();
+            text->removeFromParent();
+            page->addChild(text, 3);
+            text->setPosition(p);
+            text->release();
+        }
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 3) << monkey_->report();
+    EXPECT_NE(summary().failure.find(" of the IntroduceLayer at ["), std::string::npos) << summary().failure;
+    EXPECT_NE(summary().failure.find("] overlaps the picture getit_btn.png at ["), std::string::npos)
+        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, ALabelPastTheEdgeOfWhatItsScreenDrawsFails) {
+    std::vector<std::function<MonkeyEvent()>> events = {
+        at(wait(1.5)), [&] { return tapAt(centre(cover("moonvows_cover.png"))); }, at(wait(0.5)),
+        at(waitFrames(2))};
+    play(events, "j", [&](long i) {
+        if (i != 3) return;
+        engine::Node* name = byText("Moonlit Vows", findFirst<IntroduceLayer>("IntroduceLayer")).at(0);
+        name->setPositionX(name->getPositionX() + 400);
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 4) << monkey_->report();
+    EXPECT_EQ(
+        summary().failure.rfind(
+            "check (j), labels stay in place: the label \"Moonlit Vows\" of the IntroduceLayer at [", 0),
+        0u)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find("] reaches outside its frame [0.0, 0.0, 750.0, 1334.0]"),
+              std::string::npos)
+        << summary().failure;
 }
 
 // --- (e) no engine misuse ----------------------------------------------------

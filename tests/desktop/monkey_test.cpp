@@ -136,7 +136,7 @@ protected:
 TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
     std::string firstReport;
     {
-        Monkey first(settings(2000, 1, "abcd"));
+        Monkey first(settings(2000, 1, "abcdj"));
         ASSERT_TRUE(first.run());
         const Monkey::Summary& s = first.summary();
         EXPECT_FALSE(s.failed) << first.report();
@@ -154,12 +154,13 @@ TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
         EXPECT_GT(f.dialogFrames, 0) << first.report();
         EXPECT_GT(f.storiesOpened, 40) << first.report();
         EXPECT_GT(f.carouselRests, 1000) << first.report();
+        EXPECT_GT(f.labelLooks, 1000) << first.report();
         firstReport = first.report();
     }
     // Everything again from a fresh install: the same run, event for event.
     std::filesystem::remove_all(writableDir());
     std::filesystem::create_directories(writableDir());
-    Monkey second(settings(2000, 1, "abcd"));
+    Monkey second(settings(2000, 1, "abcdj"));
     ASSERT_TRUE(second.run());
     EXPECT_EQ(firstReport, second.report());
 }
