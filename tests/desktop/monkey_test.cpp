@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CataloguePacks.h"
 #include "Monkey.h"
 #include "OfflineNetwork.h"
 #include "Options.h"
@@ -163,6 +164,32 @@ TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
     Monkey second(settings(2000, 1, "abcdj"));
     ASSERT_TRUE(second.run());
     EXPECT_EQ(firstReport, second.report());
+}
+
+// A walk over catalogues: each stretch of events runs on its pack, launched
+// afresh, with the node bounds of its own fresh home.
+TEST_F(MonkeyRun, WalksItsCataloguesInTurn) {
+    desktop::CataloguePacks packs;
+    std::string error;
+    ASSERT_TRUE(packs.make("mixed", STORYHUB_ASSETS_DIR, error)) << error;
+    Monkey::Settings s = settings(250, 3, "abcdj");
+    s.catalogues = {packs.folders()[1], packs.folders()[4]};  // 2 and 300 stories
+    s.catalogueNames = {"2", "300"};
+    s.eventsPerCatalogue = 100;
+    Monkey monkey(s);
+    std::vector<size_t> grid;
+    monkey.setExtraCheck([&](long) {
+        grid.push_back(FileManagement::GetInstance()->getDisplayAreaPicSource().size());
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_FALSE(monkey.summary().failed) << monkey.report();
+    ASSERT_EQ(grid.size(), 250u);
+    for (size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(grid[i], (i / 100) % 2 ? 300u : 2u) << "event " << i + 1;
+    EXPECT_EQ(monkey.summary().catalogueEvents, (std::map<std::string, long>{{"2", 150}, {"300", 100}}));
+    EXPECT_NE(monkey.report().find("\n  catalogues: 2 150, 300 100\n"), std::string::npos) << monkey.report();
+    // The 300 stories' fresh home is the largest: its bound is the one reported.
+    EXPECT_GT(monkey.summary().homeNodes, 900u);
 }
 
 TEST_F(MonkeyRun, PlaysTheStreamOfItsSeed) {
