@@ -185,7 +185,8 @@ TEST_F(MonkeyRun, WalksItsCataloguesInTurn) {
     ASSERT_TRUE(monkey.run());
     EXPECT_FALSE(monkey.summary().failed) << monkey.report();
     ASSERT_EQ(grid.size(), 250u);
-    for (size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(grid[i], (i / 100) % 2 ? 300u : 2u) << "event " << i + 1;
+    for (size_t i = 0; i < grid.size(); ++i)
+        EXPECT_EQ(grid[i], (i / 100) % 2 ? 300u : 2u) << "event " << i + 1;
     EXPECT_EQ(monkey.summary().catalogueEvents, (std::map<std::string, long>{{"2", 150}, {"300", 100}}));
     EXPECT_NE(monkey.report().find("\n  catalogues: 2 150, 300 100\n"), std::string::npos) << monkey.report();
     // The 300 stories' fresh home is the largest: its bound is the one reported.
