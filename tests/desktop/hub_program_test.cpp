@@ -32,9 +32,21 @@ TEST(HubProgram, HelpAndBadCommandLines) {
     EXPECT_NE(help.out.find("--window WxH"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--java-prop NAME=VALUE"), std::string::npos);
 
-    Result bad = runHub(dir, {"--window", "12"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "hub: --window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '12'\n");
+    // Usage errors: status 2, the reason and where to look, nothing run.
+    const std::pair<std::vector<std::string>, std::string> usage[] = {
+        {{"--window", "12"}, "hub: --window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '12'\n"},
+        {{"--no-render", "--bogus"}, "hub: unrecognized option '--bogus'\n"},
+        {{"--no-render", "--", "--headless"}, "hub: extra operand '--headless'\n"},
+        {{"check", "--bogus"}, "hub check: unrecognized option '--bogus'\n"},
+        {{"check", "pack"}, "hub check: extra operand 'pack'\n"},
+    };
+    for (const auto& c : usage) {
+        const Result bad = runHub(dir, c.first);
+        EXPECT_EQ(bad.status, 2) << c.second;
+        const std::string program = c.first[0] == "check" ? "hub check" : "hub";
+        EXPECT_EQ(bad.err, c.second + "Try '" + program + " --help' for more information.\n");
+        EXPECT_EQ(bad.out, "");
+    }
 
     Result noAssets = runHub(dir, {"--no-render", "--assets", dir.file("missing")});
     EXPECT_EQ(noAssets.status, 1);
@@ -181,13 +193,8 @@ TEST(HubProgram, AJvmThatCannotStartStopsTheStartWithItsTwoLines) {
     EXPECT_EQ(window.err.find("HUB: no window"), std::string::npos) << window.err;
 }
 
-TEST(HubProgram, CheckUsageErrorsGoToStderr) {
+TEST(HubProgram, CheckTakesARelativeAssetsFolder) {
     TempDir dir;
-    Result r = runHub(dir, {"check", "--bogus"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("hub check: unknown argument --bogus\n", 0), 0u) << r.err;
-
     std::filesystem::create_directories(dir.file("pack"));
     Result relative = runHub(dir, {"check", "--assets", "pack"});
     EXPECT_EQ(relative.status, 1) << relative.err;
