@@ -100,6 +100,42 @@ TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
         EXPECT_NE(check.find("--" + option.name), std::string::npos) << option.name << " in " << check;
 }
 
+// The lines of the section's indented block after the line `after`, unindented.
+std::vector<std::string> indentedBlock(const std::vector<std::string>& lines, const std::string& after) {
+    std::vector<std::string> block;
+    bool seen = false;
+    for (const std::string& line : lines) {
+        if (!seen) {
+            seen = line == after;
+            continue;
+        }
+        if (line.rfind("    ", 0) == 0)
+            block.push_back(line.substr(4));
+        else if (!block.empty())
+            break;
+    }
+    EXPECT_FALSE(block.empty()) << "no indented block after " << after;
+    return block;
+}
+
+// The scenario scripts' example plays to its end and leaves what it says:
+// the story page's picture and scene.
+TEST(HubDocs, TheExampleScriptRunsAsWritten) {
+    const std::vector<std::string> script = indentedBlock(section("### Scenario scripts"), "Example:");
+    TempDir dir;
+    std::string text;
+    for (const std::string& line : script) text += line + "\n";
+    dir.writeText("example.txt", text);
+    const HubProcess run = HubProcess::run(
+        dir.path(),
+        {"--headless", "--window", "216x384", "--writable", dir.file("w"), "--script", "example.txt"}, 120,
+        STORYHUB_HUB_BINARY);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(dir.file("story-page.png")).rfind("\x89PNG", 0), 0u);
+    EXPECT_NE(readFile(dir.file("story-page.json")).find("\"class\": \"IntroduceLayer\""), std::string::npos);
+}
+
 // The command of the monkey's section, run as written, prints the summary
 // the section shows (but for its real time).
 TEST(HubDocs, TheMonkeyExamplePrintsWhatTheReadmeShows) {
