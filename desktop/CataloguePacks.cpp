@@ -7,6 +7,7 @@
 
 #include "GeneratedCatalogue.h"
 #include "HostSession.h"
+#include "Options.h"
 
 namespace desktop {
 
@@ -50,33 +51,30 @@ bool CataloguePacks::make(const std::string& option, const std::string& basePack
 }
 
 int runCatalogueCommand(const std::vector<std::string>& args, const std::string& defaultBase) {
-    std::vector<std::string> words;
-    std::string base = defaultBase;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--assets" && i + 1 < args.size()) {
-            base = args[++i];
-        } else if (args[i].rfind("--assets=", 0) == 0) {
-            base = args[i].substr(9);
-        } else if (args[i] == "-h" || args[i] == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            words.push_back(args[i]);
-        }
-    }
-    if (words.size() != 2 || !generatedCatalogue::isKind(words[0])) {
-        std::fputs(words.size() == 2 ? ("hub: no catalogue kind '" + words[0] + "'\n").c_str() : "", stderr);
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    CatalogueOptions o;
     std::string error;
-    if (!generatedCatalogue::writePack(words[0], absoluteToCurrentFolder(base),
-                                       absoluteToCurrentFolder(words[1]), error)) {
-        std::fprintf(stderr, "hub: %s\n", error.c_str());
+    if (!parseCatalogueOptions(args, o, error)) {
+        std::fputs(cli::usageError("hub catalogue", error).c_str(), stderr);
+        return cli::kUsageStatus;
+    }
+    if (o.help) {
+        std::fputs(catalogueUsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!generatedCatalogue::isKind(o.kind)) {
+        std::fputs(cli::usageError("hub catalogue", "no catalogue kind '" + o.kind +
+                                                        "' (a story count from 1 to 999, long or scripts)")
+                       .c_str(),
+                   stderr);
+        return cli::kUsageStatus;
+    }
+    const std::string base = o.assets.empty() ? defaultBase : absoluteToCurrentFolder(o.assets);
+    if (!generatedCatalogue::writePack(o.kind, base, absoluteToCurrentFolder(o.folder), error)) {
+        std::fprintf(stderr, "hub catalogue: %s\n", error.c_str());
         return 1;
     }
-    std::printf("hub: wrote the catalogue '%s' (%zu stories) to %s\n", words[0].c_str(),
-                generatedCatalogue::stories(words[0]).size(), words[1].c_str());
+    std::printf("hub: wrote the catalogue '%s' (%zu stories) to %s\n", o.kind.c_str(),
+                generatedCatalogue::stories(o.kind).size(), o.folder.c_str());
     return 0;
 }
 

@@ -33,9 +33,9 @@ private:
     std::vector<std::string> kinds_;
 };
 
-// `hub catalogue KIND FOLDER [--assets BASE]`: writes one pack to look at or
+// `hub catalogue [--assets BASE] KIND FOLDER`: writes one pack to look at or
 // check. Returns 0 when it was written, 1 when it could not be, 2 on a
-// usage error (printed on err with the usage line).
+// usage error (printed on stderr as every verb prints it).
 int runCatalogueCommand(const std::vector<std::string>& args, const std::string& defaultBase);
 
 }  // namespace desktop

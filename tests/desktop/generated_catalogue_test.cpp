@@ -158,9 +158,10 @@ TEST(GeneratedCatalogueProgram, HubWritesOneAndRunsOnOne) {
 
     HubProcess usage = HubProcess::run(dir.path(), {"catalogue", "lots", "other"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("hub: no catalogue kind 'lots'\nusage: hub catalogue KIND FOLDER"),
-              std::string::npos)
-        << usage.err;
+    EXPECT_EQ(usage.err,
+              "hub catalogue: no catalogue kind 'lots' (a story count from 1 to 999, long or scripts)\n"
+              "Try 'hub catalogue --help' for more information.\n");
+    EXPECT_EQ(HubProcess::run(dir.path(), {"catalogue", "48"}).status, 2);
     HubProcess again = HubProcess::run(dir.path(), {"catalogue", "48", "pack"});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("holds a pack already"), std::string::npos) << again.err;
