@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "engine/JsonText.h"
@@ -188,23 +189,39 @@ bool linkEntries(const fs::path& from, const fs::path& to, const std::vector<std
 }
 
 // The base pack's stories' picture names ("moonvows" for moonvows_cover.png),
-// sorted, each with its picture of every kind in both layouts.
+// each with its picture of every kind in both layouts: in the order its
+// content file names them, then any others sorted.
 std::vector<std::string> pictureStems(const fs::path& base) {
-    std::vector<std::string> stems;
     const fs::path ui = base / "kiv/res/common/ui";
     const fs::path pad = base / "kiv/res/common/ui_pad";
+    std::vector<std::string> found;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(ui, ec)) {
         const std::string name = e.path().filename().string();
-        if (!endsWith(name, "_cover.png")) continue;
-        const std::string stem = name.substr(0, name.size() - 10);
-        bool complete = true;
-        for (const char* kind : {"_feature.png", "_intro.png", "_icon.png"})
-            complete = complete && fs::exists(ui / (stem + kind)) && fs::exists(pad / (stem + kind));
-        if (complete) stems.push_back(stem);
+        if (endsWith(name, "_cover.png")) found.push_back(name.substr(0, name.size() - 10));
     }
-    std::sort(stems.begin(), stems.end());
-    return stems;
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> stems;
+    std::ifstream content(base / "kiv/Source.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(content)), std::istreambuf_iterator<char>());
+    for (size_t at = text.find("_cover.png\""); at != std::string::npos;
+         at = text.find("_cover.png\"", at + 1)) {
+        const size_t open = text.rfind('"', at);
+        const std::string stem = text.substr(open + 1, at - open - 1);
+        if (std::binary_search(found.begin(), found.end(), stem) &&
+            std::find(stems.begin(), stems.end(), stem) == stems.end())
+            stems.push_back(stem);
+    }
+    for (const std::string& stem : found)
+        if (std::find(stems.begin(), stems.end(), stem) == stems.end()) stems.push_back(stem);
+    std::vector<std::string> complete;
+    for (const std::string& stem : stems) {
+        bool all = true;
+        for (const char* kind : {"_feature.png", "_intro.png", "_icon.png"})
+            all = all && fs::exists(ui / (stem + kind)) && fs::exists(pad / (stem + kind));
+        if (all) complete.push_back(stem);
+    }
+    return complete;
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 // pictures, sounds and fonts reached through symbolic links (nothing large is
 // copied). Story k is coded "story" plus three digits ("story007"): its
 // pictures are "story007_cover.png" and so on, links to the pictures of the
-// base pack's stories taken in turn, so every story has its own file names
-// (a script can aim at `@story007_cover.png`).
+// base pack's stories taken in turn, in the order of its content file, so
+// every story has its own file names (a script can aim at
+// `@story007_cover.png`).
 #pragma once
 
 #include <string>
