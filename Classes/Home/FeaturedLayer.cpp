@@ -260,7 +260,9 @@ void FeaturedLayer::correctPicPostion(float /*dt*/) {
 
 void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
     // After a wrap the copy on screen is swapped for its identical real page.
-    if (scrollView && pageCount > 0) {
+    // A finger dragging the carousel holds it off the copy's place, where the
+    // swap would be seen; its touch end settles the carousel instead.
+    if (scrollView && pageCount > 0 && !scrollView->isDragging()) {
         if (currentPage == pageCount - 3) {
             scrollView->setContentOffset(engine::Vec2(static_cast<float>(-(pageCount - 3) * pagePitch), 0),
                                          false);
@@ -377,8 +379,9 @@ void FeaturedLayer::restOnWholePage() {
     if (!scrollView || pageCount == 0 || scrollView->isAnimatingOffset() || scrollView->isDragging()) {
         return;
     }
+    // A fling left by the finger would carry it off even from its page.
     const float target = static_cast<float>(-currentPage * pagePitch);
-    if (scrollView->getContentOffset().x != target) {
+    if (scrollView->getContentOffset().x != target || scrollView->isScrolling()) {
         scrollView->setContentOffsetInDuration(engine::Vec2(target, 0), 0.3f);
     }
 }

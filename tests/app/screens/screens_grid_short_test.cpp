@@ -4,6 +4,8 @@
 // margins, and the carousel's touch band follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -114,3 +116,48 @@ TEST_F(CatalogueFixture, TheSamplePackIsNotPadded) {
     EXPECT_EQ(grid()->getRestPadding(), 0);
     EXPECT_EQ(grid()->getTopOffset(), -852);
 }
+
+namespace {
+
+class ShortCarousel : public CatalogueFixture, public ::testing::WithParamInterface<ShortCase> {};
+
+}  // namespace
+
+// A finger that drags the carousel across the end of an auto slide (with
+// one or two stories every slide, or every other, ends on the first page,
+// swapped in for its copy): the carousel is not moved under the finger, and
+// once it lets go it comes to rest on a page, not where the fling takes it.
+TEST_P(ShortCarousel, ADragAcrossTheEndOfASlideRestsOnAPage) {
+    const ShortCase& c = GetParam();
+    useCatalogueKind(c.kind);
+    answerLayout(c.layout);
+    ASSERT_NE(launchGrid(c.layout.window), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "slide " << round + 1);
+        for (int i = 0; i < 600 && !carousel()->isSliding(); ++i) frames(1);
+        ASSERT_TRUE(carousel()->isSliding());
+        const engine::Vec2 from = inCarousel(winSize().width * 0.5f);
+        press(from);
+        float jump = 0, last = carouselOffset();
+        for (int k = 1; k <= 60; ++k) {
+            move(from + engine::Vec2(-0.25f * k, 0));
+            if (carousel()->getScrollView()->isDragging() &&
+                !carousel()->getScrollView()->isAnimatingOffset())
+                jump = std::max(jump, std::fabs(carouselOffset() - last));
+            last = carouselOffset();
+        }
+        release(from + engine::Vec2(-15, 0));
+        EXPECT_FALSE(carousel()->isSliding());
+        // A quarter of a point a frame, and the 8 points a drag takes up at once when it starts.
+        EXPECT_LE(jump, 8.01f);
+        step(1.5);
+        EXPECT_NEAR(carouselOffset(), -carousel()->getCurrentPage() * carousel()->getPagePitch(), 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, ShortCarousel,
+                         ::testing::Values(ShortCase{"1", screentest::kPhone, kPhoneTop},
+                                           ShortCase{"2", screentest::kTablet, kTabletTop}),
+                         [](const ::testing::TestParamInfo<ShortCase>& info) {
+                             return std::string("stories") + info.param.kind + "_" + info.param.layout.name;
+                         });
