@@ -12,8 +12,8 @@
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -178,7 +178,7 @@ void FeaturedLayer::setFeatureHuaDongXukeTure() {
 
 void FeaturedLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+        scrollView->setTouchEnabled(touchWanted && !ScreenStack::isHomeCovered());
     }
 }
 
@@ -278,7 +278,7 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return false;
     }
     StorageCenter* storage = StorageCenter::GetInstance();

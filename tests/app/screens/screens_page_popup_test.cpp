@@ -171,10 +171,10 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     const bool fromSideMenu = type == "contact_us";
     const bool fromPage = type == "like_popup";
     const bool fromHome = !fromSideMenu && !fromPage;
-    if (fromHome) storage->setPopupInHomeStatus(100);
-    if (fromSideMenu) storage->setSidePullBntStatus(true);
-    if (fromPage) storage->setIntroduceLayerPopupStatus(true);
-    PopupLayer* popup = raise(c.type, home);
+    const DialogSlot::Opener opener = fromSideMenu ? DialogSlot::Opener::kSideMenu
+                                      : fromPage   ? DialogSlot::Opener::kStoryPage
+                                                   : DialogSlot::Opener::kHome;
+    PopupLayer* popup = DialogSlot::raise(home, c.type, opener);
     ASSERT_NE(popup, nullptr);
     storage->setPopupInHomeStatus(100);
     storage->setSidePullBntStatus(true);
@@ -211,7 +211,11 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     EXPECT_EQ(storage->getSidePullBntStatus(), !fromSideMenu);
     EXPECT_EQ(storage->getIntroduceLayerPopupStatus(), !fromPage);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"popup-open.mp3", "click.mp3", "popup-close.mp3"}));
-    // Closed means gone: nothing of it stays on its parent.
+    // Closed means gone: emptied at once, and nothing of it stays on its
+    // parent once a quick second tap can no longer land on it.
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups().front()->getChildrenCount(), 0u);
+    step(0.25);
     EXPECT_TRUE(popups().empty());
     EXPECT_EQ(home->getChildrenCount(), children);
 }
