@@ -302,6 +302,9 @@ TEST_F(HomePrompts, ExitPromptFromTheBackKey) {
         EXPECT_EQ(popups().size(), 1u);
         step(0.3);
         tapNode(popup->getNoItem());
+        // Emptied at once; off the scene once a quick second tap is past.
+        EXPECT_EQ(popup->getChildrenCount(), 0u);
+        step(0.25);
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(home->getChildrenCount(), children);
         EXPECT_EQ(StorageCenter::GetInstance()->getPopupInHomeStatus(), 0);
@@ -357,9 +360,10 @@ TEST_F(HomePrompts, SecondRatePromptFromTheSideMenuReportsNothing) {
         const size_t before = callsOf("openRateURl").size();
         tapNode(answerYes ? popup->getYesItem() : popup->getNoItem());
         EXPECT_EQ(callsOf("openRateURl").size(), before + (answerYes ? 1 : 0));
-        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(popup->getChildrenCount(), 0u);
         EXPECT_FALSE(StorageCenter::GetInstance()->getSidePullBntStatus());
         step(0.3);
+        EXPECT_TRUE(popups().empty());
     }
     EXPECT_TRUE(callsOf("rate_us_popup2_yes").empty());
     EXPECT_TRUE(callsOf("rate_us_popup2_no").empty());
@@ -387,5 +391,7 @@ TEST_F(HomePrompts, LikePromptOnAPageFromTheGrid) {
     tapNode(popup->getYesItem());
     EXPECT_EQ(StorageCenter::GetInstance()->getNotiStatus(), 100);
     EXPECT_EQ(callsOf("push_notification_popup_allow").size(), 1u);
+    EXPECT_EQ(popup->getChildrenCount(), 0u);
+    step(0.25);
     EXPECT_TRUE(popups().empty());
 }
