@@ -36,7 +36,8 @@ void ScreenStack::enter(engine::Node* screen, Kind kind) {
 
 void ScreenStack::leave(engine::Node* screen) {
     std::vector<Entry>& entries = stack();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [screen](const Entry& e) { return e.screen == screen; }),
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [screen](const Entry& e) { return e.screen == screen; }),
                   entries.end());
 }
 
@@ -109,7 +110,8 @@ bool ScreenStack::empty() { return stack().empty(); }
 
 const std::vector<ScreenStack::Entry>& ScreenStack::entries() { return stack(); }
 
-void ScreenStack::openWhenClear(engine::Node* owner, const std::string& key, const std::function<void()>& open) {
+void ScreenStack::openWhenClear(engine::Node* owner, const std::string& key,
+                                const std::function<void()>& open) {
     if (empty()) {
         open();
         return;

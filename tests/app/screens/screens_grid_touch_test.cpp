@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false},
         CoverCase{"side menu", [](engine::Scene*, Main* home) { home->navBntCallback(nullptr); }, false},
-        CoverCase{"story page", [](engine::Scene* s, Main*) { s->addChild(IntroduceLayer::createLayer(), 30); },
-                  false},
+        CoverCase{"story page",
+                  [](engine::Scene* s, Main*) { s->addChild(IntroduceLayer::createLayer(), 30); }, false},
         CoverCase{"web view", [](engine::Scene* s, Main*) { s->addChild(VorlWebViewLayer::create(), 199); },
                   false}));
 

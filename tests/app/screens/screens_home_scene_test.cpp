@@ -608,14 +608,13 @@ TEST_P(HomeBackCovered, BackKeyDoesNothingHere) {
     EXPECT_EQ(byClass("PopupLayer").size(), prompts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Covered, HomeBackCovered,
-                         ::testing::Values(CoveredCase{"StoryPage", HomeBackCovered::Cover::kStoryPage},
-                                           CoveredCase{"Prompt", HomeBackCovered::Cover::kPrompt},
-                                           CoveredCase{"SideMenuPrompt", HomeBackCovered::Cover::kSideMenuPrompt},
-                                           CoveredCase{"WebPage", HomeBackCovered::Cover::kWebPage}),
-                         [](const ::testing::TestParamInfo<CoveredCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Covered, HomeBackCovered,
+    ::testing::Values(CoveredCase{"StoryPage", HomeBackCovered::Cover::kStoryPage},
+                      CoveredCase{"Prompt", HomeBackCovered::Cover::kPrompt},
+                      CoveredCase{"SideMenuPrompt", HomeBackCovered::Cover::kSideMenuPrompt},
+                      CoveredCase{"WebPage", HomeBackCovered::Cover::kWebPage}),
+    [](const ::testing::TestParamInfo<CoveredCase>& info) { return std::string(info.param.name); });
 
 // Only the back key closes or exits: other keys are logged and nothing else.
 TEST_F(HomeScene, OtherKeysAreOnlyLogged) {

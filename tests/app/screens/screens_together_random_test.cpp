@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Dialogs/PopupLayer.h"
-#include "Dialogs/SharePopupLayer.h"
 #include "Dialogs/ScreenStack.h"
+#include "Dialogs/SharePopupLayer.h"
 #include "app/support/GridFixture.h"
 #include "engine/Menu.h"
 
