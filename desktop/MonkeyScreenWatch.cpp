@@ -131,8 +131,10 @@ std::vector<MonkeyScreenWatch::Screen> MonkeyScreenWatch::scan() {
                 s.name = "the side menu";
                 s.openPlace = engine::Vec2(menuOpenX_, 0);
                 const engine::Vec2 d = motion(s);
-                s.opening = d.x > kSame;
-                s.leaving = !s.opening && (d.x < -kSame || (wasLeaving(s) && std::fabs(d.x) <= kSame));
+                // Moving right with its panel on the window: off it, nobody sees it open.
+                s.opening = d.x > kSame && s.place.x + W > kAtPlace;
+                // Leaving from its first move left until it opens again.
+                s.leaving = !s.opening && (d.x < -kSame || wasLeaving(s));
                 out.push_back(s);
                 walk(n);
             } else if (dynamic_cast<const VorlWebViewLayer*>(n)) {

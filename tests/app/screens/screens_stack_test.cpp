@@ -12,6 +12,7 @@
 #include "Debug/DebugLayer.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Dialogs/VorlWebViewLayer.h"
@@ -27,8 +28,11 @@ using screentest::kStatusBar;
 using screentest::kTablet;
 using screentest::Layout;
 
-class Stack : public gridtest::GridFixture, public ::testing::WithParamInterface<Layout> {
+// The fixture of the scenario tests; the layout comes from the test's parameter.
+class StackFixture : public gridtest::GridFixture {
 protected:
+    virtual const Layout& layout() const = 0;
+
     void SetUp() override {
         GridFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -45,8 +49,8 @@ protected:
 
     // The home in the test's layout; `settle` seconds later.
     void launchIn(double settle) {
-        answerLayout(GetParam());
-        ASSERT_NE(launchGrid(GetParam().window), nullptr);
+        answerLayout(layout());
+        ASSERT_NE(launchGrid(layout().window), nullptr);
         home_ = findFirst<Main>("Main");
         ASSERT_NE(home_, nullptr);
         step(settle);
@@ -116,10 +120,15 @@ protected:
         EXPECT_FALSE(s->getIntroduceLayerPopupStatus());
     }
 
+    Main* home_ = nullptr;
+};
+
+class Stack : public StackFixture, public ::testing::WithParamInterface<Layout> {
+protected:
+    const Layout& layout() const override { return GetParam(); }
+
     void promptOwedAtLaunchWaitsFor(const std::function<void()>& open, const char* what);
     void copiedNoticeGoesWithItsPage(bool backKey);
-
-    Main* home_ = nullptr;
 };
 
 // --- the side menu sliding shut ---------------------------------------------
@@ -407,3 +416,168 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Stack, ::testing::Values(kPhone, kTablet, kSta
                          screentest::layoutName);
 
 }  // namespace
+
+// --- the back key against every stack of screens ------------------------------
+
+namespace {
+
+using Kind = ScreenStack::Kind;
+
+enum class Build {
+    kStoryPage,
+    kSideMenu,
+    kExitPrompt,
+    kPrivacyPage,
+    kDebugOverlay,
+    kPageAndLikePrompt,
+    kPageAndShareSheet,
+    kMenuAndRatePrompt,
+    kMenuAndContactPrompt,
+    kClosingMenuAndPrivacyPage,
+};
+
+struct BackCase {
+    const char* name;
+    Build build;
+    std::vector<Kind> before;  // the register, bottom first
+    std::vector<Kind> after;   // 0.5 s after the back key
+};
+std::ostream& operator<<(std::ostream& os, const BackCase& c) { return os << c.name; }
+
+class BackKeyStacks : public StackFixture,
+                      public ::testing::WithParamInterface<std::tuple<Layout, BackCase>> {
+protected:
+    const Layout& layout() const override { return std::get<0>(GetParam()); }
+
+    void build(Build b) {
+        switch (b) {
+            case Build::kStoryPage:
+                ASSERT_NE(openFirstStory(), nullptr);
+                break;
+            case Build::kSideMenu:
+                openSideMenu();
+                break;
+            case Build::kExitPrompt:
+                key(engine::KeyCode::BACK);
+                step(0.3);
+                break;
+            case Build::kPrivacyPage:
+                openSideMenu();
+                tapNode(menu()->getProvicyPolicyItem());
+                step(0.6);
+                break;
+            case Build::kDebugOverlay:
+                tapNode(shownItem("story_debug.png"));
+                step(0.3);
+                break;
+            case Build::kPageAndLikePrompt: {
+                IntroduceLayer* page = openFirstStory();
+                ASSERT_NE(page, nullptr);
+                tapNode(page->getLikeItem());
+                step(1.0);
+                break;
+            }
+            case Build::kPageAndShareSheet: {
+                IntroduceLayer* page = openFirstStory();
+                ASSERT_NE(page, nullptr);
+                tapNode(page->getShareItem());
+                step(0.3);
+                break;
+            }
+            case Build::kMenuAndRatePrompt:
+                openSideMenu();
+                tapNode(menu()->getRateUsItem());
+                step(0.3);
+                break;
+            case Build::kMenuAndContactPrompt:
+                openSideMenu();
+                tapNode(menu()->getContactUsItem());
+                step(0.3);
+                break;
+            case Build::kClosingMenuAndPrivacyPage:
+                openSideMenu();
+                tapNode(menu()->getProvicyPolicyItem());
+                frames(2);
+                break;
+        }
+    }
+    static std::vector<Kind> kinds() {
+        std::vector<Kind> out;
+        for (const ScreenStack::Entry& e : ScreenStack::entries()) out.push_back(e.kind);
+        return out;
+    }
+    static std::string names(const std::vector<Kind>& kinds) {
+        std::string out;
+        for (Kind k : kinds) out += std::string(out.empty() ? "" : ", ") + ScreenStack::kindName(k);
+        return "[" + out + "]";
+    }
+};
+
+}  // namespace
+
+// The topmost screen takes the key (a page or a menu closes, a share sheet
+// goes down, a prompt, the privacy page and the overlay take none); every
+// screen under it stays as it was.
+TEST_P(BackKeyStacks, TheBackKeyChangesOnlyTheTopmostScreen) {
+    const BackCase& c = std::get<1>(GetParam());
+    launchIn(1.2);
+    build(c.build);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(names(kinds()), names(c.before));
+    std::vector<engine::Vec2> places;
+    for (const ScreenStack::Entry& e : ScreenStack::entries()) places.push_back(e.screen->getPosition());
+    const ScreenStack::Entry below = ScreenStack::entries().front();
+    const bool belowWasGoing = below.state == ScreenStack::State::kGoing;
+    below.screen->retain();
+
+    key(engine::KeyCode::BACK);
+    if (c.before.size() == 2 && !belowWasGoing) {
+        // The screen under the top neither moves nor goes, even for a frame.
+        for (int i = 0; i < 30; ++i) {
+            frames(1);
+            ASSERT_TRUE(ScreenStack::contains(below.screen)) << "frame " << i;
+            ASSERT_NE(ScreenStack::stateOf(below.screen), ScreenStack::State::kGoing) << "frame " << i;
+            ASSERT_EQ(below.screen->getPosition(), places.front()) << "frame " << i;
+        }
+    } else {
+        step(0.5);
+    }
+    below.screen->release();
+    EXPECT_EQ(names(kinds()), names(c.after));
+    // Nothing else came up: no exit prompt over a covered home.
+    EXPECT_EQ(logs().count("====KeyCode1111"), c.build == Build::kExitPrompt ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, BackKeyStacks,
+    ::testing::Combine(
+        ::testing::Values(kPhone, kTablet),
+        ::testing::Values(
+            BackCase{"StoryPage", Build::kStoryPage, {Kind::kStoryPage}, {}},
+            BackCase{"SideMenu", Build::kSideMenu, {Kind::kSideMenu}, {}},
+            BackCase{"ExitPrompt", Build::kExitPrompt, {Kind::kPrompt}, {Kind::kPrompt}},
+            BackCase{"PrivacyPage", Build::kPrivacyPage, {Kind::kWebPage}, {Kind::kWebPage}},
+            BackCase{"DebugOverlay", Build::kDebugOverlay, {Kind::kDebugOverlay}, {Kind::kDebugOverlay}},
+            BackCase{"PageAndLikePrompt",
+                     Build::kPageAndLikePrompt,
+                     {Kind::kStoryPage, Kind::kPrompt},
+                     {Kind::kStoryPage, Kind::kPrompt}},
+            BackCase{"PageAndShareSheet",
+                     Build::kPageAndShareSheet,
+                     {Kind::kStoryPage, Kind::kShareSheet},
+                     {Kind::kStoryPage}},
+            BackCase{"MenuAndRatePrompt",
+                     Build::kMenuAndRatePrompt,
+                     {Kind::kSideMenu, Kind::kPrompt},
+                     {Kind::kSideMenu, Kind::kPrompt}},
+            BackCase{"MenuAndContactPrompt",
+                     Build::kMenuAndContactPrompt,
+                     {Kind::kSideMenu, Kind::kPrompt},
+                     {Kind::kSideMenu, Kind::kPrompt}},
+            BackCase{"ClosingMenuAndPrivacyPage",
+                     Build::kClosingMenuAndPrivacyPage,
+                     {Kind::kSideMenu, Kind::kWebPage},
+                     {Kind::kWebPage}})),
+    [](const ::testing::TestParamInfo<std::tuple<Layout, BackCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
