@@ -78,6 +78,7 @@ bool dimmerShown(const engine::Sprite* dimmer, const engine::Size& win) {
 
 void MonkeyScreenWatch::reset() {
     lastFrame_ = -1;
+    classes_.clear();
     tracks_.clear();
     last_.clear();
     dimmedAlone_ = -1;
@@ -88,6 +89,34 @@ void MonkeyScreenWatch::reset() {
     control_.clear();
     changes_[0].clear();
     changes_[1].clear();
+}
+
+MonkeyScreenWatch::Class MonkeyScreenWatch::classOf(const engine::Node* n) {
+    const auto known = classes_.find(n);
+    if (known != classes_.end() && known->second.first == n->getSerial()) return known->second.second;
+    Class cls = Class::kNone;
+    if (!dynamic_cast<const engine::Layer*>(n))
+        cls = Class::kNone;
+    else if (dynamic_cast<const DisplayAreaLayer*>(n))
+        cls = Class::kGrid;
+    else if (dynamic_cast<const IntroduceLayer*>(n))
+        cls = Class::kPage;
+    else if (dynamic_cast<const SidePulllLayer*>(n))
+        cls = Class::kMenu;
+    else if (dynamic_cast<const VorlWebViewLayer*>(n))
+        cls = Class::kWeb;
+    else if (dynamic_cast<const PopupLayer*>(n))
+        cls = Class::kPrompt;
+    else if (dynamic_cast<const SharePopupLayer*>(n))
+        cls = Class::kSheet;
+    else if (dynamic_cast<const DebugLayer*>(n))
+        cls = Class::kOverlay;
+    else
+        cls = Class::kLayer;
+    // Nodes come and go: start afresh now and then rather than grow.
+    if (classes_.size() > 4096) classes_.clear();
+    classes_[n] = {n->getSerial(), cls};
+    return cls;
 }
 
 std::vector<MonkeyScreenWatch::Screen> MonkeyScreenWatch::scan() {
@@ -112,62 +141,78 @@ std::vector<MonkeyScreenWatch::Screen> MonkeyScreenWatch::scan() {
     // Layers only, in draw order, and not into the grid (its sprites hold no screen).
     std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
         for (engine::Node* n : node->getChildren()) {
-            if (!dynamic_cast<engine::Layer*>(n) || dynamic_cast<DisplayAreaLayer*>(n)) continue;
+            const Class cls = classOf(n);
+            if (cls == Class::kNone || cls == Class::kGrid) continue;
             Screen s;
             s.serial = n->getSerial();
             s.place = n->getPosition();
-            if (const auto* page = dynamic_cast<const IntroduceLayer*>(n)) {
-                if (page->getChildrenCount() == 0 || !page->isShown()) continue;
-                s.kind = Kind::kPage;
-                s.name = storyName(page);
-                s.openPlace = engine::Vec2(0, 0);
-                const engine::Vec2 d = motion(s);
-                s.leaving = wasLeaving(s) || d.x > kSame;
-                s.opening = d.x < -kSame;
-                out.push_back(s);
-                walk(n);
-            } else if (dynamic_cast<const SidePulllLayer*>(n)) {
-                s.kind = Kind::kMenu;
-                s.name = "the side menu";
-                s.openPlace = engine::Vec2(menuOpenX_, 0);
-                const engine::Vec2 d = motion(s);
-                // Moving right with its panel on the window: off it, nobody sees it open.
-                s.opening = d.x > kSame && s.place.x + W > kAtPlace;
-                // Leaving from its first move left until it opens again.
-                s.leaving = !s.opening && (d.x < -kSame || wasLeaving(s));
-                out.push_back(s);
-                walk(n);
-            } else if (dynamic_cast<const VorlWebViewLayer*>(n)) {
-                if (n->getChildrenCount() == 0) continue;
-                s.kind = Kind::kWeb;
-                s.name = "the web page view";
-                s.openPlace = engine::Vec2(0, 0);
-                out.push_back(s);
-            } else if (const auto* prompt = dynamic_cast<const PopupLayer*>(n)) {
-                if (prompt->getChildrenCount() == 0 || !prompt->isShown()) continue;
-                s.kind = Kind::kPrompt;
-                s.name = "the \"" + prompt->getCurrentPopupType() + "\" prompt";
-                out.push_back(s);
-            } else if (const auto* sheet = dynamic_cast<const SharePopupLayer*>(n)) {
-                if (!sheet->isShown()) continue;
-                const auto* page = dynamic_cast<const IntroduceLayer*>(sheet->getParent());
-                s.kind = Kind::kSheet;
-                s.name = "the share sheet";
-                // Up by its picture's height and the bottom inset, from where it hung.
-                s.openPlace = page
-                                  ? engine::Vec2(s.place.x, static_cast<float>(page->getSharePopupHeight() +
-                                                                               page->getBottomStatusHeight()))
-                                  : s.place;
-                s.leaving = sheet->isScheduled("removeWhenDown") ||
-                            (page && (page->getSharePopup() != sheet || !page->getIsSharePopupOpen()));
-                out.push_back(s);
-            } else if (dynamic_cast<const DebugLayer*>(n)) {
-                if (n->getChildrenCount() == 0 || !n->isShown()) continue;
-                s.kind = Kind::kOverlay;
-                s.name = "the debug overlay";
-                out.push_back(s);
-            } else {
-                walk(n);
+            switch (cls) {
+                case Class::kPage: {
+                    const auto* page = static_cast<const IntroduceLayer*>(n);
+                    if (page->getChildrenCount() == 0 || !page->isShown()) continue;
+                    s.kind = Kind::kPage;
+                    s.name = storyName(page);
+                    s.openPlace = engine::Vec2(0, 0);
+                    const engine::Vec2 d = motion(s);
+                    s.leaving = wasLeaving(s) || d.x > kSame;
+                    s.opening = d.x < -kSame;
+                    out.push_back(s);
+                    walk(n);
+                    break;
+                }
+                case Class::kMenu: {
+                    s.kind = Kind::kMenu;
+                    s.name = "the side menu";
+                    s.openPlace = engine::Vec2(menuOpenX_, 0);
+                    const engine::Vec2 d = motion(s);
+                    // Moving right with its panel on the window: off it, nobody sees it open.
+                    s.opening = d.x > kSame && s.place.x + W > kAtPlace;
+                    // Leaving from its first move left until it opens again.
+                    s.leaving = !s.opening && (d.x < -kSame || wasLeaving(s));
+                    out.push_back(s);
+                    walk(n);
+                    break;
+                }
+                case Class::kWeb:
+                    if (n->getChildrenCount() == 0) continue;
+                    s.kind = Kind::kWeb;
+                    s.name = "the web page view";
+                    s.openPlace = engine::Vec2(0, 0);
+                    out.push_back(s);
+                    break;
+                case Class::kPrompt: {
+                    const auto* prompt = static_cast<const PopupLayer*>(n);
+                    if (prompt->getChildrenCount() == 0 || !prompt->isShown()) continue;
+                    s.kind = Kind::kPrompt;
+                    s.name = "the \"" + prompt->getCurrentPopupType() + "\" prompt";
+                    out.push_back(s);
+                    break;
+                }
+                case Class::kSheet: {
+                    const auto* sheet = static_cast<const SharePopupLayer*>(n);
+                    if (!sheet->isShown()) continue;
+                    const auto* page = dynamic_cast<const IntroduceLayer*>(sheet->getParent());
+                    s.kind = Kind::kSheet;
+                    s.name = "the share sheet";
+                    // Up by its picture's height and the bottom inset, from where it hung.
+                    s.openPlace =
+                        page ? engine::Vec2(s.place.x, static_cast<float>(page->getSharePopupHeight() +
+                                                                          page->getBottomStatusHeight()))
+                             : s.place;
+                    s.leaving = sheet->isScheduled("removeWhenDown") ||
+                                (page && (page->getSharePopup() != sheet || !page->getIsSharePopupOpen()));
+                    out.push_back(s);
+                    break;
+                }
+                case Class::kOverlay:
+                    if (n->getChildrenCount() == 0 || !n->isShown()) continue;
+                    s.kind = Kind::kOverlay;
+                    s.name = "the debug overlay";
+                    out.push_back(s);
+                    break;
+                default:
+                    walk(n);
+                    break;
             }
         }
     };

@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Types.h"
@@ -94,6 +95,9 @@ private:
         int stillFrames = 0;
     };
 
+    // What a node is, worked out once per node (the scan runs every frame).
+    enum class Class { kNone, kGrid, kPage, kMenu, kWeb, kPrompt, kSheet, kOverlay, kLayer };
+    Class classOf(const engine::Node* node);
     std::vector<Screen> scan();
     // The side menu counts only while its panel is on the window.
     bool onWindow(const Screen& s) const;
@@ -106,6 +110,7 @@ private:
     Fail fail_;
     Figures figures_;
     std::map<uint64_t, Track> tracks_;
+    std::unordered_map<const engine::Node*, std::pair<uint64_t, Class>> classes_;
     std::vector<Screen> last_;
     double lastFrame_ = -1;
     double dimmedAlone_ = -1;  // since when a dimmer shows with nothing covering
