@@ -287,7 +287,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     // Judged where the finger came down: the grid may carry the band to the
     // finger while it is held.
     touchBeganInBand = y >= bandBottom() && y <= bandTop();
-    if (!touchBeganInBand && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    if (!touchBeganInBand) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -385,7 +385,7 @@ void FeaturedLayer::restOnWholePage() {
 
 void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+    if (ScreenStack::isHomeCovered()) {
         releaseTouchSwitches();
         return;
     }
