@@ -39,6 +39,11 @@ void fitLines(const std::u32string& para, const std::vector<float>& advances,
               const std::vector<BreakKind>& breaks, const std::vector<uint8_t>& clusterStart, float maxWidth,
               size_t maxCount, std::vector<LineSpan>& out);
 
+// 1 where a grapheme cluster (what a reader takes for one character) starts:
+// combining marks, joiners, variation selectors, emoji modifiers and tags
+// stay with what they follow, emoji joined by U+200D and flag pairs are one.
+std::vector<uint8_t> clusterStarts(const char32_t* text, size_t n);
+
 // True for the spaces that a line break swallows.
 inline bool isBreakSpace(char32_t c) { return c == U' '; }
 
