@@ -28,6 +28,8 @@ public:
     // they first appear. Characters that draw nothing anyway (controls,
     // format and layout characters, variation selectors) are not listed.
     static std::u32string missingCharacters(const std::string& text, const std::string& fontFile);
+    // A character as reports name it: U+4E2D "中".
+    static std::string nameOf(char32_t cp);
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <unordered_set>
 
 #include "engine/FileUtils.h"
@@ -206,9 +207,9 @@ Font* FallbackFonts::fontFor(char32_t cp) {
         }
         if (found < 0 && !reportedMissing_) {
             reportedMissing_ = true;
-            log("FONT: no font can draw U+%04X (nor, from now on, other characters no font has: they draw as "
+            log("FONT: no font can draw %s (nor, from now on, other characters no font has: they draw as "
                 "nothing)",
-                unsigned(cp));
+                FontFallback::nameOf(cp).c_str());
         }
     }
     byChar_.emplace(cp, found);
@@ -236,6 +237,12 @@ std::u32string FontFallback::missingCharacters(const std::string& text, const st
         if (!chain.fontFor(cp)) missing.push_back(cp);
     }
     return missing;
+}
+
+std::string FontFallback::nameOf(char32_t cp) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(cp));
+    return std::string(code) + " \"" + detail::encodeUtf8(std::u32string(1, cp)) + "\"";
 }
 
 }  // namespace engine
