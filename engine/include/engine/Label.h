@@ -82,7 +82,6 @@ public:
     const std::vector<uint8_t>& getBitmap(int& width, int& height) const;
     // Changes whenever the picture does, and differs between labels.
     uint32_t getBitmapGeneration() const { return bitmapGeneration_; }
-    uint32_t backendHandle = 0;
 
     bool getDescriptionText(std::string& out) const override {
         out = text_;

@@ -14,6 +14,7 @@
 #include "engine/Label.h"
 #include "engine/LogCapture.h"
 #include "engine/Ref.h"
+#include "support/InkPieces.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
 
@@ -50,30 +51,11 @@ struct Ink {
             if (count(0, y, w, y + 1)) return y;
         return h;
     }
-    // Pieces of ink: pixels inked and touching (side by side or diagonally).
+    // Pieces of ink (joined letters are one).
     int pieces() const {
-        std::vector<uint8_t> seen(px.size(), 0);
-        std::vector<std::pair<int, int>> stack;
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!at(x, y) || seen[size_t(y) * size_t(w) + size_t(x)]) continue;
-                ++n;
-                stack.assign(1, {x, y});
-                seen[size_t(y) * size_t(w) + size_t(x)] = 1;
-                while (!stack.empty()) {
-                    const auto [cx, cy] = stack.back();
-                    stack.pop_back();
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = cx + dx, ny = cy + dy;
-                            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !at(nx, ny)) continue;
-                            uint8_t& s = seen[size_t(ny) * size_t(w) + size_t(nx)];
-                            if (!s) s = 1, stack.push_back({nx, ny});
-                        }
-                }
-            }
-        return n;
+        std::vector<uint8_t> inked(px.size());
+        for (size_t i = 0; i < px.size(); ++i) inked[i] = px[i] > 96;
+        return inkPieces(inked, w, h);
     }
 };
 
