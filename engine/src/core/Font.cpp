@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace engine {
 
@@ -61,6 +62,7 @@ std::shared_ptr<Font> Font::load(const std::string& fullPath, std::string& error
     hb_face_t* hbFace = hb_face_create(blob, unsigned(faceIndex));
     hb_blob_destroy(blob);
     std::shared_ptr<Font> font(new Font());
+    std::fill(std::begin(font->asciiGlyphs_), std::end(font->asciiGlyphs_), -1);
     font->path_ = fullPath;
     font->faceIndex_ = faceIndex;
     font->face_ = face;
@@ -124,7 +126,12 @@ float Font::ascender(float size) const {
     return size * 0.95f;
 }
 
-uint32_t Font::glyphIndex(char32_t cp) const { return FT_Get_Char_Index(static_cast<FT_Face>(face_), cp); }
+uint32_t Font::glyphIndex(char32_t cp) const {
+    if (cp >= 128) return FT_Get_Char_Index(static_cast<FT_Face>(face_), cp);
+    int32_t& known = asciiGlyphs_[cp];
+    if (known < 0) known = int32_t(FT_Get_Char_Index(static_cast<FT_Face>(face_), cp));
+    return uint32_t(known);
+}
 
 float Font::glyphAdvance(uint32_t glyphIndex, float size) const {
     const uint64_t key = (uint64_t(to26_6(size)) << 32) | glyphIndex;

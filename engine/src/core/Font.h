@@ -76,6 +76,8 @@ private:
     bool bitmapOnly_ = false;
     mutable hb_font_t* shaping_ = nullptr;
     mutable std::unordered_map<uint64_t, float> advanceCache_;
+    // Glyphs of ASCII, most of every Latin text (-1: not looked up yet).
+    mutable int32_t asciiGlyphs_[128];
     mutable long currentSize_ = -1;  // 26.6 fixed point
 };
 

@@ -117,6 +117,7 @@ bool Fitter::fit(size_t from, size_t to) {
 }
 
 bool isExtend(char32_t cp) {
+    if (cp < 0x300) return false;                     // before the combining marks
     if (cp == 0x200C || cp == 0x200D) return true;    // joiners
     if (cp >= 0x1F3FB && cp <= 0x1F3FF) return true;  // emoji skin tones
     if (cp >= 0xE0020 && cp <= 0xE007F) return true;  // emoji tags

@@ -22,6 +22,29 @@ bool needsNoShaping(hb_script_t s) {
     return isCommon(s) || s == HB_SCRIPT_LATIN || s == HB_SCRIPT_GREEK || s == HB_SCRIPT_CYRILLIC;
 }
 
+// A character's script; ASCII without asking.
+hb_script_t scriptOf(hb_unicode_funcs_t* uf, char32_t cp) {
+    if (cp < 0x80) return (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z' ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    return hb_unicode_script(uf, cp);
+}
+
+// A character that shaping maps to its own glyph in a font that has it:
+// no mark to place or compose, nothing invisible to hide.
+bool isPlain(hb_unicode_funcs_t* uf, char32_t cp) {
+    if (cp < 0x300) return cp >= 0x20 && cp != 0x7F && cp != 0xAD && !(cp >= 0x80 && cp < 0xA0);
+    switch (hb_unicode_general_category(uf, cp)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+        case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR:
+            return false;
+        default:
+            return true;
+    }
+}
+
 // Characters that never make a line right-to-left by themselves: everything
 // before Hebrew, apart from the bidi controls further on.
 bool mayNeedBidi(char32_t cp) {
@@ -81,9 +104,11 @@ void TextShaper::itemize(const std::u32string& text, size_t from, size_t to) {
     // (those at the start, of what comes first after them).
     hb_script_t last = HB_SCRIPT_COMMON, ownBefore = HB_SCRIPT_COMMON;
     size_t firstStrong = n;
+    std::vector<uint8_t> plain(n);
     for (size_t i = 0; i < n; ++i) {
         const char32_t cp = text[from + i];
-        const hb_script_t own = hb_unicode_script(uf, cp);
+        const hb_script_t own = scriptOf(uf, cp);
+        plain[i] = isPlain(uf, cp);
         if (!isCommon(own)) {
             last = own;
             if (firstStrong == n) firstStrong = i;
@@ -107,12 +132,21 @@ void TextShaper::itemize(const std::u32string& text, size_t from, size_t to) {
         size_t j = i + 1;
         while (j < n && levels_[j] == levels_[i] && scripts[j] == scripts[i] && fonts[j] == fonts[i]) ++j;
         const bool legacy = fonts[i] == chain_.primary() && levels_[i] % 2 == 0 && needsNoShaping(scripts[i]);
-        runs_.push_back(Run{from + i, from + j, levels_[i], uint32_t(scripts[i]), fonts[i], legacy});
+        const bool direct = legacy && std::all_of(plain.begin() + long(i), plain.begin() + long(j),
+                                                  [](uint8_t p) { return p != 0; });
+        runs_.push_back(Run{from + i, from + j, levels_[i], uint32_t(scripts[i]), fonts[i], legacy, direct});
         i = j;
     }
 }
 
 void TextShaper::shape(const std::u32string& text, const Run& run) {
+    glyphs_.clear();
+    if (run.direct) {
+        // What shaping would give: each character's own glyph.
+        for (size_t i = run.start; i < run.end; ++i)
+            glyphs_.push_back(RunGlyph{run.font->glyphIndex(text[i]), uint32_t(i), 0.f, 0.f, 0.f});
+        return;
+    }
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_utf32(buffer_, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()),
                         unsigned(run.start), int(run.end - run.start));
@@ -124,6 +158,12 @@ void TextShaper::shape(const std::u32string& text, const Run& run) {
                  unsigned(sizeof kLegacyFeatures / sizeof kLegacyFeatures[0]));
     else
         hb_shape(run.font->shapingFont(size_), buffer_, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &n);
+    for (unsigned k = 0; k < n; ++k)
+        glyphs_.push_back(RunGlyph{info[k].codepoint, info[k].cluster, float(pos[k].x_advance) / 64.f,
+                                   float(pos[k].x_offset) / 64.f, float(pos[k].y_offset) / 64.f});
 }
 
 std::vector<float> TextShaper::measure(const std::u32string& para, bool& rtl) {
@@ -133,22 +173,18 @@ std::vector<float> TextShaper::measure(const std::u32string& para, bool& rtl) {
     itemize(para, 0, para.size());
     for (const Run& run : runs_) {
         shape(para, run);
-        unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &n);
         uint32_t prev = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            const uint32_t glyph = info[k].codepoint;
+        for (const RunGlyph& g : glyphs_) {
             float a;
             if (run.legacy) {
                 // Kerning counts with the second of the pair, as before.
-                a = glyph ? run.font->glyphAdvance(glyph, size_) + run.font->kerning(prev, glyph, size_)
-                          : 0.f;
-                prev = glyph;
+                a = g.glyph ? run.font->glyphAdvance(g.glyph, size_) + run.font->kerning(prev, g.glyph, size_)
+                            : 0.f;
+                prev = g.glyph;
             } else {
-                a = glyph ? float(pos[k].x_advance) / 64.f : 0.f;  // what no font has takes no room
+                a = g.glyph ? g.advance : 0.f;  // what no font has takes no room
             }
-            adv[info[k].cluster] += a;
+            adv[g.cluster] += a;
         }
     }
     return adv;
@@ -185,22 +221,16 @@ float TextShaper::shapeLine(const std::u32string& text, size_t from, size_t to, 
     float pen = 0.f;
     for (const Run& run : runs_) {
         shape(text, run);
-        unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &n);
         uint32_t prev = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            const uint32_t glyph = info[k].codepoint;
-            const float dx = float(pos[k].x_offset) / 64.f, dy = float(pos[k].y_offset) / 64.f;
+        for (const RunGlyph& g : glyphs_) {
             if (run.legacy) {
-                pen += run.font->kerning(prev, glyph, size_);
-                prev = glyph;
-                if (glyph) out.push_back(ShapedGlyph{run.font, glyph, pen + dx, dy});
-                pen += glyph ? run.font->glyphAdvance(glyph, size_) : 0.f;
-            } else {
-                if (!glyph) continue;
-                out.push_back(ShapedGlyph{run.font, glyph, pen + dx, dy});
-                pen += float(pos[k].x_advance) / 64.f;
+                pen += run.font->kerning(prev, g.glyph, size_);
+                prev = g.glyph;
+                if (g.glyph) out.push_back(ShapedGlyph{run.font, g.glyph, pen + g.dx, g.dy});
+                pen += g.glyph ? run.font->glyphAdvance(g.glyph, size_) : 0.f;
+            } else if (g.glyph) {
+                out.push_back(ShapedGlyph{run.font, g.glyph, pen + g.dx, g.dy});
+                pen += g.advance;
             }
         }
     }

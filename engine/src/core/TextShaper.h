@@ -52,11 +52,16 @@ private:
         uint32_t script;  // hb_script_t
         const Font* font;
         bool legacy;  // placed with FreeType's metrics
+        bool direct;  // legacy, and each character is its own glyph
+    };
+    struct RunGlyph {
+        uint32_t glyph, cluster;
+        float advance, dx, dy;  // HarfBuzz's placing (not for legacy runs)
     };
     // Bidi levels of text[from, to) (all 0 or 1 without any bidi character).
     void levels(const std::u32string& text, size_t from, size_t to, bool& rtl, bool detect);
     void itemize(const std::u32string& text, size_t from, size_t to);
-    // Shapes one run into buffer_.
+    // Shapes one run into glyphs_, in the order they are seen.
     void shape(const std::u32string& text, const Run& run);
 
     const FontChain& chain_;
@@ -64,6 +69,7 @@ private:
     hb_buffer_t* buffer_;
     std::vector<uint8_t> levels_;
     std::vector<Run> runs_;
+    std::vector<RunGlyph> glyphs_;
 };
 
 }  // namespace engine::detail
