@@ -161,8 +161,9 @@ void Label::relayout() {
         bool rtl = false;
         const std::vector<float> adv = shaper.measure(para, rtl);
         spans.clear();
-        detail::fitLines(para, adv, detail::lineBreaks(para), detail::clusterStarts(para.data(), para.size()),
-                         maxLineWidth_, shown == 0 ? 0 : shown + 1 - lay.lines.size(), spans);
+        const std::vector<uint8_t> clusters = detail::clusterStarts(para.data(), para.size());
+        detail::fitLines(para, adv, detail::lineBreaks(para, clusters), clusters, maxLineWidth_,
+                         shown == 0 ? 0 : shown + 1 - lay.lines.size(), spans);
         for (const detail::LineSpan& s : spans)
             lay.lines.push_back(
                 Layout::Line{uint32_t(start + s.start), uint32_t(start + s.end), s.width, rtl, false});

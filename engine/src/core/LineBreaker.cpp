@@ -154,7 +154,7 @@ std::vector<uint8_t> clusterStarts(const char32_t* text, size_t n) {
     return out;
 }
 
-std::vector<BreakKind> lineBreaks(const std::u32string& para) {
+std::vector<BreakKind> lineBreaks(const std::u32string& para, const std::vector<uint8_t>& clusterStart) {
     std::vector<BreakKind> out(para.size(), BreakKind::None);
     if (para.empty()) return out;
     static const bool ready = [] {
@@ -162,10 +162,20 @@ std::vector<BreakKind> lineBreaks(const std::u32string& para) {
         return true;
     }();
     (void)ready;
+    // This libunibreak aborts on regional indicators (a class newer than its
+    // tables) and stops at U+FFFF (its end mark): they are given to it as
+    // characters of the classes they break like, an ideograph (flags come
+    // in pairs, kept together below) and a letter.
+    std::vector<utf32_t> chars(para.begin(), para.end());
+    for (utf32_t& c : chars) {
+        if (c >= 0x1F1E6 && c <= 0x1F1FF) c = 0x4E00;
+        if (c == 0xFFFF) c = U'x';
+    }
     std::vector<char> brks(para.size());
-    static_assert(sizeof(utf32_t) == sizeof(char32_t), "libunibreak's code points are 32 bits");
-    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(para.data()), para.size(), nullptr, brks.data());
+    set_linebreaks_utf32(chars.data(), chars.size(), nullptr, brks.data());
     for (size_t i = 0; i + 1 < para.size(); ++i) {
+        // Never inside what a reader takes for one character.
+        if (!clusterStart.empty() && !clusterStart[i + 1]) continue;
         if (brks[i] == LINEBREAK_MUSTBREAK)
             out[i] = BreakKind::Mandatory;
         else if (brks[i] == LINEBREAK_ALLOWBREAK)

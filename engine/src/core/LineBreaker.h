@@ -18,9 +18,11 @@ enum class BreakKind : uint8_t {
     Mandatory,  // a line ends after it (a line or paragraph separator)
 };
 
-// What UAX #14 allows after each code point of a paragraph. The paragraph's
-// end is not reported as mandatory: the caller splits paragraphs itself.
-std::vector<BreakKind> lineBreaks(const std::u32string& para);
+// What UAX #14 allows after each code point of a paragraph, never inside a
+// cluster (`clusterStart`, from clusterStarts(); empty: no such rule). The
+// paragraph's end is not reported as mandatory: the caller splits
+// paragraphs itself.
+std::vector<BreakKind> lineBreaks(const std::u32string& para, const std::vector<uint8_t>& clusterStart);
 
 // One line of a paragraph: the code points [start, end) and the sum of their
 // advances. Spaces where a line breaks belong to no line.

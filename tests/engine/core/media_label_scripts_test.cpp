@@ -59,6 +59,12 @@ struct Ink {
     }
 };
 
+std::string repeat(const std::string& s, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 class LabelScriptsTest : public ::testing::Test {
 protected:
     void TearDown() override { PoolManager::drain(); }
@@ -145,6 +151,24 @@ TEST_F(LabelScriptsTest, EmojiAreDrawnFromAColourFontAsCoverage) {
     EXPECT_LT(ink.topRow(), ink.h / 2);
 }
 
+TEST_F(LabelScriptsTest, FlagsAndNoncharactersBreakWithoutCuttingAFlag) {
+    // Regional indicators and U+FFFF once made the line breaker abort or stop.
+    TestFontsFolder fonts({kNotoEmoji});
+    const std::string flag = "\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5";  // two regional indicators: one flag
+    Label* flags = make(repeat(flag, 9), 20, 60);
+    ASSERT_GT(flags->getLines().size(), 1u);
+    for (const std::string& line : flags->getLines())
+        EXPECT_EQ(line.size() % flag.size(), 0u) << "a flag cut in two";
+    EXPECT_LE(flags->getContentSize().width, 60.f);
+    Label* odd = make("a\xef\xbf\xbf b \xef\xbf\xbf", 20, 15);
+    std::string all;
+    for (const std::string& line : odd->getLines()) all += line;
+    EXPECT_GE(odd->getLines().size(), 2u);
+    EXPECT_EQ(all,
+              "a\xef\xbf\xbf"
+              "b\xef\xbf\xbf");
+}
+
 TEST_F(LabelScriptsTest, CharactersNoFontHasAreNamedAndTakeNoRoom) {
     LogCapture logs;
     TestFontsFolder fonts({kNotoArabic});
@@ -182,6 +206,66 @@ TEST_F(LabelScriptsTest, TheDesktopFindsFontsForEveryScriptThroughFontconfig) {
                              kLamedAlef + " \xf0\x9f\x98\x80 \xf0\x9f\xa6\x8a";
     EXPECT_EQ(FontFallback::missingCharacters(text, kRoboto), std::u32string());
     EXPECT_GT(Ink(make(text)).total(), 400);
+}
+
+TEST_F(LabelScriptsTest, TextOfAnyLengthAndScriptStaysInItsBox) {
+    TestFontsFolder fonts({kNotoCjk, kNotoArabic, kNotoHebrew, kNotoEmoji});
+    const std::string ellipsis = "\xe2\x80\xa6";
+    const std::string family = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";
+    const std::string latin = repeat("Each summer the village sends a thousand lanterns out to sea. ", 1100);
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;
+        int maxLines;
+        size_t lines;  // 0: more than one, however many
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        {"64 KB in three lines", latin, 300, 3, 3, true},
+        {"64 KB, every line", latin, 300, 0, 0, false},
+        {"ideographs", repeat("\xe6\x98\x9f\xe8\x90\xbd\xe4\xb9\x8b\xe5\xae\xbf", 50), 100, 2, 2, true},
+        {"Arabic words", repeat(std::string(kBeh4) + " \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 ", 30), 150,
+         2, 2, true},
+        {"Hebrew that fits", kLamedAlef, 150, 2, 1, false},
+        {"emoji joined by U+200D", repeat(family, 10), 60, 1, 1, true},
+        {"a run of accented letters", repeat("e\xcc\x81", 50), 30, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* l = make(c.text, 20, c.width);
+        l->setMaxLines(c.maxLines);
+        const std::vector<std::string>& lines = l->getLines();
+        if (c.lines) {
+            EXPECT_EQ(lines.size(), c.lines);
+        } else {
+            EXPECT_GT(lines.size(), 1u);
+        }
+        EXPECT_LE(l->getContentSize().width, c.width);
+        EXPECT_FLOAT_EQ(l->getContentSize().height, float(lines.size()) * l->getLineHeight());
+        ASSERT_FALSE(lines.empty());
+        const std::string& last = lines.back();
+        const bool ends = last.size() >= ellipsis.size() && last.compare(last.size() - 3, 3, ellipsis) == 0;
+        EXPECT_EQ(ends, c.ellipsis) << last;
+        for (const std::string& line : lines) {
+            // A line never starts inside a cluster: not with a combining
+            // mark, nor with what U+200D joins to the emoji before it.
+            EXPECT_NE(line.rfind("\xcc\x81", 0), 0u) << line;
+            EXPECT_NE(line.rfind("\xe2\x80\x8d", 0), 0u) << line;
+            const std::string body = ends && &line == &last ? line.substr(0, line.size() - 3) : line;
+            EXPECT_EQ(body.find(std::string("\xe2\x80\x8d") + ellipsis), std::string::npos) << line;
+        }
+        if (std::string(c.what) == "emoji joined by U+200D") {
+            const std::string shown = last.substr(0, last.size() - 3);
+            EXPECT_FALSE(shown.empty());
+            EXPECT_EQ(shown.size() % family.size(), 0u) << "a family cut apart";
+        }
+        if (l->getContentSize().height < 200) {
+            // Ink inside the picture of the lines shown, on the first line.
+            const Ink ink(l);
+            EXPECT_GT(ink.count(0, 0, ink.w, int(l->getLineHeight())), 10);
+        }
+    }
 }
 
 // FreeType's hinted advances plus the 'kern' table: how labels in the pack's

@@ -48,6 +48,21 @@ protected:
                 if (inkAt(col, row)) lo = std::min(lo, col), hi = std::max(hi, col);
         return {lo, hi};
     }
+    // A renderer of the test's own, so that its figures count only the
+    // test's labels (the suite's renderer keeps short labels' tiles a while).
+    class OwnRenderer {
+    public:
+        explicit OwnRenderer(RenderTextTest& t) : t_(t) {
+            r_.setViewportSize(kFrameW, kFrameH);
+            t_.director()->setRenderer(&r_);
+        }
+        ~OwnRenderer() { t_.director()->setRenderer(&t_.renderer()); }
+        const GLRenderer::FrameStats& stats() const { return r_.getLastFrameStats(); }
+
+    private:
+        RenderTextTest& t_;
+        GLRenderer r_;
+    };
     static int maxTextureSize() {
         GLint n = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
@@ -127,6 +142,7 @@ Label* stripes(int lines) {
 }
 
 TEST_F(RenderTextTest, ALabelTallerThanATextureDrawsTheLinesInItsScrollView) {
+    OwnRenderer own(*this);
     const int lines = maxTextureSize() / 10 + 500;
     Label* label = stripes(lines);
     const float height = label->getContentSize().height;
@@ -143,19 +159,20 @@ TEST_F(RenderTextTest, ALabelTallerThanATextureDrawsTheLinesInItsScrollView) {
             const bool inked = inkInside(Rect(0, middle - 1.f, 30, 2)) > 0;
             EXPECT_EQ(inked, line % 3 == 0) << "line " << line << " with row " << first << " at the top";
         }
-        EXPECT_LE(renderer().getLastFrameStats().textTiles, 2u);
+        EXPECT_LE(own.stats().textTiles, 2u);
     };
     // Across the seam of two tiles (rows 1024), in the middle, at the end.
     show(1000);
-    const size_t bytes = renderer().getLastFrameStats().textTileBytes;
+    const size_t bytes = own.stats().textTileBytes;
     EXPECT_LE(bytes, 2u * 2u * 1026u * size_t(label->getContentSize().width + 1));
     show(int(height) / 2 + 3);
     show(int(height) - 100);
     // The tiles left behind are gone: what is held is what is in view.
-    EXPECT_EQ(renderer().getLastFrameStats().textTiles, 1u);
+    EXPECT_EQ(own.stats().textTiles, 1u);
 }
 
 TEST_F(RenderTextTest, ALabelWiderThanATextureDrawsAcrossItsColumns) {
+    OwnRenderer own(*this);
     Label* wide = text(std::string(size_t(maxTextureSize() / 3), 'M'), 8, 0, 40);
     const float width = wide->getContentSize().width;
     ASSERT_GT(width, float(maxTextureSize()));
@@ -166,7 +183,7 @@ TEST_F(RenderTextTest, ALabelWiderThanATextureDrawsAcrossItsColumns) {
     EXPECT_GT(left, 20);
     EXPECT_GT(right, 20);
     EXPECT_NEAR(double(left), double(right), 0.3 * double(left));
-    EXPECT_EQ(renderer().getLastFrameStats().textTiles, 2u);
+    EXPECT_EQ(own.stats().textTiles, 2u);
 }
 
 }  // namespace
