@@ -145,8 +145,10 @@ std::string describeSpot(const engine::Vec2& p) {
 }  // namespace
 
 void MonkeyOracle::reset() {
+    watch_.reset();
     pageX_.clear();
     sideMenu_ = nullptr;
+    sideMenuMoved_ = false;
     leaving_.clear();
     covering_.clear();
     coveredBefore_ = false;
@@ -158,7 +160,9 @@ void MonkeyOracle::reset() {
     pagesBefore_.clear();
 }
 
-MonkeyOracle::MonkeyOracle() : log_(std::make_unique<engine::LogCapture>()) {}
+MonkeyOracle::MonkeyOracle()
+    : watch_([this](char check, const std::string& why) { failOnce(check, why); }),
+      log_(std::make_unique<engine::LogCapture>()) {}
 
 MonkeyOracle::~MonkeyOracle() = default;
 
@@ -238,11 +242,19 @@ void MonkeyOracle::scanScreens() {
             } else if (dynamic_cast<const SidePulllLayer*>(n)) {
                 const float x = n->getPositionX();
                 const bool closing = sideMenu_ == n && x < sideMenuX_ - kSame;
+                // Open while it moves right or stands at its open place; a menu
+                // stopped elsewhere is not open (check (g) reports it).
+                const bool opening = sideMenu_ == n && x > sideMenuX_ + kSame;
+                sideMenuMoved_ = sideMenu_ == n && std::fabs(x - sideMenuX_) > kSame;
                 sideMenu_ = n;
                 sideMenuX_ = x;
+                const bool atOpenPlace =
+                    h.main && std::fabs(x - (-engine::Director::getInstance()->getWinSize().width +
+                                             float(h.main->getMenuWidth()))) <= kOnPage;
                 if (closing) {
                     leaving_.insert(n);
-                } else if (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage) {
+                } else if (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage &&
+                           (opening || atOpenPlace)) {
                     covering_.push_back("the side menu");
                 }
             } else if (dynamic_cast<const DebugLayer*>(n)) {
@@ -334,6 +346,7 @@ void MonkeyOracle::afterFrame() {
     }
     motion_ = now;
     coveredBefore_ = covered;
+    watch_.afterFrame();
 }
 
 void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
@@ -350,6 +363,7 @@ void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
 }
 
 void MonkeyOracle::beforeTouchEnded(const engine::Vec2& p) {
+    watch_.beforeTouchEnded();
     touchEnd_ = p;
     atEnd_ = spotAt(p);
     idleAtEnd_ = homeIdle();
@@ -359,9 +373,25 @@ void MonkeyOracle::beforeTouchEnded(const engine::Vec2& p) {
 bool MonkeyOracle::homeIdle() const {
     if (!covering_.empty() || !leaving_.empty() || engine::Director::getInstance()->isTransitioning())
         return false;
-    // A dimmed home is not idle, whatever dims it.
     const Home h = findHome();
-    const engine::Node* dimmer = h.main ? h.main->getToumingSprite() : nullptr;
+    if (!h.scene || !h.main) return false;
+    // A screen stays on the scene until it has gone, emptied or sliding out,
+    // and the home is not idle till then; the side menu, which stays, only
+    // at rest at its closed place.
+    for (const engine::Node* parent :
+         {static_cast<const engine::Node*>(h.scene), static_cast<const engine::Node*>(h.main)})
+        for (const engine::Node* n : parent->getChildren()) {
+            if (dynamic_cast<const SidePulllLayer*>(n)) {
+                if (sideMenuMoved_ || (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage))
+                    return false;
+            } else if (dynamic_cast<const IntroduceLayer*>(n) || dynamic_cast<const PopupLayer*>(n) ||
+                       dynamic_cast<const SharePopupLayer*>(n) || dynamic_cast<const VorlWebViewLayer*>(n) ||
+                       dynamic_cast<const DebugLayer*>(n)) {
+                return false;
+            }
+        }
+    // A dimmed home is not idle, whatever dims it.
+    const engine::Node* dimmer = h.main->getToumingSprite();
     return !dimmer || !dimmer->isShown() || dimmer->getOpacity() == 0;
 }
 
@@ -548,12 +578,15 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
 }
 
 std::string MonkeyOracle::describeFigures() const {
-    char buf[320];
+    char buf[512];
+    const MonkeyScreenWatch::Figures& w = watch_.figures();
     std::snprintf(buf, sizeof buf,
                   "covered frames %ld (%ld checked still, %ld moved by the auto slide), frames with a dialog "
-                  "%ld, stories opened by a touch %ld, carousel rests %ld, label looks %ld",
+                  "%ld, stories opened by a touch %ld, carousel rests %ld, frames dimmed %ld, screens opened "
+                  "%ld, back keys %ld, double taps %ld, label looks %ld",
                   figures_.coveredFrames, figures_.quietFrames, figures_.slideFrames, figures_.dialogFrames,
-                  figures_.storiesOpened, figures_.carouselRests, figures_.labelLooks);
+                  figures_.storiesOpened, figures_.carouselRests, w.dimmedFrames, w.screensOpened, w.backKeys,
+                  w.doubleTaps, figures_.labelLooks);
     return buf;
 }
 

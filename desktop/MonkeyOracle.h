@@ -63,8 +63,9 @@
 //      width and height in whole points, the carousel's strictly less, and
 //      it neither begins nor ends over the navigation bar, above H - the
 //      height of the layer's bar picture), while the home is idle at its
-//      begin and its end (no covering screen, none leaving, no scene fade,
-//      the home's dimmer not shown),
+//      begin and its end (no screen of the app on the scene, none emptied or
+//      leaving either, the side menu at rest at its closed place, no scene
+//      fade, the home's dimmer not shown),
 //      must open one story page, showing X.
 //      A tap on no cover opens none: a story page that appears in the frame
 //      the touch ends must show a story named at the touch's begin or its
@@ -76,6 +77,8 @@
 //      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
 //      since the last event: the app used the engine wrongly. Not one of the
 //      letters of setChecks: it always fails the run.
+//  (f) to (i): the screens as they open and close, the back key and double
+//      taps; MonkeyScreenWatch, which the oracle runs, has their definitions.
 #pragma once
 
 #include <map>
@@ -87,6 +90,7 @@
 #include "Config/FileManagement.h"
 #include "InputPlayer.h"
 #include "MonkeyLabels.h"
+#include "MonkeyScreenWatch.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -114,9 +118,12 @@ public:
         long labelLooks = 0;     // event ends with a changed scene, checked by (j)
     };
 
-    // The checks that fail the run, by letter ("abcdj", the default); the
+    // The checks that fail the run, by letter ("abcdfghij", the default); the
     // others still run and count.
     void setChecks(const std::string& letters) { checks_ = letters; }
+    // The back key and double taps are announced to it by the monkey.
+    MonkeyScreenWatch& watch() { return watch_; }
+    const MonkeyScreenWatch& watch() const { return watch_; }
     // A new app runs: forget the old one's nodes (a failure already found is kept).
     void reset();
     // After every frame: checks (a) and (b), and (d) for the touch that just ended.
@@ -166,8 +173,8 @@ private:
     void scanScreens();
     void checkCoveredFrame(const Motion& before, const Motion& now);
     void checkOpenedStories();
-    // The home is idle: nothing covers it or leaves it, no scene fades, its
-    // dimmer is not shown.
+    // The home is idle: no screen on the scene but the side menu at rest at
+    // its closed place, no scene fades, its dimmer is not shown.
     bool homeIdle() const;
     // The touch under way is a tap by the rules of the layer it began on.
     bool isTap(Spot::Layer layer) const;
@@ -178,6 +185,7 @@ private:
     std::map<const engine::Node*, float> pageX_;  // story pages seen in the last frame, their x
     const engine::Node* sideMenu_ = nullptr;
     float sideMenuX_ = 0;
+    bool sideMenuMoved_ = false;  // in the last frame
     std::set<const engine::Node*> leaving_;
     std::vector<std::string> covering_;  // the covering screens after the last frame
     bool coveredBefore_ = false;
@@ -202,7 +210,8 @@ private:
     std::set<const engine::Node*> pagesBefore_;
 
     Figures figures_;
-    std::string checks_ = "abcdj";
+    std::string checks_ = "abcdfghij";
+    MonkeyScreenWatch watch_;
     std::string failure_;
     std::unique_ptr<engine::LogCapture> log_;  // the console since the last event, for (e)
     MonkeyLabels labels_;
