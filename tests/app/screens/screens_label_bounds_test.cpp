@@ -4,6 +4,7 @@
 // box above the get-it button that scrolls when the text is longer.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,21 @@ std::vector<desktop::generatedCatalogue::Story> longStories() {
     return desktop::generatedCatalogue::stories("long");
 }
 
-class GridNames : public CatalogueFixture, public ::testing::WithParamInterface<Layout> {
+// A catalogue of long texts or of other scripts, in a layout.
+struct TextCase {
+    const char* kind;
+    Layout layout;
+};
+std::ostream& operator<<(std::ostream& os, const TextCase& c) { return os << c.kind << " " << c.layout; }
+const auto kTextCases =
+    ::testing::Values(TextCase{"long", screentest::kPhone}, TextCase{"long", screentest::kTablet},
+                      TextCase{"long", screentest::kStatusBar}, TextCase{"scripts", screentest::kPhone},
+                      TextCase{"scripts", screentest::kTablet}, TextCase{"scripts", screentest::kStatusBar});
+std::string textCaseName(const ::testing::TestParamInfo<TextCase>& info) {
+    return std::string(info.param.kind) + "_" + info.param.layout.name;
+}
+
+class GridNames : public CatalogueFixture, public ::testing::WithParamInterface<TextCase> {
 protected:
     // The name label under grid story i (0-based).
     engine::Label* nameOf(int i) {
@@ -47,11 +62,12 @@ protected:
 
 }  // namespace
 
-TEST_P(GridNames, StayUnderTheirCoverInTwoLinesAtMost) {
-    useCatalogueKind("long");
-    answerLayout(GetParam());
-    ASSERT_NE(launchGrid(GetParam().window), nullptr);
-    const int count = static_cast<int>(longStories().size());
+TEST_P(GridNames, AreDrawnUnderTheirCoverInTwoLinesAtMost) {
+    const TextCase& c = GetParam();
+    useCatalogueKind(c.kind);
+    answerLayout(c.layout);
+    ASSERT_NE(launchGrid(c.layout.window), nullptr);
+    const int count = static_cast<int>(desktop::generatedCatalogue::stories(c.kind).size());
     const int columns = grid()->getColumns();
     int cut = 0;
     for (int i = 0; i < count; ++i) {
@@ -61,6 +77,9 @@ TEST_P(GridNames, StayUnderTheirCoverInTwoLinesAtMost) {
         const engine::Rect box = name->getWorldBoundingBox();
         const engine::Rect coverBox = cover(i)->getWorldBoundingBox();
         EXPECT_LE(name->getLines().size(), 2u);
+        // Every script is drawn by some font: its glyphs take room, more
+        // than an em for a name of three letters and more.
+        EXPECT_GT(box.size.width, name->getFontSize());
         EXPECT_LE(box.size.width, grid()->getCellWidth() + 0.5f);
         EXPECT_NEAR(box.getMidX(), coverBox.getMidX(), 0.5f);
         // The first line where a one-line name is; more go below it.
@@ -75,19 +94,23 @@ TEST_P(GridNames, StayUnderTheirCoverInTwoLinesAtMost) {
         }
         if (endsWithEllipsis(name)) ++cut;
     }
-    // The long names were cut, the short ones not.
-    EXPECT_GE(cut, 5);
-    EXPECT_EQ(nameOf(0)->getLines(), std::vector<std::string>{"Moonlit Vows"});
-    EXPECT_FALSE(endsWithEllipsis(nameOf(6)));
+    if (std::string(c.kind) == "long") {
+        // The long names were cut, the short ones not.
+        EXPECT_GE(cut, 5);
+        EXPECT_EQ(nameOf(0)->getLines(), std::vector<std::string>{"Moonlit Vows"});
+        EXPECT_FALSE(endsWithEllipsis(nameOf(6)));
+    } else {
+        // Names of a few words in any script fit; the ideographs of one line.
+        EXPECT_LE(cut, 2);
+        EXPECT_EQ(nameOf(1)->getLines().size(), 1u);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GridNames,
-                         ::testing::Values(screentest::kPhone, screentest::kTablet, screentest::kStatusBar),
-                         screentest::layoutName);
+INSTANTIATE_TEST_SUITE_P(Catalogues, GridNames, kTextCases, textCaseName);
 
 namespace {
 
-class PageTexts : public screentest::PageFixture, public ::testing::WithParamInterface<Layout> {
+class PageTexts : public screentest::PageFixture, public ::testing::WithParamInterface<TextCase> {
 protected:
     // The sample's first story with a name and description of the long catalogue.
     IntroduceLayer* openLong(const desktop::generatedCatalogue::Story& s) {
@@ -115,12 +138,13 @@ protected:
 }  // namespace
 
 TEST_P(PageTexts, TheNameKeepsTheStarRowBesideTheIconAndTheDescriptionItsBox) {
-    const Layout& layout = GetParam();
+    const TextCase& c = GetParam();
+    const Layout& layout = c.layout;
     answerLayout(layout);
     showLayout(layout);
     const double H = layout.design.height;
     int cutNames = 0, scrolling = 0;
-    for (const desktop::generatedCatalogue::Story& s : longStories()) {
+    for (const desktop::generatedCatalogue::Story& s : desktop::generatedCatalogue::stories(c.kind)) {
         SCOPED_TRACE(s.name);
         IntroduceLayer* page = openLong(s);
         ASSERT_NE(page, nullptr);
@@ -128,6 +152,7 @@ TEST_P(PageTexts, TheNameKeepsTheStarRowBesideTheIconAndTheDescriptionItsBox) {
         ASSERT_NE(name, nullptr);
         const engine::Rect icon = onlyPicture("moonvows_icon.png", page)->getWorldBoundingBox();
         EXPECT_GE(name->getLines().size(), 1u);
+        EXPECT_GT(name->getWorldBoundingBox().size.width, 0);
         EXPECT_LE(name->getWorldBoundingBox().size.width, name->getMaxLineWidth() + 0.5f);
         if (endsWithEllipsis(name)) ++cutNames;
         // Beside the icon, not under it: the whole row within its height.
@@ -147,6 +172,7 @@ TEST_P(PageTexts, TheNameKeepsTheStarRowBesideTheIconAndTheDescriptionItsBox) {
         EXPECT_GT(view.getMinY(), getIt.getMaxY());
         EXPECT_NEAR(view.getMinY(), static_cast<int>(H * 0.22), 1e-3);
         EXPECT_LT(view.getMaxY(), starsOf(page).front()->getWorldBoundingBox().getMinY());
+        EXPECT_GT(description->getWorldBoundingBox().size.width, view.size.width * 0.3f);
         EXPECT_LE(description->getWorldBoundingBox().size.width, view.size.width + 0.5f);
         // The text starts at the top of its box, and scrolls when it is longer.
         EXPECT_NEAR(description->getWorldBoundingBox().getMaxY(), view.getMaxY(), 1e-2);
@@ -155,13 +181,15 @@ TEST_P(PageTexts, TheNameKeepsTheStarRowBesideTheIconAndTheDescriptionItsBox) {
         if (longer) ++scrolling;
         closePage(page);
     }
-    EXPECT_GE(cutNames, 3);
-    EXPECT_GE(scrolling, 5);
+    if (std::string(c.kind) == "long") {
+        EXPECT_GE(cutNames, 3);
+        EXPECT_GE(scrolling, 5);
+    } else {
+        EXPECT_EQ(scrolling, 0);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PageTexts,
-                         ::testing::Values(screentest::kPhone, screentest::kTablet, screentest::kStatusBar),
-                         screentest::layoutName);
+INSTANTIATE_TEST_SUITE_P(Catalogues, PageTexts, kTextCases, textCaseName);
 
 // A finger on the description drags it through its box, to its end and no
 // further; the page stays where it is. A text that fits does not move.
