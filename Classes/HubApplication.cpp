@@ -4,6 +4,7 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Debug/DebugMessage.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const engine::Size kPhoneDesignSize(750, 1334);
-const engine::Size kTabletDesignSize(1536, 2048);
+const engine::Size kPhoneDesignSize(PackDescription::kPhone.width, PackDescription::kPhone.height);
+const engine::Size kTabletDesignSize(PackDescription::kTablet.width, PackDescription::kTablet.height);
 
 // Start-up value; a tablet-shaped window overwrites it at launch.
 engine::Size designResolutionSize = kPhoneDesignSize;

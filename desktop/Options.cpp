@@ -180,6 +180,7 @@ const char* versionText() { return STORYHUB_VERSION; }
 std::string usageText() {
     return "Usage: hub [options]\n"
            "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems, 2 usage)\n"
+           "       hub new-pack DIR           write a starting pack for a publisher into DIR\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"

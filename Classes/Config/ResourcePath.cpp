@@ -12,11 +12,12 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "engine/FileUtils.h"
 
 namespace {
-const char* const kCommonFolder = "kiv/res/common/";
-const char* const kEnglishFolder = "kiv/res/language/english/";
+const char* const kCommonFolder = PackDescription::kCommonFolder;
+const char* const kEnglishFolder = PackDescription::kLanguageFolder;
 
 std::string overridden(const std::string& path) {
     return FileManagement::GetInstance()->isUserDocumentsRes(path);
@@ -177,7 +178,7 @@ std::string common(const std::string& name) {
 }
 
 std::string commonUI(const std::string& name) {
-    return overridden(std::string(kCommonFolder) + "ui/" + name);
+    return overridden(std::string(kCommonFolder) + PackDescription::kPhone.uiFolder + name);
 }
 
 std::string english(const std::string& name) {

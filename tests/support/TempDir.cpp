@@ -76,6 +76,23 @@ std::string TempDir::linkTree(const std::string& relative, const std::string& so
     return root;
 }
 
+std::string TempDir::linkFile(const std::string& relative, const std::string& source) const {
+    namespace fs = std::filesystem;
+    const std::string full = file(relative);
+    std::error_code ec;
+    if (path_.empty() || !makeParents(full)) ec = std::make_error_code(std::errc::io_error);
+    if (!ec) {
+        fs::remove(full, ec);
+        fs::create_hard_link(source, full, ec);
+        if (ec) fs::copy_file(source, full, ec);
+    }
+    if (ec) {
+        ADD_FAILURE() << "TempDir: cannot link " << source << " as " << full << ": " << ec.message();
+        return "";
+    }
+    return full;
+}
+
 std::string TempDir::writeBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     std::string full = file(relative);
     FILE* f = nullptr;
