@@ -53,6 +53,15 @@ struct NumberKind : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberKind> 
     }
 };
 
+// The UTF-8 byte-order mark (or what is left of one) the parser skips at the
+// start of a text read whole: EF, BB and BF, each where it comes.
+size_t markLength(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char byte : {0xEFu, 0xBBu, 0xBFu})
+        if (n < text.size() && static_cast<unsigned char>(text[n]) == byte) ++n;
+    return n;
+}
+
 }  // namespace
 
 // Builds the catalogue from the parser's events in one pass over the text,
@@ -250,7 +259,7 @@ void FileManagement::loadAppSource() {
 
     Reader reader(*this);
     rapidjson::Reader parser;
-    rapidjson::InsituStringStream in(&text[0]);
+    rapidjson::InsituStringStream in(&text[0] + markLength(text));
     const rapidjson::ParseResult result =
         parser.Parse<kParseFlags | rapidjson::kParseNumbersAsStringsFlag>(in, reader);
     if (result.IsError()) {
@@ -270,7 +279,7 @@ void FileManagement::loadAppSource() {
 }
 
 void FileManagement::parseContentText(std::string& text, rapidjson::Document& document) {
-    document.ParseInsitu<kParseFlags>(&text[0]);
+    document.ParseInsitu<kParseFlags>(&text[0] + markLength(text));
 }
 
 std::string FileManagement::value(size_t story, size_t field) const {

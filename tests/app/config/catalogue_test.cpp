@@ -353,6 +353,14 @@ TEST_F(CatalogueTest, TextAfterTheRootIsAParseErrorUnlessAZeroByteEndsIt) {
     }
 }
 
+// Editors on some systems start UTF-8 files with a byte-order mark.
+TEST_F(CatalogueTest, AByteOrderMarkIsSkipped) {
+    writeContentFile("\xEF\xBB\xBF" + jsonArray({storyJson(1), storyJson(2)}));
+    engine::LogCapture log;
+    EXPECT_EQ(FileManagement::GetInstance()->getAppSource().size(), 2u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 // A content file larger than any real catalogue is not read at all: one line,
 // and an empty catalogue instead of gigabytes of memory.
 TEST_F(CatalogueTest, AContentFileOverTheLimitIsRefusedWithOneLine) {
