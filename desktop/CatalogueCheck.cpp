@@ -28,6 +28,7 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PackDescription.h"
+#include "Options.h"
 #include "Platform/Utf8Text.h"
 #include "TestReset.h"
 #include "engine/FileUtils.h"
@@ -41,8 +42,6 @@
 namespace desktop {
 
 namespace {
-
-const char* const kUsage = "usage: hub check [--assets DIR]\n";
 
 using PackDescription::MemberKind;
 const char* const kContentFile = PackDescription::kContentFile;
@@ -898,28 +897,17 @@ void checkConfig(Report& r) {
 }  // namespace
 
 int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string assets;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        }
-        if (a == "--assets" && i + 1 < args.size()) {
-            assets = args[++i];
-        } else if (a.compare(0, 9, "--assets=") == 0) {
-            assets = a.substr(9);
-        } else {
-            err << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
-                << '\n'
-                << kUsage;
-            return 2;
-        }
-        if (assets.empty()) {
-            err << "hub check: --assets needs a folder\n" << kUsage;
-            return 2;
-        }
+    CheckOptions options;
+    std::string usage;
+    if (!parseCheckOptions(args, options, usage)) {
+        err << cli::usageError("hub check", usage);
+        return cli::kUsageStatus;
     }
+    if (options.help) {
+        out << checkUsageText();
+        return 0;
+    }
+    std::string assets = options.assets;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
     if (!assets.empty()) {

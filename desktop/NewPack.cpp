@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CommandLine.h"
 #include "Config/PackDescription.h"
 #include "engine/FileUtils.h"
 #include "engine/JsonText.h"
@@ -17,7 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace PackDescription;
 
-const char* const kUsage = "usage: hub new-pack DIR\n";
+const char* const kUsage =
+    "Usage: hub new-pack DIR\n"
+    "Writes into DIR (a new or empty folder) a starting pack that passes hub check:\n"
+    "placeholder stories, pictures and logo, the app's own screen files, an example\n"
+    "configuration, and DIR/PUBLISHER.md, which lists what is yours to replace.\n"
+    "\n";
 constexpr int kStories = 4;
 
 // A placeholder picture: light grey with a darker frame and a cross, so
@@ -174,17 +180,29 @@ std::string publisherNotes() {
 }  // namespace
 
 int runNewPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-        out << kUsage;
+    bool help = false;
+    const std::vector<cli::Option> options = {
+        {"help", 'h', "", "this text", [&](const std::string&, std::string&) {
+             help = true;
+             return true;
+         }}};
+    std::vector<std::string> operands;
+    std::string error;
+    if (!cli::parse(options, args, operands, error)) {
+        err << cli::usageError("hub new-pack", error);
+        return cli::kUsageStatus;
+    }
+    if (help) {
+        out << kUsage << cli::describe(options);
         return 0;
     }
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        err << "hub new-pack: " << (args.empty() ? "which folder?" : "one folder, and nothing else") << '\n'
-            << kUsage;
-        return 2;
+    if (operands.size() != 1 || operands[0].empty()) {
+        err << cli::usageError("hub new-pack",
+                               operands.empty() ? "which folder?" : "one folder, and nothing else");
+        return cli::kUsageStatus;
     }
     std::error_code ec;
-    const fs::path dir = fs::absolute(args[0], ec).lexically_normal();
+    const fs::path dir = fs::absolute(operands[0], ec).lexically_normal();
     if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
         err << "hub new-pack: " << dir.string()
             << " is not an empty folder; a new pack goes into a new one\n";

@@ -2,11 +2,9 @@
 //
 // Writes into DIR (new, or an empty folder) a complete pack that passes
 // `hub check`: the app's own screen pictures, fonts and sounds copied from
-// the asset folder hub runs on (the built-in pack unless --assets says
-// otherwise), four placeholder stories with placeholder pictures at the
-// sizes the screens are laid out for, a placeholder logo and splash, a
-// configuration with example values, and DIR/PUBLISHER.md, which lists the
-// publisher's parts to replace. Every file name and size comes from the
+// the built-in pack (the asset root hub starts with), four placeholder stories with placeholder pictures at
+// the sizes the screens are laid out for, a placeholder logo and splash, a configuration with example values,
+// and DIR/PUBLISHER.md, which lists the publisher's parts to replace. Every file name and size comes from the
 // app's PackDescription.
 #pragma once
 

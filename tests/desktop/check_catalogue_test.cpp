@@ -633,7 +633,8 @@ TEST_F(CatalogueCheckTest, UsageErrors) {
     for (const char* flag : {"--help", "-h"}) {
         const CheckResult help = check({flag});
         EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.text, "usage: hub check [--assets DIR]\n");
+        EXPECT_EQ(help.text.rfind("Usage: hub check [OPTION]...\n", 0), 0u) << help.text;
+        EXPECT_NE(help.text.find("\n  --assets DIR  "), std::string::npos) << help.text;
         EXPECT_EQ(help.errors, "");
     }
 }

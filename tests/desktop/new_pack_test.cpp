@@ -106,9 +106,9 @@ TEST_F(NewPackTest, AFolderInUseIsNeverWrittenOver) {
         const PackRun r = newPack(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind("hub new-pack: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("usage: hub new-pack DIR"), std::string::npos);
+        EXPECT_NE(r.err.find("'hub new-pack --help'"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(newPack({"--help"}).out, "usage: hub new-pack DIR\n");
+    EXPECT_EQ(newPack({"--help"}).out.rfind("Usage: hub new-pack DIR\n", 0), 0u);
 }
 
 }  // namespace
