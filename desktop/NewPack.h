@@ -2,10 +2,11 @@
 //
 // Writes into DIR (new, or an empty folder) a complete pack that passes
 // `hub check`: the app's own screen pictures, fonts and sounds copied from
-// the built-in pack (the asset root hub starts with), four placeholder stories with placeholder pictures at
-// the sizes the screens are laid out for, a placeholder logo and splash, a configuration with example values,
-// and DIR/PUBLISHER.md, which lists the publisher's parts to replace. Every file name and size comes from the
-// app's PackDescription.
+// the built-in pack (the asset root hub starts with), four placeholder
+// stories with placeholder pictures at the sizes the screens are laid out
+// for, a placeholder logo and splash, a configuration with example values,
+// and DIR/PUBLISHER.md, which lists the publisher's parts to replace. Every
+// file name and size comes from the app's PackDescription.
 #pragma once
 
 #include <ostream>
