@@ -64,8 +64,9 @@ bool HubApplication::applicationDidFinishLaunching() {
     }
     // Taller windows keep the start-up design size and the default "ui/".
 
-    // Reads and orders the content file before any screen is built.
-    FileManagement::GetInstance()->getAppSource();
+    // Reads and orders the content file before any screen is built (and
+    // copies no record: a copy of every one would cost 2 KB a story).
+    FileManagement::GetInstance();
 
     // Likes and ratings are kept by position: line them up with this catalogue.
     StorageCenter* storage = StorageCenter::GetInstance();

@@ -296,6 +296,13 @@ AppRecord FileManagement::storyAt(size_t index) const {
     return record;
 }
 
+std::string FileManagement::storyField(size_t index, const std::string& field) const {
+    const auto& members = PackDescription::members();
+    for (size_t f = 0; f < kFields && index < stories.size(); ++f)
+        if (field == members[f].field) return value(index, f);
+    return std::string();
+}
+
 // Position j (1..m) takes the first record, in file order, whose value is
 // exactly the decimal text of j; m counts the records whose value is not "null".
 // One pass indexes the first record per value, one pass walks the positions.

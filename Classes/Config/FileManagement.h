@@ -42,6 +42,8 @@ public:
     // copying the whole list.
     size_t storyCount() const { return stories.size(); }
     AppRecord storyAt(size_t index) const;
+    // One field of one story ("" past the end or for a field no record has).
+    std::string storyField(size_t index, const std::string& field) const;
     // Places in the file's stories of the grid's and the carousel's stories, in their order.
     const std::vector<uint32_t>& displayAreaPlaces() const { return displayAreaSource; }
     const std::vector<uint32_t>& featuredPlaces() const { return featuredSource; }
