@@ -9,6 +9,7 @@
 // (guideText(), kept in docs/publishing.md and tested against it).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "CatalogueCheck.h"
+#include "Config/PackDescription.h"
 #include "app/support/AppFixture.h"
 
 using apptest::jsonArray;
@@ -557,6 +558,12 @@ TEST_F(CatalogueCheckTest, LeftOutStoriesAreExactlyThoseTheAppLeavesOut) {
     const std::vector<std::string> values = {"1",     "2",      "3",    "4",    "5", "6",  "7",
                                              "\"2\"", "\"02\"", "\"\"", "null", "0", "-1", "true"};
     for (int n = 1; n <= 4; ++n) writePictures(n);
+    // Only the orders matter here: the screens' pictures as 1 x 1 ones spare
+    // each of the 150 checks the decoding of the full-size ones.
+    for (const PackDescription::ScreenFile& f : PackDescription::screenFiles())
+        if (f.kind == PackDescription::Kind::PICTURE)
+            for (const PackDescription::Layout& layout : PackDescription::kLayouts)
+                assets().writePng(PackDescription::pathOf(f, layout), 1, 1);
     std::mt19937 random(11);
     for (int round = 0; round < 150; ++round) {
         std::vector<std::string> stories;
