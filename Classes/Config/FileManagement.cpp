@@ -57,7 +57,7 @@ struct NumberKind : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberKind> 
 // start of a text read whole: EF, BB and BF, each where it comes.
 size_t markLength(const std::string& text) {
     size_t n = 0;
-    for (unsigned char byte : {0xEFu, 0xBBu, 0xBFu})
+    for (unsigned byte : {0xEFu, 0xBBu, 0xBFu})
         if (n < text.size() && static_cast<unsigned char>(text[n]) == byte) ++n;
     return n;
 }
