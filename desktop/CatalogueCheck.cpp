@@ -8,6 +8,8 @@
 // Each step is linear in the number of stories.
 #include "CatalogueCheck.h"
 
+#include "GlyphCheck.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -621,6 +623,7 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
     checkPicture(r, pictures, refs, s, "intro_pic");
     checkPicture(r, pictures, refs, s, "icon");
     checkRating(r, s);
+    for (const std::string& line : glyphWarnings(s.label, s.record)) r.warning(line);
 
     auto page = carousel.positionOf.find(s.appIndex);
     if (page != carousel.positionOf.end() && page->second > CatalogueRules::kIndicatorPages)

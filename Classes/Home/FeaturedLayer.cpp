@@ -13,8 +13,8 @@
 #include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -181,7 +181,7 @@ void FeaturedLayer::setFeatureHuaDongXukeTure() {
 
 void FeaturedLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+        scrollView->setTouchEnabled(touchWanted && !ScreenStack::isHomeCovered());
     }
 }
 
@@ -281,7 +281,7 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return false;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -290,7 +290,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     // Judged where the finger came down: the grid may carry the band to the
     // finger while it is held.
     touchBeganInBand = y >= bandBottom() && y <= bandTop();
-    if (!touchBeganInBand && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    if (!touchBeganInBand) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -388,7 +388,7 @@ void FeaturedLayer::restOnWholePage() {
 
 void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+    if (ScreenStack::isHomeCovered()) {
         releaseTouchSwitches();
         return;
     }
