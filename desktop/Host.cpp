@@ -13,6 +13,7 @@
 #include "HubDefaults.h"
 #include "InstallLayout.h"
 #include "MonkeyCommand.h"
+#include "NewPack.h"
 #include "Recorder.h"
 #include "SceneDump.h"
 #include "ScriptRunner.h"
@@ -157,6 +158,9 @@ int hubMain(int argc, char** argv) {
     if (!args.empty() && args[0] == "catalogue")
         return runCatalogueCommand(std::vector<std::string>(args.begin() + 1, args.end()),
                                    installLayout::assetFolder());
+    // "hub new-pack DIR": a starting pack; nothing is started either.
+    if (!args.empty() && args[0] == "new-pack")
+        return runNewPack(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {

@@ -226,6 +226,7 @@ std::string usageText() {
            "       hub check [OPTION]...   check a catalogue (hub check --help)\n"
            "       hub catalogue [OPTION]... KIND FOLDER   write a generated catalogue (hub catalogue "
            "--help)\n"
+           "       hub new-pack DIR        write a starting pack for a publisher into DIR\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"

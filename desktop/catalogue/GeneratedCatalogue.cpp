@@ -156,9 +156,9 @@ void member(std::string& out, const char* name, const std::string& text) {
     out += ",\n";
 }
 
-bool link(const fs::path& target, const fs::path& at, std::string& error) {
+bool hardLink(const fs::path& target, const fs::path& at, std::string& error) {
     std::error_code ec;
-    fs::create_symlink(target, at, ec);
+    fs::create_hard_link(target, at, ec);
     if (ec) error = "cannot link " + at.string() + " to " + target.string() + ": " + ec.message();
     return !ec;
 }
@@ -173,19 +173,6 @@ bool writeFile(const fs::path& path, const std::string& text, std::string& error
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Links every entry of `from` into `to`, except the names in `except`.
-bool linkEntries(const fs::path& from, const fs::path& to, const std::vector<std::string>& except,
-                 std::string& error) {
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
-        const std::string name = e.path().filename().string();
-        if (std::find(except.begin(), except.end(), name) != except.end()) continue;
-        if (!link(e.path(), to / name, error)) return false;
-    }
-    if (ec) error = "cannot list " + from.string() + ": " + ec.message();
-    return !ec;
 }
 
 // The base pack's stories' picture names ("moonvows" for moonvows_cover.png),
@@ -301,47 +288,36 @@ bool writePack(const std::string& kind, const std::string& basePack, const std::
         return false;
     }
     std::error_code ec;
-    const fs::path base = fs::absolute(basePack, ec);
+    // The build tree's pack is a link to the source's: copy what it leads to.
+    const fs::path base = fs::canonical(basePack, ec);
     const fs::path out(folder);
     const std::vector<std::string> stems = pictureStems(base);
     if (stems.empty()) {
-        error = "the base pack " + base.string() + " has no story pictures in kiv/res/common/ui/";
+        error = "the base pack " + (base.empty() ? basePack : base.string()) +
+                " has no story pictures in kiv/res/common/ui/";
         return false;
     }
     if (fs::exists(out / "kiv", ec)) {
         error = "the folder " + out.string() + " holds a pack already";
         return false;
     }
+    // The app reads only what lies inside a pack: the base pack is copied
+    // once, and each story's pictures are hard links to the copies.
+    fs::create_directories(out, ec);
+    if (!ec) fs::copy(base, out, fs::copy_options::recursive, ec);
+    if (ec) {
+        error = "cannot copy " + base.string() + " to " + out.string() + ": " + ec.message();
+        return false;
+    }
     const fs::path common = out / "kiv/res/common";
-    fs::create_directories(common / "ui", ec);
-    if (!ec) fs::create_directories(common / "ui_pad", ec);
-    if (ec) {
-        error = "cannot create " + common.string() + ": " + ec.message();
-        return false;
-    }
-    // Everything but the content file, the property list and the story
-    // pictures' folders is the base pack's own.
-    if (!linkEntries(base, out, {"kiv"}, error) ||
-        !linkEntries(base / "kiv", out / "kiv", {"res", "Source.json", "AppConfigs.plist"}, error) ||
-        !linkEntries(base / "kiv/res", out / "kiv/res", {"common"}, error) ||
-        !linkEntries(base / "kiv/res/common", common, {"ui", "ui_pad"}, error) ||
-        !linkEntries(base / "kiv/res/common/ui", common / "ui", {}, error) ||
-        !linkEntries(base / "kiv/res/common/ui_pad", common / "ui_pad", {}, error))
-        return false;
-    fs::copy_file(base / "kiv/AppConfigs.plist", out / "kiv/AppConfigs.plist", ec);
-    if (ec) {
-        error = "cannot copy " + (base / "kiv/AppConfigs.plist").string() + ": " + ec.message();
-        return false;
-    }
     for (const Story& s : stories(kind)) {
         const std::string& stem = stems[static_cast<size_t>(s.number - 1) % stems.size()];
-        if (!link(base / "kiv/res/common/ui" / (stem + "_cover.png"), common / "ui" / (s.code + "_cover.png"),
-                  error))
+        if (!hardLink(common / "ui" / (stem + "_cover.png"), common / "ui" / (s.code + "_cover.png"), error))
             return false;
         for (const char* layout : {"ui", "ui_pad"})
             for (const char* picture : {"_feature.png", "_intro.png", "_icon.png"})
-                if (!link(base / "kiv/res/common" / layout / (stem + picture),
-                          common / layout / (s.code + picture), error))
+                if (!hardLink(common / layout / (stem + picture), common / layout / (s.code + picture),
+                              error))
                     return false;
     }
     return writeFile(out / "kiv/Source.json", contentFile(kind), error);

@@ -12,14 +12,14 @@
 //              Latin, Chinese, Japanese, Korean, Arabic, Hebrew, Cyrillic,
 //              Devanagari, Thai, emoji and mixes of them.
 //
-// A pack is a folder with the layout of the sample pack: a generated
-// kiv/Source.json, the base pack's kiv/AppConfigs.plist copied, and its
-// pictures, sounds and fonts reached through symbolic links (nothing large is
-// copied). Story k is coded "story" plus three digits ("story007"): its
-// pictures are "story007_cover.png" and so on, links to the pictures of the
-// base pack's stories taken in turn, in the order of its content file, so
-// every story has its own file names (a script can aim at
-// `@story007_cover.png`).
+// A pack is a folder with the layout of the sample pack: a copy of the base
+// pack (its pictures, sounds, fonts and property list; the app reads only
+// what lies inside a pack) with a generated kiv/Source.json. Story k is
+// coded "story" plus three digits ("story007"): its pictures are
+// "story007_cover.png" and so on, hard links to the copies of the base
+// pack's stories' pictures taken in turn, in the order of its content file,
+// so every story has its own file names (a script can aim at
+// `@story007_cover.png`) and nothing is copied twice.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The generated catalogues: every kind writes a pack that hub check passes
-// and the app reads whole, with its own file names linked to the base pack's
-// pictures; unknown kinds and a folder that holds a pack already are refused
+// and the app reads whole, its stories' file names hard links to the copied
+// base pack's pictures; unknown kinds and a folder that holds a pack already are refused
 // with one line; `hub catalogue` and `--catalogue` from the command line.
 #include <gtest/gtest.h>
 
@@ -72,12 +72,15 @@ TEST_P(GeneratedPacks, HubCheckFindsNoProblemAndTheAppEveryStory) {
         for (const std::string layout : {"ui/", "ui_pad/"})
             for (const std::string picture : {"_feature.png", "_intro.png", "_icon.png"})
                 EXPECT_TRUE(fs::exists(pack + "kiv/res/common/" + layout + stories[i].code + picture));
-        EXPECT_TRUE(fs::is_symlink(pack + "kiv/res/common/ui/" + stories[i].code + "_cover.png"));
+        EXPECT_GT(fs::hard_link_count(pack + "kiv/res/common/ui/" + stories[i].code + "_cover.png"), 1u);
     }
     EXPECT_EQ(FileManagement::GetInstance()->getFeaturedSource().size(), std::min<size_t>(5, stories.size()));
-    // Nothing large is copied: the pictures are links into the base pack.
-    EXPECT_TRUE(fs::is_symlink(pack + "fonts"));
-    EXPECT_TRUE(fs::is_symlink(pack + "kiv/res/language"));
+    // Everything lies inside the pack (the app refuses what leads out of it),
+    // the stories' pictures as hard links to the one copy of each.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(pack))
+        EXPECT_FALSE(fs::is_symlink(e.symlink_status())) << e.path();
+    EXPECT_TRUE(fs::equivalent(pack + "kiv/res/common/ui/story001_cover.png",
+                               pack + "kiv/res/common/ui/moonvows_cover.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedPacks,
