@@ -37,6 +37,11 @@ struct PictureFacts {
     bool opaque = false;   // every texel has alpha 255
     bool uniform = false;  // opaque, and every texel is `colour`
     Color4B colour;
+    // A large rectangle of texels that all have alpha 255 (columns x0 to x1,
+    // rows y0 to y1 counted from the top, exclusive ends; empty when
+    // x0 >= x1): the whole picture when opaque, else, say, a picture with
+    // rounded corners without its top and bottom rows of corners.
+    int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
 };
 
 // Pixels, origin at the bottom left, as GL counts them.
@@ -57,7 +62,11 @@ public:
     // context cannot.
     bool init();
 
-    void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear);
+    // Starts a frame that paints only `area` (pixels; the whole viewport when
+    // null): the clear and every draw are scissored to it, and what lies
+    // outside keeps the pixels the target already holds.
+    void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
+                    const PixelRect* area = nullptr);
     void endFrame();
 
     // GL texture for the picture / label bitmap, uploaded when new or changed;
@@ -68,6 +77,9 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
+    // The facts already learnt (at an upload or by pictureFacts), without
+    // decoding anything; null when none are known for this generation.
+    const PictureFacts* knownFacts(Texture2D* texture);
     // Decodes, on a few threads at once, the pictures among these that are
     // not uploaded yet, for pictureFacts and the uploads of this frame to
     // take.
@@ -81,10 +93,14 @@ public:
     GLuint uploaded(Label* label);
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
-    // the bottom-left and top-right corners.
-    void quad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
+    // the bottom-left and top-right corners. `opaque`: every fragment it
+    // makes has alpha 1, so it is drawn without blending (same pixels, less
+    // work for the rasteriser).
+    void quad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+              bool opaque = false);
     // Untextured triangles (index triples into `points`).
-    void triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c);
+    void triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c,
+                   bool opaque = false);
     // The whole design rectangle.
     void fullScreen(Color4B c);
 
@@ -103,6 +119,8 @@ public:
 
     // Scissor for a world design rectangle, intersected with the current one.
     void pushScissor(const Rect& designRect);
+    // The same for a rectangle of pixels.
+    void pushScissor(const PixelRect& pixels);
     void popScissor();
 
     void flush();
@@ -123,6 +141,8 @@ private:
                   const uint8_t* data);
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
     void setTexture(GLuint tex);
+    void setBlending(bool on);
+    void learnFacts(Texture2D* texture, const std::vector<uint8_t>& straightPixels);
     void reserve(size_t vertices);
     void collectUnused();
     void applyScissor();
@@ -141,6 +161,10 @@ private:
     std::vector<Clip> clips_;
     int stencilDepth_ = 0;
     std::vector<PixelRect> scissors_;
+    // What this frame paints; `partial_` when it is less than the viewport.
+    PixelRect area_{0, 0, 0, 0};
+    bool partial_ = false;
+    bool blending_ = true;
     std::unordered_map<GLuint, Upload> uploads_;
     unsigned long frame_ = 0;
     std::vector<uint8_t> scratch_;
