@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
     const engine::GLRenderer::FrameStats& st = renderer->getLastFrameStats();
     std::printf(
-        "frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u culled %u cut %u area %.3f "
+        "frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u culled %u cut %u area "
+        "%.3f "
         "drawn %ld\n",
         screen.c_str(), width, height, frames, cpu * 1e3 / double(frames), wall * 1e3 / double(frames),
         st.drawCalls, st.quads, st.culled, st.cut, double(st.area.area()) / (double(width) * height), drawn);

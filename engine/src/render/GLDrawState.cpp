@@ -421,8 +421,8 @@ void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1
     ++quads;
 }
 
-void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices,
-                            Color4B c, bool opaque) {
+void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c,
+                            bool opaque) {
     if (points.empty() || indices.size() < 3) return;
     setTexture(white_);
     setBlending(!opaque);

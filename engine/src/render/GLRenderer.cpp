@@ -400,7 +400,8 @@ void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v
     };
     for (const detail::PixelRect& r : strips) {
         if (r.w <= 0 || r.h <= 0) continue;
-        if (r.x > area_.x1 || r.x + r.w - 1 < area_.x0 || r.y > area_.y1 || r.y + r.h - 1 < area_.y0) continue;
+        if (r.x > area_.x1 || r.x + r.w - 1 < area_.x0 || r.y > area_.y1 || r.y + r.h - 1 < area_.y0)
+            continue;
         s_.pushScissor(r);
         s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
         s_.popScissor();

@@ -107,8 +107,8 @@ public:
 private:
     bool draw(Scene* scene, const GLView& view, bool onlyIfChanged, int targetAge);
     // Where this frame's quads differ from the last frame's (empty: nowhere).
-    PixelBox damageSinceLast(const std::vector<uint32_t>& record, const std::vector<DrawnItem>& items,
-                             int w, int h) const;
+    PixelBox damageSinceLast(const std::vector<uint32_t>& record, const std::vector<DrawnItem>& items, int w,
+                             int h) const;
 
     std::unique_ptr<detail::GLDrawState> state_;
     int viewportW_ = 0, viewportH_ = 0;
