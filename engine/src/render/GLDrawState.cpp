@@ -202,7 +202,7 @@ bool GLDrawState::init() {
 }
 
 void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
-                             const PixelRect* area) {
+                             const PixelRect* area, bool clearColour, bool clearStencil) {
     ++frame_;
     drawCalls = quads = triangleCount = uploads = 0;
     vpW_ = viewportW;
@@ -227,8 +227,13 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     glStencilMask(0xFF);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearStencil(0);
-    // The clear honours the scissor: a partial frame clears only its area.
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Clears cost the rasteriser a pass over their pixels: only what the
+    // frame needs (the depth buffer is never used; the stencil is cleared
+    // with it, which is quicker than alone). They honour the scissor: a
+    // partial frame clears only its area.
+    const GLbitfield bits = (clearColour ? GL_COLOR_BUFFER_BIT : 0) |
+                            (clearStencil ? GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : 0);
+    if (bits) glClear(bits);
     glEnable(GL_BLEND);
     blending_ = true;
     // Colours are premultiplied (textures at upload, vertex colours here).

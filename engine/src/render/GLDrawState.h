@@ -64,9 +64,11 @@ public:
 
     // Starts a frame that paints only `area` (pixels; the whole viewport when
     // null): the clear and every draw are scissored to it, and what lies
-    // outside keeps the pixels the target already holds.
+    // outside keeps the pixels the target already holds. The colour is
+    // cleared unless the frame paints every pixel of the area opaquely
+    // anyway, the stencil only for a frame that clips.
     void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
-                    const PixelRect* area = nullptr);
+                    const PixelRect* area = nullptr, bool clearColour = true, bool clearStencil = true);
     void endFrame();
 
     // GL texture for the picture / label bitmap, uploaded when new or changed;

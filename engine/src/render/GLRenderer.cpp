@@ -68,6 +68,9 @@ struct Planned {
     // Pixels of it that an opaque quad drawn later paints over anyway
     // (inclusive; empty when cx0 > cx1): it is drawn around them.
     int cx0, cy0, cx1, cy1;
+    // The opaque box above is the core of a see-through picture: the quad
+    // is drawn without blending there.
+    bool core;
 };
 
 // Scene walk in draw order, done twice a frame: a plan pass that only
@@ -88,9 +91,15 @@ public:
     bool decide(Color4F& clear);
     // Draws what decide() kept that touches `area` (inclusive pixels).
     void draw(Scene* scene, const GLRenderer::PixelBox& area);
+    // Whether a clip was met, and whether the quads kept paint every pixel
+    // of `area` opaquely before anything reads it (no clear needed).
+    bool clips() const { return clips_; }
+    bool coversOpaquely(const GLRenderer::PixelBox& area) const;
     // The veil over everything (also a planned quad).
     void veil(uint8_t opacity);
     size_t culled() const { return culled_; }
+    // Pixels the draw pass painted, counted once per quad.
+    long painted() const { return painted_; }
     size_t cut() const { return cut_; }
     // After decide(): everything that decides the frame's pixels, in order
     // (the quads drawn, their textures, the states): equal records draw
@@ -108,9 +117,13 @@ private:
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
-    // Draws the quad just emitted, around the part a later opaque quad paints.
+    // Draws the quad just emitted: around the part a later opaque quad
+    // paints, or its opaque core without blending.
     void paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
                    bool opaque);
+    // The quad under up to four scissors around the box (inclusive pixels).
+    void paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+                     bool opaque, int cx0, int cy0, int cx1, int cy1);
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
     // true when it is to be drawn.
@@ -131,6 +144,13 @@ private:
     std::vector<Planned> planned_;
     std::vector<uint8_t> skip_;
     size_t next_ = 0, culled_ = 0, cut_ = 0;
+    long painted_ = 0;
+    bool clips_ = false;
+    long overlap(int x0, int y0, int x1, int y1) const {
+        const long w = long(std::min(x1, area_.x1)) - std::max(x0, area_.x0) + 1;
+        const long h = long(std::min(y1, area_.y1)) - std::max(y0, area_.y0) + 1;
+        return w > 0 && h > 0 ? w * h : 0;
+    }
     // The planned quad the draw pass is at, and the pixels it paints.
     size_t current_ = 0;
     GLRenderer::PixelBox area_{0, 0, -1, -1};
@@ -182,7 +202,7 @@ void SceneWalker::noteBits(float v) {
 
 void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
     if (!planning_) return;
-    if (tag == kClip) clipPhases_.push_back(texture ? 4u : 0u);
+    if (tag == kClip) clipPhases_.push_back(texture ? 4u : 0u), clips_ = true;
     if (tag == kClipped && !clipPhases_.empty()) clipPhases_.back() = (clipPhases_.back() & 4u) | 1u;
     if (tag == kClipEnd && !clipPhases_.empty()) clipPhases_.back() = (clipPhases_.back() & 4u) | 2u;
     if (tag == kDiscard) discard_ = a;
@@ -205,7 +225,13 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         if (i >= planned_.size()) return true;
         const Planned& q = planned_[i];
         current_ = i;
-        return !skip_[i] && q.x0 <= area_.x1 && area_.x0 <= q.x1 && q.y0 <= area_.y1 && area_.y0 <= q.y1;
+        const bool drawn =
+            !skip_[i] && q.x0 <= area_.x1 && area_.x0 <= q.x1 && q.y0 <= area_.y1 && area_.y0 <= q.y1;
+        if (drawn) {
+            const long whole = overlap(q.x0, q.y0, q.x1, q.y1);
+            painted_ += q.cx0 > q.cx1 ? whole : whole - overlap(q.cx0, q.cy0, q.cx1, q.cy1);
+        }
+        return drawn;
     }
     // The state it is drawn in, so that equal notes mean equal pixels.
     if (scissors_.empty()) {
@@ -287,6 +313,7 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         q.ox1 = int(std::floor(cx1 * sx_ - 0.5f - kMargin));
         q.oy0 = int(std::ceil(cy0 * sy_ - 0.5f + kMargin));
         q.oy1 = int(std::floor(cy1 * sy_ - 0.5f - kMargin));
+        q.core = true;
     }
     if (q.ox0 <= q.ox1) {
         q.ox0 = std::max(q.ox0, 0), q.oy0 = std::max(q.oy0, 0);
@@ -383,20 +410,46 @@ void SceneWalker::draw(Scene* scene, const GLRenderer::PixelBox& area) {
     if (scene) visit(scene, AffineTransform::identity(), 1.f);
 }
 
+bool SceneWalker::coversOpaquely(const GLRenderer::PixelBox& a) const {
+    // The first quad drawn there must paint all of it, and opaquely.
+    for (size_t i = 0; i < planned_.size(); ++i) {
+        const Planned& q = planned_[i];
+        if (skip_[i] || q.x0 > a.x1 || a.x0 > q.x1 || q.y0 > a.y1 || a.y0 > q.y1) continue;
+        return !q.core && q.cullable && q.ox0 <= a.x0 && q.oy0 <= a.y0 && a.x1 <= q.ox1 && a.y1 <= q.oy1;
+    }
+    return false;
+}
+
 void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
                             Color4B c, bool opaque) {
     const Planned* q = current_ < planned_.size() ? &planned_[current_] : nullptr;
+    if (q && q->cx0 > q->cx1 && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
+        (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= kCutMinPixels) {
+        // A see-through picture with a large opaque core: the core without
+        // blending, the rest around it with.
+        s_.pushScissor(detail::PixelRect{q->ox0, q->oy0, q->ox1 - q->ox0 + 1, q->oy1 - q->oy0 + 1});
+        s_.quad(tex, corners, u0, v0, u1, v1, c, true);
+        s_.popScissor();
+        paintAround(tex, corners, u0, v0, u1, v1, c, false, q->ox0, q->oy0, q->ox1, q->oy1);
+        return;
+    }
     if (!q || q->cx0 > q->cx1) {
         s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
         return;
     }
+    paintAround(tex, corners, u0, v0, u1, v1, c, opaque, q->cx0, q->cy0, q->cx1, q->cy1);
+}
+
+void SceneWalker::paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                              Color4B c, bool opaque, int cx0, int cy0, int cx1, int cy1) {
+    const Planned* q = &planned_[current_];
     // The same quad under up to four scissors around the covered part: the
     // pixels it paints are exactly those it would paint whole.
     const detail::PixelRect strips[4] = {
-        {q->x0, q->y0, q->x1 - q->x0 + 1, q->cy0 - q->y0},
-        {q->x0, q->cy1 + 1, q->x1 - q->x0 + 1, q->y1 - q->cy1},
-        {q->x0, q->cy0, q->cx0 - q->x0, q->cy1 - q->cy0 + 1},
-        {q->cx1 + 1, q->cy0, q->x1 - q->cx1, q->cy1 - q->cy0 + 1},
+        {q->x0, q->y0, q->x1 - q->x0 + 1, cy0 - q->y0},
+        {q->x0, cy1 + 1, q->x1 - q->x0 + 1, q->y1 - cy1},
+        {q->x0, cy0, cx0 - q->x0, cy1 - cy0 + 1},
+        {cx1 + 1, cy0, q->x1 - cx1, cy1 - cy0 + 1},
     };
     for (const detail::PixelRect& r : strips) {
         if (r.w <= 0 || r.h <= 0) continue;
@@ -777,12 +830,14 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
     }
     const bool partial = area.x0 > 0 || area.y0 > 0 || area.x1 < w - 1 || area.y1 < h - 1;
     const detail::PixelRect rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
-    state_->beginFrame(w, h, design, clear, partial ? &rect : nullptr);
+    state_->beginFrame(w, h, design, clear, partial ? &rect : nullptr,
+                       !culling_ || !walker.coversOpaquely(area), !culling_ || walker.clips());
     walker.draw(scene, area);
     if (fade) walker.veil(fade);
     state_->endFrame();
     stats_.culled = unsigned(walker.culled());
     stats_.cut = unsigned(walker.cut());
+    stats_.painted = walker.painted();
     stats_.drawCalls = state_->drawCalls;
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;

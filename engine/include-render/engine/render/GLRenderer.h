@@ -89,6 +89,9 @@ public:
         bool clearedBackground = false;
         // Quads drawn around the part a later opaque quad covers.
         unsigned cut = 0;
+        // Pixels the quads drawn covered, each quad counted (within its
+        // scissor, but overlaps counted again): the rasteriser's work.
+        long painted = 0;
         // The pixels painted: the whole frame, or the damaged rectangle.
         PixelBox area{0, 0, -1, -1};
     };
