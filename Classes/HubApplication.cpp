@@ -64,7 +64,7 @@ bool HubApplication::applicationDidFinishLaunching() {
     // Taller windows keep the start-up design size and the default "ui/".
 
     // Reads and orders the content file before any screen is built.
-    FileManagement::GetInstance()->getAppSource();
+    FileManagement::GetInstance();
 
     // Likes and ratings are kept by position: line them up with this catalogue.
     StorageCenter* storage = StorageCenter::GetInstance();

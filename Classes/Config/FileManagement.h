@@ -26,6 +26,12 @@ public:
     // "feature_pic" of the featured list with two wrap-around entries at each end.
     std::vector<std::string> getFeaturedPicSource();
 
+    // The full list and the grid's records without a copy, for the app's
+    // own readers that only look: a copy costs a whole catalogue's worth.
+    const AppList& viewAppSource() const { return appSource; }
+    size_t getDisplayAreaCount() const { return displayAreaSource.size(); }
+    const AppRecord& viewDisplayAreaRecord(size_t i) const { return appSource[displayAreaSource[i]]; }
+
     // Code above 199: grid entry code - 201; otherwise carousel entry code - 101.
     // An empty record when the code selects nothing.
     AppRecord getCurrentAppDataByFileManagement(int code);

@@ -247,7 +247,7 @@ std::string StorageCenter::getRateData(const std::string& appid) {
 
 void StorageCenter::matchStoredStoriesToCatalogue() {
     std::vector<std::string> now;
-    for (const AppRecord& record : FileManagement::GetInstance()->getAppSource()) {
+    for (const AppRecord& record : FileManagement::GetInstance()->viewAppSource()) {
         auto it = record.find(kStoryIdentity);
         now.push_back(it == record.end() ? std::string() : it->second);
     }
