@@ -12,12 +12,15 @@
 //   home         the home at rest, from 2 s
 //   slide        the carousel paging
 //   story        a story page open, at rest, from 2 s
-//   story-in     a story page sliding in, its 12 frames
+//   story-in     a story page sliding in (its frames from the third on)
+//   menu-in      the side menu sliding in over the dimming home
+//   prompt-in    the exit prompt popping up over the home
 //   story-slide  a story page open while the carousel pages under it
 //   prompt       the exit prompt over the home while the carousel pages
 //   menu         the side menu open while the carousel pages beside it
 //   spinner      the privacy page's spinner turning (give an --assets pack
 //                whose privacy page never answers, as bench/run-frames does)
+//   scroll       the grid dragged up by a finger, from 2 s
 // Frames are drawn as the window draws them: only the pixels that changed
 // since the last frame, on a target that keeps them (frames that change
 // nothing are not drawn; the count drawn is printed). --whole draws every
@@ -97,14 +100,14 @@ bool tap(desktop::FrameDriver& driver, const std::string& what, bool text = fals
 
 long framesOf(double s) { return std::lround(s * 60.0); }
 
-const char* const kScreens[] = {"home",        "slide",  "story", "story-in",
-                                "story-slide", "prompt", "menu",  "spinner"};
+const char* const kScreens[] = {"home",      "slide", "story",   "story-in", "story-slide", "prompt",
+                                "prompt-in", "menu",  "menu-in", "spinner",  "scroll"};
 
 int usage() {
     std::fprintf(
         stderr,
-        "usage: bench_frames [--size WxH] [--screen home|slide|story|story-in|story-slide|prompt|menu|"
-        "spinner] [--frames N] [--whole] [--assets DIR]\n");
+        "usage: bench_frames [--size WxH] [--screen home|slide|story|story-in|story-slide|prompt|prompt-in|"
+        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR]\n");
     return 1;
 }
 
@@ -164,29 +167,39 @@ int main(int argc, char** argv) {
     };
     stepTo(framesOf(1.5));
     const bool story = screen == "story" || screen == "story-in" || screen == "story-slide";
+    const bool menu = screen == "menu" || screen == "menu-in" || screen == "spinner";
+    // The frames of an opening, from the third on (the first two upload).
+    const bool opening = screen.size() > 3 && screen.compare(screen.size() - 3, 3, "-in") == 0;
     if (story && !tap(driver, "moonvows_cover.png")) return 1;
-    if ((screen == "menu" || screen == "spinner") && !tap(driver, "menu.png")) return 1;
-    if (screen == "prompt") {
+    if (menu && !tap(driver, "menu.png")) return 1;
+    if (screen == "prompt" || screen == "prompt-in") {
         d->queueKeyPressed(engine::KeyCode::BACK);
         d->queueKeyReleased(engine::KeyCode::BACK);
         driver.step();
         ++stepped;
     }
-    stepped += story || screen == "menu" || screen == "spinner" ? 2 : 0;  // the taps' frames
+    stepped += story || menu ? 2 : 0;  // the taps' frames
     if (screen == "spinner") {
         stepTo(framesOf(2.0));
         if (!tap(driver, "Privacy Policy", true)) return 1;
         stepped += 2;
     }
-    // Two frames are drawn untimed before the timed ones (uploads), except
-    // for the page sliding in, whose frames are all timed.
-    if (screen == "story-in")
+    // Two frames are drawn untimed before the timed ones (uploads).
+    if (opening)
         frames = std::min(frames, framesOf(0.2) - 2);
     else
-        stepTo(framesOf(screen == "home" || screen == "story" ? 2.0 : 3.0) - 2);
+        stepTo(framesOf(screen == "home" || screen == "story" || screen == "scroll" ? 2.0 : 3.0) - 2);
+    // The finger comes down on the grid and moves up a little every frame.
+    const engine::Size design = d->getOpenGLView()->getDesignResolutionSize();
+    engine::Vec2 finger(design.width * 0.5f, design.height * 0.2f);
+    if (screen == "scroll") d->queueTouchBegan(finger);
 
     long drawn = 0;
     auto frame = [&] {
+        if (screen == "scroll") {
+            finger.y += design.height * 0.01f;
+            d->queueTouchMoved(finger);
+        }
         driver.step();
         ++stepped;
         if (whole) {
