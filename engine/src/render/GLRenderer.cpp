@@ -29,9 +29,11 @@ using detail::premultiplied;
 constexpr Color4F kPanelFill{0.93f, 0.93f, 0.93f, 1.f};
 constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
-// A quad is drawn around the part a later opaque quad covers only from this
-// many pixels up (below it the extra draw calls cost more than they save).
-constexpr long kCutMinPixels = 4096;
+// A quad is drawn around the part a later opaque quad covers, or apart over
+// its opaque core, only when that part is at least this share of the frame
+// (1/64: 32,400 pixels of a phone's): each scissored draw costs the software
+// rasteriser about what filling a few thousand pixels does.
+constexpr long kCutShare = 64;
 
 // Tags of the frame record (SceneWalker::record).
 enum : uint32_t {
@@ -79,7 +81,8 @@ struct Planned {
 // full-screen opaque background of one colour become the clear.
 class SceneWalker {
 public:
-    SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design) : s_(s), vpW_(vpW), vpH_(vpH) {
+    SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design)
+        : s_(s), vpW_(vpW), vpH_(vpH), cutMin_(std::max(1L, long(vpW) * long(vpH) / kCutShare)) {
         sx_ = design.width > 0 ? float(vpW) / design.width : 1.f;
         sy_ = design.height > 0 ? float(vpH) / design.height : 1.f;
         design_ = design;
@@ -138,6 +141,7 @@ private:
 
     GLDrawState& s_;
     int vpW_, vpH_;
+    long cutMin_;
     float sx_ = 1.f, sy_ = 1.f;
     Size design_;
     bool planning_ = false;
@@ -379,28 +383,28 @@ bool SceneWalker::decide(Color4F& clear) {
                 const long h = long(std::min(q.y1, c->oy1)) - std::max(q.y0, c->oy0) + 1;
                 if (w > 0 && h > 0 && w * h > best) best = w * h, cut = c;
             }
-            // Worth drawing around only when that saves most of a sizeable quad.
-            const long area = (long(q.x1) - q.x0 + 1) * (long(q.y1) - q.y0 + 1);
-            if (cut && area >= kCutMinPixels && best * 2 >= area) {
+            if (cut && best >= cutMin_) {
                 Planned& p = planned_[i];
                 p.cx0 = std::max(q.x0, cut->ox0), p.cy0 = std::max(q.y0, cut->oy0);
                 p.cx1 = std::min(q.x1, cut->ox1), p.cy1 = std::min(q.y1, cut->oy1);
-                ++cut_;
             }
         }
         if (!skip_[i] && q.ox0 <= q.ox1 && q.oy0 <= q.oy1) covers.push_back(&q);
     }
     // The lowest quad drawn, when it paints the whole frame in one colour,
     // is the clear.
+    bool cleared = false;
     for (size_t i = 0; i < n; ++i) {
         if (skip_[i]) continue;
         if (!planned_[i].clears) break;
         skip_[i] = 1;
         const Color4B& c = planned_[i].clearColour;
         clear = Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
-        return true;
+        cleared = true;
+        break;
     }
-    return false;
+    for (size_t i = 0; i < n; ++i) cut_ += !skip_[i] && planned_[i].cx0 <= planned_[i].cx1;
+    return cleared;
 }
 
 void SceneWalker::draw(Scene* scene, const GLRenderer::PixelBox& area) {
@@ -424,7 +428,7 @@ void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v
                             Color4B c, bool opaque) {
     const Planned* q = current_ < planned_.size() ? &planned_[current_] : nullptr;
     if (q && q->cx0 > q->cx1 && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
-        (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= kCutMinPixels) {
+        (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= cutMin_) {
         // A see-through picture with a large opaque core: the core without
         // blending, the rest around it with.
         s_.pushScissor(detail::PixelRect{q->ox0, q->oy0, q->ox1 - q->ox0 + 1, q->oy1 - q->oy0 + 1});

@@ -551,7 +551,7 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              view->setPosition(50, 0);
              s->addChild(view);
          },
-         1, false},
+         1, false, 1},
         {"pictures outside the frame or their scroll view",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 120, 30));
@@ -608,9 +608,9 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(c);
          },
          0, false, 1},
-        {"a picture with see-through corners over a small one",
+        {"a picture with see-through corners over a corner of another",
          [](Scene* s) {
-             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 70, 30));
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
              s->addChild(placed(Sprite::createWithTexture(edgedTexture(60, 60, kBlue, 4)), 20, 20));
          },
          0, false, 0},
