@@ -739,6 +739,8 @@ void GLRenderer::forgetTarget() {
 namespace {
 
 constexpr size_t kHistory = 4;
+// A frame whose damage is more than 1 / kWholeBeyond of it is drawn whole.
+constexpr long kWholeBeyond = 2;
 
 GLRenderer::PixelBox unite(const GLRenderer::PixelBox& a, const GLRenderer::PixelBox& b) {
     if (a.empty()) return b;
@@ -823,6 +825,9 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
             area = targetAge >= 1 && size_t(targetAge - 1) <= history_.size() ? damage : all;
             for (int i = 0; i + 1 < targetAge && size_t(i) < history_.size(); ++i)
                 area = unite(area, history_[size_t(i)]);
+            // A scissored frame costs the software rasteriser more per pixel
+            // (its clear above all): past half the frame, all of it is drawn.
+            if (area.area() * kWholeBeyond > long(w) * long(h)) area = all;
         }
         history_.insert(history_.begin(), damage.empty() ? all : damage);
         if (history_.size() > kHistory) history_.resize(kHistory);

@@ -744,8 +744,9 @@ TEST_F(RenderTest, APartialFrameShowsThePixelsOfAWholeOne) {
         {"the clip's shape", [&] { clip->setStencil(squareNode(62, 62, 88, 80)); }, true},
         {"inside a scroll view, partly out of it", [&] { scrolled->setPosition(30, 0); }, true},
         {"new text", [&] { text->setString("Other text"); }, true},
-        {"two changes far apart", [&] { mover->setPosition(2, 2), clipped->setPosition(60, 60); }, true},
-        {"the order of two quads", [&] { mover->setLocalZOrder(10); }, true},
+        // Past half the frame, a frame is drawn whole.
+        {"two changes far apart", [&] { mover->setPosition(2, 2), clipped->setPosition(60, 60); }, false},
+        {"the order of two quads", [&] { mover->setLocalZOrder(10); }, false},
         {"the background", [&] { scene()->getChildren().front()->setScale(2.1f); }, false},
     };
     ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView));
@@ -764,7 +765,7 @@ TEST_F(RenderTest, APartialFrameShowsThePixelsOfAWholeOne) {
 
 TEST_F(RenderTest, AnOlderBufferGetsTheDamageOfTheFramesSinceItToo) {
     Sprite* left = placed(solidSprite(10, 10, kRed), 5, 5);
-    Sprite* right = placed(solidSprite(10, 10, kGreen), 80, 80);
+    Sprite* right = placed(solidSprite(10, 10, kGreen), 30, 20);
     scene()->addChild(left);
     scene()->addChild(right);
     const GLView& glView = *director()->getOpenGLView();
@@ -775,16 +776,16 @@ TEST_F(RenderTest, AnOlderBufferGetsTheDamageOfTheFramesSinceItToo) {
     ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 1));
     const GLRenderer::PixelBox first = renderer().getLastFrameStats().area;
     EXPECT_LT(first.x1, kFrameW / 2);
-    right->setPosition(81, 80);
+    right->setPosition(31, 20);
     // A buffer two frames old has missed the left move as well.
     ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 2));
     const GLRenderer::PixelBox both = renderer().getLastFrameStats().area;
     EXPECT_LE(both.x0, first.x0);
-    EXPECT_GT(both.x1, kFrameW / 2);
+    EXPECT_GT(both.x1, first.x1);
     EXPECT_LT(both.area(), long(kFrameW) * kFrameH);
     // Unknown or older than what is remembered: everything.
     for (int age : {0, 9}) {
-        right->setPosition(right->getPosition().x + 1, 80);
+        right->setPosition(right->getPosition().x + 1, 20);
         ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, age));
         EXPECT_EQ(renderer().getLastFrameStats().area.area(), long(kFrameW) * kFrameH) << age;
     }
