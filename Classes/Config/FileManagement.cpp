@@ -1,9 +1,12 @@
 #include "Config/FileManagement.h"
 
 #include <rapidjson/document.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 #include "Config/ResourcePath.h"
@@ -101,13 +104,71 @@ void FileManagement::loadAppSource() {
     rapidjson::Document rawNumbers;
     bool rawParsed = false;
 
-    appSource.reserve(document.Size());
-    for (rapidjson::SizeType i = 0; i < document.Size(); ++i) {
-        const rapidjson::Value& element = document[i];
-        if (!element.IsObject()) {
+    // One element's record and, in order, the lines its reading logs. An
+    // element with a number beyond 32 bits is left for the second parse.
+    struct Read {
+        AppRecord record;
+        std::vector<std::string> lines;
+        bool object = false;
+        bool needsRaw = false;
+    };
+    const rapidjson::SizeType count = document.Size();
+    std::vector<Read> reads(count);
+    auto readRange = [&](rapidjson::SizeType begin, rapidjson::SizeType end) {
+        char line[256];
+        for (rapidjson::SizeType i = begin; i < end; ++i) {
+            const rapidjson::Value& element = document[i];
+            Read& r = reads[i];
+            r.object = element.IsObject();
+            if (!r.object) continue;
+            for (const Field& f : kFields) {
+                auto it = findMember(element, f.member);
+                if (it == element.MemberEnd()) {
+                    std::snprintf(line, sizeof line,
+                                  "CATALOGUE: element %u has no member \"%s\"; read as null", i, f.member);
+                    r.lines.emplace_back(line);
+                    r.record.emplace(f.field, "null");
+                    continue;
+                }
+                if (it->value.IsNumber() && !isThirtyTwoBit(it->value)) {
+                    r.needsRaw = true;
+                    break;
+                }
+                r.record.emplace(f.field, deCodeJsonValueToString(it->value));
+            }
+        }
+    };
+    // A long catalogue is read on a few threads at once (the document is
+    // only read); the lines are logged and the records kept in file order.
+    constexpr rapidjson::SizeType kPerThread = 2000;
+    const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
+                                                std::min(4u, count / kPerThread + 1));
+    std::vector<std::thread> helpers;
+    const rapidjson::SizeType share = count / threads + 1;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(readRange, std::min(count, t * share), std::min(count, (t + 1) * share));
+        } catch (const std::exception&) {
+            // Fewer helpers: this thread reads their share too.
+            readRange(std::min(count, t * share), std::min(count, (t + 1) * share));
+        }
+    }
+    readRange(0, std::min(count, share));
+    for (std::thread& h : helpers) h.join();
+
+    appSource.reserve(count);
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        Read& r = reads[i];
+        if (!r.object) {
             engine::log("CATALOGUE: element %u of %s is not an object; skipped", i, kContentFile);
             continue;
         }
+        if (!r.needsRaw) {
+            for (const std::string& l : r.lines) engine::log("%s", l.c_str());
+            appSource.push_back(std::move(r.record));
+            continue;
+        }
+        const rapidjson::Value& element = document[i];
         AppRecord record;
         for (const Field& f : kFields) {
             auto it = findMember(element, f.member);

@@ -227,6 +227,46 @@ TEST_F(CatalogueTest, MissingMemberReadsAsNull) {
     EXPECT_EQ(log.countContaining("element 1 has no member \"share\""), 1u);
 }
 
+// A long file is read on several threads: the records and every line still
+// come in file order, the odd elements among them handled as in a short one.
+TEST_F(CatalogueTest, ALongFileKeepsItsOrderAndItsLines) {
+    const int count = 9000;
+    std::vector<std::string> stories;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        if (i % 1500 == 7) {
+            stories.push_back("[]");
+            expected.push_back("element " + std::to_string(i) + " of kiv/Source.json is not an object");
+        } else if (i % 1000 == 3) {
+            stories.push_back(storyJson(i + 1, {{"share", ""}, {"type", ""}}));
+            expected.push_back("element " + std::to_string(i) + " has no member \"type\"");
+            expected.push_back("element " + std::to_string(i) + " has no member \"share\"");
+        } else if (i % 2500 == 11) {
+            stories.push_back(storyJson(i + 1, {{"name", ""}, {"appid", "4294967296"}}));
+            expected.push_back("element " + std::to_string(i) + " member \"appid\" is not a 32-bit");
+            expected.push_back("element " + std::to_string(i) + " has no member \"name\"");
+        } else {
+            stories.push_back(storyJson(i + 1));
+        }
+    }
+    engine::LogCapture log;
+    FileManagement* fm = load(stories);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        EXPECT_NE(lines[k].find(expected[k]), std::string::npos) << lines[k];
+    const AppList& all = fm->viewAppSource();
+    ASSERT_EQ(all.size(), size_t(count - 6));
+    std::vector<std::string> appids = fm->getappidSource();
+    for (size_t k = 1; k < appids.size(); ++k) {
+        if (appids[k] != "4294967296" && appids[k - 1] != "4294967296") {
+            EXPECT_LT(std::stol(appids[k - 1]), std::stol(appids[k])) << k;
+        }
+    }
+    EXPECT_EQ(all.back().at("name"), "Story " + std::to_string(count));
+    for (const AppRecord& r : all) EXPECT_EQ(r.size(), 16u);
+}
+
 TEST_F(CatalogueTest, NumbersBeyondThirtyTwoBitsAreKeptAsWritten) {
     engine::LogCapture log;
     FileManagement* fm = load({storyJson(1, {{"appid", "4294967296"}, {"order_normal", "1.5"}}),
