@@ -12,6 +12,14 @@
 //   bench_floor [--size WxH] [--picture FILE] [--frames N] [--out FILE] [--no-java] [--clear]
 #include <png.h>
 #include <time.h>
+// Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
+// frames are counted; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +185,9 @@ int main(int argc, char** argv) {
     frame();
     if (frames > 0) {
         const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+        CALLGRIND_START_INSTRUMENTATION;
         for (long i = 0; i < frames; ++i) frame();
+        CALLGRIND_STOP_INSTRUMENTATION;
         const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
         std::printf("floor %dx%d frames %ld cpu_ms %.3f wall_ms %.3f\n", width, height, frames,
                     cpu * 1e3 / double(frames), wall * 1e3 / double(frames));

@@ -27,6 +27,14 @@
 // frame whole, as after the window was uncovered.
 #include <stdlib.h>
 #include <time.h>
+// Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
+// frames are counted; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,7 +225,9 @@ int main(int argc, char** argv) {
     frame();
     drawn = 0;
     const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+    CALLGRIND_START_INSTRUMENTATION;
     for (long i = 0; i < frames; ++i) frame();
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
     const engine::GLRenderer::FrameStats& st = renderer->getLastFrameStats();
     // Of the last frame drawn: its draw calls, quads, quads left out and
