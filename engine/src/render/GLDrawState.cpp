@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <thread>
 
 #include "GLCheck.h"
@@ -331,8 +332,12 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
     learnFacts(t, px);
     premultiplyAlpha(px.data(), n);
     unused_.erase(t);
-    GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
-                        px.data());
+    // A picture of one texel repeated uploads as that texel: filtering gives
+    // the same colour everywhere, without reading a large texture.
+    const PictureFacts* facts = knownFacts(t);
+    const bool one = facts && facts->same;
+    GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, one ? 1 : t->getPixelsWide(),
+                        one ? 1 : t->getPixelsHigh(), px.data());
     t->backendHandle = tex;
     return tex;
 }
@@ -648,6 +653,17 @@ void GLDrawState::learnFacts(Texture2D* t, const std::vector<uint8_t>& px) {
     }
     f.uniform = f.opaque && uniform;
     f.colour = Color4B(r, g, b, 255);
+    f.same = f.uniform;
+    if (!f.opaque) {
+        uint32_t first = 0;
+        std::memcpy(&first, px.data(), 4);
+        f.same = true;
+        for (size_t i = 1; i < n && f.same; ++i) {
+            uint32_t texel = 0;
+            std::memcpy(&texel, &px[i * 4], 4);
+            f.same = texel == first;
+        }
+    }
     const int w = t->getPixelsWide(), h = t->getPixelsHigh();
     if (f.opaque) {
         f.coreX1 = w, f.coreY1 = h;

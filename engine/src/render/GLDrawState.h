@@ -37,6 +37,9 @@ struct PictureFacts {
     bool opaque = false;   // every texel has alpha 255
     bool uniform = false;  // opaque, and every texel is `colour`
     Color4B colour;
+    // Every texel the same, alpha included (a veil of one colour): one texel
+    // samples exactly as the whole picture does.
+    bool same = false;
     // A large rectangle of texels that all have alpha 255 (columns x0 to x1,
     // rows y0 to y1 counted from the top, exclusive ends; empty when
     // x0 >= x1): the whole picture when opaque, else, say, a picture with

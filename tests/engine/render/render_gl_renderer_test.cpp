@@ -795,3 +795,39 @@ TEST_F(RenderTest, AnOlderBufferGetsTheDamageOfTheFramesSinceItToo) {
     ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 1));
     EXPECT_EQ(renderer().getLastFrameStats().area.area(), long(kFrameW) * kFrameH);
 }
+
+// A picture of one texel repeated, say a translucent veil, is drawn from that
+// one texel: the pixels are those of the whole picture, which a picture with
+// a single other texel (far in a corner) still shows everywhere else.
+TEST_F(RenderTest, APictureOfOneTexelRepeatedDrawsAsTheWholePicture) {
+    auto veil = [](bool oddCorner) {
+        std::vector<uint8_t> px(size_t(40) * 40 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = 10, px[i + 1] = 20, px[i + 2] = 30, px[i + 3] = 128;
+        if (oddCorner) px[3] = 127;
+        return Texture2D::createWithPixels(std::move(px), 40, 40, "test-veil");
+    };
+    std::vector<std::vector<uint8_t>> frames;
+    for (bool odd : {false, true}) {
+        scene()->removeAllChildren();
+        Sprite* under = placed(Sprite::createWithTexture(patternTexture(25, 25)), 0, 0);
+        under->setScale(4.f);
+        scene()->addChild(under);
+        Sprite* v = placed(Sprite::createWithTexture(veil(odd)), 0, 0);
+        v->setScale(2.5f);
+        v->setOpacity(200);
+        scene()->addChild(v);
+        draw();
+        frames.push_back(frame());
+    }
+    // The odd texel is the picture's top-left: leave out the frame's top-left
+    // corner, a few pixels of it.
+    int compared = 0;
+    for (int row = 0; row < kFrameH; ++row)
+        for (int col = 0; col < kFrameW; ++col) {
+            if (row < 8 && col < 16) continue;
+            const size_t at = (size_t(row) * kFrameW + size_t(col)) * 4;
+            ASSERT_TRUE(std::equal(&frames[0][at], &frames[0][at] + 4, &frames[1][at])) << col << "," << row;
+            ++compared;
+        }
+    EXPECT_GT(compared, kFrameW * kFrameH * 9 / 10);
+}
