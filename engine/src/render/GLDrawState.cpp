@@ -44,6 +44,17 @@ void main() {
 }
 )";
 
+// Quads of white at full opacity (most pictures): the colour would multiply
+// by one, so the fragments skip it and its interpolation.
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv);
+}
+)";
+
 // Stencil marks of pictures: texels at or below the threshold mark nothing.
 const char* kDiscardFragmentShader = R"(
 precision mediump float;
@@ -142,6 +153,7 @@ GLDrawState::~GLDrawState() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
+    if (plainProgram_) glDeleteProgram(plainProgram_);
     if (discardProgram_) glDeleteProgram(discardProgram_);
 }
 
@@ -179,8 +191,11 @@ bool GLDrawState::init() {
     if (failed_) return false;
     failed_ = true;
     program_ = link(kFragmentShader);
+    plainProgram_ = link(kPlainFragmentShader);
     discardProgram_ = link(kDiscardFragmentShader);
-    if (!program_ || !discardProgram_) return false;
+    if (!program_ || !plainProgram_ || !discardProgram_) return false;
+    uPlainScale_ = glGetUniformLocation(plainProgram_, "u_scale");
+    uPlainTex_ = glGetUniformLocation(plainProgram_, "u_tex");
     aPos_ = GLint(kPosSlot);
     aUv_ = GLint(kUvSlot);
     aColor_ = GLint(kColorSlot);
@@ -250,9 +265,13 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     glUseProgram(discardProgram_);
     glUniform2f(uDiscardScale_, scaleX, scaleY);
     glUniform1i(uDiscardTex_, 0);
+    glUseProgram(plainProgram_);
+    glUniform2f(uPlainScale_, scaleX, scaleY);
+    glUniform1i(uPlainTex_, 0);
     glUseProgram(program_);
     glUniform2f(uScale_, scaleX, scaleY);
     glUniform1i(uTex_, 0);
+    plain_ = false;
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -495,10 +514,19 @@ void GLDrawState::setBlending(bool on) {
         glDisable(GL_BLEND);
 }
 
+void GLDrawState::setPlain(bool plain) {
+    // The stencil's discard program is left alone.
+    if (plain == plain_ || alphaMin_ >= 0.f) return;
+    flush();
+    plain_ = plain;
+    glUseProgram(plain ? plainProgram_ : program_);
+}
+
 void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1, float v1, Color4B col,
                        bool opaque) {
     setTexture(tex);
     setBlending(!opaque);
+    setPlain(col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255);
     reserve(4);
     const uint16_t base = uint16_t(vertices_.size());
     const float us[4] = {u0, u1, u1, u0};
@@ -515,6 +543,7 @@ void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<u
     if (points.empty() || indices.size() < 3) return;
     setTexture(white_);
     setBlending(!opaque);
+    setPlain(false);
     if (points.size() > kMaxBatchVertices) {
         // Too big for one batch: draw it triangle by triangle.
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -542,6 +571,7 @@ void GLDrawState::setAlphaDiscard(float threshold) {
     alphaMin_ = threshold;
     if (alphaMin_ < 0.f) {
         glUseProgram(program_);
+        plain_ = false;
     } else {
         glUseProgram(discardProgram_);
         glUniform1f(uAlphaMin_, alphaMin_);

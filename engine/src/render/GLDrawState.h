@@ -171,12 +171,16 @@ private:
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
     void setTexture(GLuint tex);
     void setBlending(bool on);
+    void setPlain(bool plain);
     void learnFacts(Texture2D* texture, const std::vector<uint8_t>& straightPixels);
     void reserve(size_t vertices);
     void collectUnused();
     void applyScissor();
 
-    GLuint program_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLuint program_ = 0, plainProgram_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLint uPlainScale_ = -1, uPlainTex_ = -1;
+    // The plain program (no vertex colour) is in use.
+    bool plain_ = false;
     GLint aPos_ = -1, aUv_ = -1, aColor_ = -1, uScale_ = -1, uTex_ = -1;
     GLint uDiscardScale_ = -1, uDiscardTex_ = -1, uAlphaMin_ = -1;
     bool ready_ = false;
