@@ -9,6 +9,7 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
@@ -27,15 +28,10 @@ engine::Layer* disScrollLayer = nullptr;
 
 namespace {
 
-const char* const kFont = "fonts/Roboto-Light.ttf";
+const char* const kFont = PackDescription::Font::kText;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
-
-std::string fieldOf(const AppRecord& record, const char* name) {
-    auto it = record.find(name);
-    return it == record.end() ? std::string() : it->second;
-}
 
 }  // namespace
 
@@ -78,7 +74,7 @@ bool DisplayAreaLayer::init() {
     const double B = bottomInset;
 
     // Only measured: the grid leaves room for the home scene's bar.
-    engine::Sprite* nav = engine::Sprite::create(FielManagementPath("nav.png"));
+    engine::Sprite* nav = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kNav));
     if (nav) {
         nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
@@ -98,7 +94,8 @@ bool DisplayAreaLayer::init() {
             coverSize = firstCover->getContentSize();
         }
     }
-    engine::Sprite* roll = engine::Sprite::create(FielManagementCommonPath("roll1.png"));
+    engine::Sprite* roll =
+        engine::Sprite::create(FielManagementCommonPath(PackDescription::Picture::kPullDown));
     if (roll) {
         rollSize = roll->getContentSize();
     }
@@ -147,7 +144,7 @@ bool DisplayAreaLayer::init() {
         container->addChild(featuredLayer);
     }
 
-    pageIndicator = engine::Sprite::create(FielManagementPath("point1.png"));
+    pageIndicator = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPoint1));
     if (pageIndicator) {
         pageIndicator->setPosition(static_cast<float>(W / 2),
                                    static_cast<float>(R + H * 0.031 + T + S * 0.45 + B));
@@ -155,14 +152,14 @@ bool DisplayAreaLayer::init() {
     }
     shownIndicatorPage = 2;
 
-    engine::Sprite* line = engine::Sprite::create(FielManagementPath("home_line.png"));
+    engine::Sprite* line = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLine));
     if (line) {
         line->setPosition(static_cast<float>(W / 2), static_cast<float>(R - H * 0.013 + T + B));
         container->addChild(line, 10);
         line->setVisible(false);
     }
 
-    engine::Sprite* block = engine::Sprite::create(FielManagementPath("block.png"));
+    engine::Sprite* block = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kBlock));
     if (block) {
         if (pad) {
             block->setPosition(static_cast<float>(W * 0.038),
@@ -213,15 +210,16 @@ bool DisplayAreaLayer::init() {
 void DisplayAreaLayer::addGridCells(double H, double S) {
     layoutH = H;
     layoutS = S;
-    // Only the texts are kept of the records: a cell is filled from them.
+    // Only the two texts a cell shows are kept of each record (a copy of a
+    // record costs 2 KB a story).
     const FileManagement* catalogue = FileManagement::GetInstance();
+    const std::vector<uint32_t>& places = catalogue->displayAreaPlaces();
     const size_t count = coverPictures.size();
     cellNames.assign(count, std::string());
     cellBadges.assign(count, std::string());
-    for (size_t i = 0; i < count && i < catalogue->getDisplayAreaCount(); ++i) {
-        const AppRecord& record = catalogue->viewDisplayAreaRecord(i);
-        cellNames[i] = fieldOf(record, "name");
-        cellBadges[i] = StoryOpening::badgePicture(record);
+    for (size_t i = 0; i < count && i < places.size(); ++i) {
+        cellNames[i] = catalogue->storyField(places[i], "name");
+        cellBadges[i] = CatalogueRules::badgePicture(catalogue->storyField(places[i], "type"));
     }
     showCellsNearTheScreen();
 }
@@ -240,7 +238,9 @@ void DisplayAreaLayer::fillCell(Cell& cell, int i) {
     const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
     const double rowY = static_cast<double>(r) * P + E;
 
-    if (!cell.shadow) cell.shadow = engine::Sprite::create(FielManagementCommonPath("img_shadow.png"));
+    if (!cell.shadow)
+        cell.shadow =
+            engine::Sprite::create(FielManagementCommonPath(PackDescription::Picture::kCoverShadow));
     if (engine::Sprite* shadow = cell.shadow.get()) {
         shadow->setScale(static_cast<float>(sx), static_cast<float>(sy));
         shadow->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
