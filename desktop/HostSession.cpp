@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "AppFactory.h"
 #include "JvmHost.h"
@@ -223,7 +224,21 @@ bool HostSession::launch(const Launch& how, std::string& error) {
     int status = 1;
     try {
         status = app_->run([&](const engine::GLContextAttrs& attrs) {
+            // The catalogue is read meanwhile (a large one takes as long as
+            // the surface); joined before anything else touches it.
+            struct Beside {
+                std::thread thread;
+                ~Beside() {
+                    if (thread.joinable()) thread.join();
+                }
+            } beside;
+            try {
+                beside.thread = std::thread(prepareLaunch);
+            } catch (const std::exception&) {
+                // No thread: the app reads it on this one.
+            }
             const bool made = makeSurface(attrs);
+            if (beside.thread.joinable()) beside.thread.join();
             needJava();
             return made;
         });

@@ -163,15 +163,18 @@ bool WindowLoop::runOnce() {
         renderer_.setViewportSize(w, h);
         // What changed may lie under something opaque: then the frame on
         // the screen is already right and nothing is drawn or swapped.
+        // Otherwise only the pixels that changed since the frame the back
+        // buffer holds are painted, and the display is told which.
         bool drew = true;
-        if (exposed_ || w != drawnW_ || h != drawnH_)
+        if (exposed_ || w != drawnW_ || h != drawnH_) {
             renderer_.drawScene(d->getRunningScene(), *view);
-        else
-            drew = renderer_.drawSceneIfChanged(d->getRunningScene(), *view);
-        if (drew) {
             surface_.present();
-            ++framesDrawn_;
+        } else {
+            drew = renderer_.drawSceneIfChanged(d->getRunningScene(), *view, surface_.bufferAge());
+            const engine::GLRenderer::PixelBox& a = renderer_.getLastFrameStats().area;
+            if (drew) surface_.presentDamage(a.x0, a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
         }
+        if (drew) ++framesDrawn_;
         drawnGeneration_ = generation;
         drawnW_ = w;
         drawnH_ = h;

@@ -12,6 +12,8 @@
 #include "Config/FileManagement.h"
 #include "Home/FeatureDelegare.h"
 #include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/RefPtr.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
@@ -72,13 +74,30 @@ public:
     // 1-based cover number under a window point for the current offset, 0
     // for none (the mapping a tap uses).
     int coverAt(float x, float y) const;
+    // The covers that have cells now: first and last index (last < first
+    // when none). Only the rows on or near the screen have cells.
+    int getFirstCellShown() const { return firstCell; }
+    int getLastCellShown() const { return lastCell; }
 
 protected:
     DisplayAreaLayer() = default;
 
 private:
+    // One cover of the grid as drawn: shadow, cover with its badge, name.
+    // Cells exist only for the rows on or near the screen and are reused as
+    // the grid scrolls, so a catalogue of any length costs the same to build
+    // and to draw.
+    struct Cell {
+        engine::RefPtr<engine::Sprite> shadow, cover, badge;
+        engine::RefPtr<engine::Label> name;
+    };
+
     bool isPad() const;
     void addGridCells(double H, double S);
+    // Every frame, and whenever the layer moves the grid: gives the covers
+    // near the screen their cells, in cover order, and takes the others'.
+    void showCellsNearTheScreen();
+    void fillCell(Cell& cell, int i);
     // The scroll view takes touches when the carousel lets it and nothing
     // covers the home.
     void refreshTouchSwitch();
@@ -114,4 +133,13 @@ private:
     // What the carousel last asked of the grid's dragging.
     bool touchWanted = true;
     bool homeCovered = false;
+    // The cells: those shown (covers firstCell to lastCell, in order) and
+    // those put aside for reuse; what each cover's cell shows; the layout
+    // values its place depends on.
+    std::vector<Cell> cells;
+    std::vector<Cell> spareCells;
+    int firstCell = 0, lastCell = -1;
+    std::vector<std::string> cellNames;
+    std::vector<std::string> cellBadges;
+    double layoutH = 0, layoutS = 0;
 };

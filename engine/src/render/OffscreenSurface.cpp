@@ -112,6 +112,8 @@ public:
     bool hasGL() const override { return true; }
     const char* kind() const override { return "offscreen"; }
     void present() override { glFinish(); }
+    // One buffer, which keeps what was drawn.
+    int bufferAge() override { return 1; }
 
     bool makeCurrent() override {
         if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
