@@ -182,7 +182,9 @@ void HostSession::end() {
     // Joins the HTTP worker: no completion of this app reaches the next one.
     engine::HttpClient::destroyInstance();
     engine::PoolManager::drain();
-    if (renderer_ && surface_) surface_->makeCurrent();
+    // Its GL objects are freed in their context; in the background they
+    // went with it.
+    if (renderer_ && surface_ && !surface_->makeCurrent()) renderer_->dropGLObjects();
     renderer_.reset();
     surface_.reset();
     app_.reset();

@@ -106,9 +106,9 @@ void Monkey::play(const MonkeyEvent& e) {
             break;
         case MonkeyKind::BACKGROUND:
             // Frames while away do nothing (the loop is stopped); a few show it.
-            session_->app()->enterBackground();
+            input().background();
             frames(std::min(30L, std::lround(e.seconds / FrameDriver::kFrameSeconds)));
-            session_->app()->enterForeground();
+            input().foreground();
             frames(1);
             break;
         case MonkeyKind::WAIT:

@@ -56,6 +56,10 @@ public:
     // Compiles the program and creates buffers; false (logged once) when the
     // context cannot.
     bool init();
+    // Lets go of every GL name without a GL call (their context is gone):
+    // init() starts afresh, and every picture and label uploads again. What
+    // is known of pictures' pixels stays.
+    void forgetGLObjects();
 
     void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear);
     void endFrame();

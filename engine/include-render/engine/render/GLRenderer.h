@@ -14,6 +14,8 @@
 //  - Textures and label bitmaps are uploaded lazily at their first draw and
 //    again when their generation changes; the renderer's handle is stored in
 //    the object's `backendHandle`. Uploads unused for a few seconds are freed.
+//  - When the context goes (a phone destroys it in the background), call
+//    dropGLObjects(); the first draw in the next context makes everything again.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,17 @@ public:
     // happens when only something nobody sees moved); true when it drew.
     // Needs culling on; the target must still hold that last frame.
     bool drawSceneIfChanged(Scene* scene, const GLView& view);
+
+    // Forgets every GL object (programs, buffers, uploads) without a GL
+    // call: the context that held them is gone or going, and their names
+    // mean nothing in the next one. The next draw compiles the programs in
+    // the context current then and uploads each picture and label afresh
+    // from what the engine keeps (encoded pictures, label text), and draws
+    // the whole frame.
+    void dropGLObjects();
+    // Makes the programs and buffers in the current context now rather than
+    // at the first draw; false (logged once) when the context cannot.
+    bool remakeGLObjects();
 
     // The current framebuffer as RGBA8, rows top-down, alpha forced to 255.
     // False (with one "GL: " line) when the read fails.

@@ -48,6 +48,16 @@ public:
     virtual bool makeCurrent() = 0;
     // Shows the drawn frame: a window swaps its buffers, off-screen does nothing.
     virtual void present() = 0;
+    // The GL context and its drawable destroyed, and made again, as a phone
+    // does when the app goes to the background and comes back: every GL
+    // object goes with the context (tell the renderer: dropGLObjects). While
+    // it is lost, makeCurrent() fails and nothing may be drawn; a window
+    // stays open. restoreContext() makes a context as the first one was
+    // made and makes it current; false, with one line, when it cannot.
+    // Surfaces without GL have nothing to lose.
+    virtual void loseContext() {}
+    virtual bool restoreContext() { return true; }
+    virtual bool hasContext() const { return hasGL(); }
     // Next pending event, if any (only windows have events).
     virtual bool pollEvent(SurfaceEvent& out) {
         (void)out;
