@@ -43,13 +43,8 @@ HostSession::~HostSession() {
 
 bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPrefix, std::string& error) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!o.assets.empty()) {
-        if (!files->isDirectoryExist(o.assets)) {
-            error = "the assets folder " + o.assets + " does not exist";
-            return false;
-        }
-        files->setAssetRoot(absoluteToCurrentFolder(o.assets));
-    }
+    // A folder, or an app's archive with the pack under assets/.
+    if (!o.assets.empty() && !files->useAssets(absoluteToCurrentFolder(o.assets), error)) return false;
     std::string writable = o.writable;
     if (writable.empty()) {
         if (temporaryPrefix.empty()) return true;

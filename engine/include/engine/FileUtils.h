@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Value.h"
 
 namespace engine {
+
+class AssetSource;
 
 class FileUtils {
 public:
@@ -22,6 +25,22 @@ public:
     // it at start-up; until then it is "" (the current folder).
     void setAssetRoot(const std::string& dir);
     const std::string& getAssetRoot() const { return assetRoot_; }
+    // Packaged data from a source other than a folder (an app's archive):
+    // the asset root becomes the source's root, and every path under it is
+    // looked up and read there, with the same rules as a folder's files;
+    // every other path is the disk's. setAssetRoot() goes back to a folder.
+    void setAssetSource(std::shared_ptr<const AssetSource> source);
+    // Null while the asset root is a folder.
+    const std::shared_ptr<const AssetSource>& getAssetSource() const { return source_; }
+    // The pack from a folder, or from a zip archive holding it under
+    // "assets/" (see AssetArchive.h). False with a one-line reason, and
+    // nothing changed, when the path is neither or the archive is refused.
+    bool useAssets(const std::string& folderOrArchive, std::string& error);
+    // Whether the asset source, not the disk, answers for this path.
+    bool isInAssetSource(const std::string& path) const {
+        std::string name;
+        return inSource(fullPathForFilename(path), name);
+    }
 
     // The app's name, which names its default writable folder. The host sets
     // it at start-up; "" (the default) stands for the program's own name.
@@ -43,6 +62,10 @@ public:
     // The path to pass to fopen (unchanged on this platform).
     std::string getSuitableFOpen(const std::string& path) const { return path; }
 
+    // Size in bytes of a regular file; for an archive's entry the size its
+    // header declares. False when there is no such file.
+    bool getFileSize(const std::string& path, uint64_t& size) const;
+
     // Whole file; empty when missing or unreadable.
     std::vector<uint8_t> getDataFromFile(const std::string& path) const;
     std::string getStringFromFile(const std::string& path) const;
@@ -61,7 +84,11 @@ public:
 
 private:
     FileUtils();
+    // The source's name for a full path under its root; false for the disk's paths.
+    bool inSource(const std::string& full, std::string& name) const;
+
     std::string assetRoot_;
+    std::shared_ptr<const AssetSource> source_;
     std::string appName_;
     std::string writable_;
     bool writableDefault_ = true;  // writable_ is (or will be) the default folder

@@ -1,7 +1,8 @@
 // File utilities: asset root, writable folder, whole-file reads, mkdir -p.
 //
 // Plain POSIX calls (stat, mkdir, fopen) so that nothing here can throw.
-// Property-list reading lives in services/FileUtilsPlist.cpp.
+// Property-list reading lives in services/FileUtilsPlist.cpp, the choice
+// of a folder or an archive in services/FileUtilsAssets.cpp.
 #include "engine/FileUtils.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/AssetSource.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -42,7 +44,33 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() = default;
 
-void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withTrailingSlash(dir); }
+void FileUtils::setAssetRoot(const std::string& dir) {
+    source_.reset();
+    assetRoot_ = withTrailingSlash(dir);
+}
+
+void FileUtils::setAssetSource(std::shared_ptr<const AssetSource> source) {
+    if (!source) {
+        setAssetRoot("");
+        return;
+    }
+    source_ = std::move(source);
+    assetRoot_ = source_->root();
+}
+
+bool FileUtils::inSource(const std::string& full, std::string& name) const {
+    if (!source_) return false;
+    if (full.compare(0, assetRoot_.size(), assetRoot_) == 0) {
+        name = full.substr(assetRoot_.size());
+        return true;
+    }
+    // The root itself, named without its trailing "/".
+    if (full.size() + 1 == assetRoot_.size() && assetRoot_.compare(0, full.size(), full) == 0) {
+        name.clear();
+        return true;
+    }
+    return false;
+}
 
 void FileUtils::setAppName(const std::string& name) {
     appName_ = name;
@@ -81,20 +109,43 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
 
 bool FileUtils::isFileExist(const std::string& path) const {
     if (path.empty()) return false;
+    std::string name;
+    if (inSource(fullPathForFilename(path), name)) return source_->lookUp(name) == AssetSource::Kind::FILE;
     struct stat st;
     return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     if (path.empty()) return false;
+    std::string name;
+    if (inSource(fullPathForFilename(path), name))
+        return source_->lookUp(name) == AssetSource::Kind::DIRECTORY;
     struct stat st;
     return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::getFileSize(const std::string& path, uint64_t& size) const {
+    if (path.empty()) return false;
+    const std::string full = fullPathForFilename(path);
+    std::string name;
+    if (inSource(full, name)) return source_->lookUp(name, &size) == AssetSource::Kind::FILE;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = uint64_t(st.st_size);
+    return true;
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& path) const {
     std::vector<uint8_t> data;
     if (path.empty()) return data;
     const std::string full = fullPathForFilename(path);
+    std::string name;
+    if (inSource(full, name)) {
+        if (source_->lookUp(name) != AssetSource::Kind::FILE) return data;
+        std::string error;
+        if (!source_->read(name, data, error)) log("FILEIO: cannot read %s", error.c_str());
+        return data;
+    }
     struct stat st;
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return data;
     FILE* f = std::fopen(full.c_str(), "rb");
@@ -124,6 +175,12 @@ std::string FileUtils::getStringFromFile(const std::string& path) const {
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) return false;
     const std::string full = fullPathForFilename(path);
+    std::string name;
+    if (inSource(full, name)) {
+        if (source_->lookUp(name) == AssetSource::Kind::DIRECTORY) return true;
+        log("FILEIO: cannot create directory %s: the packaged data are read-only", full.c_str());
+        return false;
+    }
     // Walk the path and create each missing component (mkdir -p).
     size_t pos = 0;
     while (pos != std::string::npos) {
@@ -147,6 +204,11 @@ bool FileUtils::createDirectory(const std::string& path) const {
 bool FileUtils::removeFile(const std::string& path) const {
     if (path.empty()) return false;
     const std::string full = fullPathForFilename(path);
+    std::string name;
+    if (inSource(full, name)) {
+        log("FILEIO: cannot remove %s: the packaged data are read-only", full.c_str());
+        return false;
+    }
     struct stat st;
     if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         log("FILEIO: cannot remove %s: it is a directory", full.c_str());

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FileUtils.h"
+
 namespace engine {
 
 namespace {
@@ -40,7 +42,20 @@ std::shared_ptr<Font> Font::load(const std::string& fullPath, std::string& error
         return nullptr;
     }
     FT_Face face = nullptr;
-    FT_Error err = FT_New_Face(lib, fullPath.c_str(), 0, &face);
+    // A font in an app's archive is read into memory, which the face uses
+    // for as long as it lives.
+    std::vector<uint8_t> bytes;
+    FileUtils* files = FileUtils::getInstance();
+    const bool packed = files->isInAssetSource(fullPath);
+    if (packed) {
+        bytes = files->getDataFromFile(fullPath);
+        if (bytes.empty()) {
+            error = "cannot be read from the archive";
+            return nullptr;
+        }
+    }
+    FT_Error err = packed ? FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), 0, &face)
+                          : FT_New_Face(lib, fullPath.c_str(), 0, &face);
     if (err != 0 || !face) {
         error = "not a usable font file (FreeType error " + std::to_string(err) + ")";
         return nullptr;
@@ -48,6 +63,7 @@ std::shared_ptr<Font> Font::load(const std::string& fullPath, std::string& error
     if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     std::shared_ptr<Font> font(new Font());
     font->path_ = fullPath;
+    font->bytes_ = std::move(bytes);
     font->face_ = face;
     cache.emplace(fullPath, font);
     return font;

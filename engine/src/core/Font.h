@@ -50,7 +50,8 @@ private:
     void blit(float pen, float baseline, std::vector<uint8_t>& bitmap, int width, int height) const;
 
     std::string path_;
-    void* face_ = nullptr;  // FT_Face, kept out of the header
+    std::vector<uint8_t> bytes_;  // the file, when the face reads it from memory
+    void* face_ = nullptr;        // FT_Face, kept out of the header
     mutable std::unordered_map<uint64_t, float> advanceCache_;
     mutable long currentSize_ = -1;  // 26.6 fixed point
 };

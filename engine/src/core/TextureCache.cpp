@@ -34,20 +34,27 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TEXTURE: missing picture %s", full.c_str());
         return nullptr;
     }
+    // An archive's entry cannot change while it is open: its size is its stamp.
+    uint64_t bytes = 0;
+    const bool sized = fu->getFileSize(full, bytes);
+    const bool archived = fu->isInAssetSource(full);
     struct stat st;
-    const bool known = ::stat(full.c_str(), &st) == 0;
-    const FileStamp stamp = known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                                              int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                              int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
-                                  : FileStamp{};
+    const bool known = archived || ::stat(full.c_str(), &st) == 0;
+    const FileStamp stamp = archived ? FileStamp{0, 0, int64_t(bytes), 0, 0}
+                            : known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                                                int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                                int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
+                                    : FileStamp{};
     if (known) {
         auto refused = refused_.find(full);
         if (refused != refused_.end() && refused->second == stamp) return nullptr;
     }
     Texture2D* texture = nullptr;
-    if (known && S_ISREG(st.st_mode) && size_t(st.st_size) > detail::kMaxImageFileBytes) {
-        log("TEXTURE: cannot decode %s: file too large (%lld bytes, at most %zu MiB)", full.c_str(),
-            (long long)st.st_size, detail::kMaxImageFileBytes >> 20);
+    // Judged from the size the file system or the entry's header gives,
+    // before anything is read.
+    if (sized && bytes > detail::kMaxImageFileBytes) {
+        log("TEXTURE: cannot decode %s: file too large (%llu bytes, at most %zu MiB)", full.c_str(),
+            (unsigned long long)bytes, detail::kMaxImageFileBytes >> 20);
     } else if (std::vector<uint8_t> bytes = fu->getDataFromFile(full); bytes.empty()) {
         log("TEXTURE: cannot decode %s: empty or unreadable file", full.c_str());
     } else {
