@@ -2,9 +2,13 @@
 //
 // The content size is the real size of the laid-out text measured with
 // FreeType: width = widest line (or the maximum line width's box when
-// dimensions are set), height = number of lines x line height. Word wrap
-// breaks at spaces when a line would pass the maximum line width (a single
-// word wider than it is broken by characters). "\n" forces a line break.
+// dimensions are set), height = number of lines shown x line height. Word
+// wrap breaks where the Unicode line-breaking rules allow (after spaces and
+// hyphens, between ideographs) when a line would pass the maximum line
+// width; only a run with no such break that is wider than the line is cut
+// between characters. "\n" forces a line break. With a maximum number of
+// lines, text beyond it is left out and the last line shown ends with an
+// ellipsis.
 // A missing font falls back to the engine's default font with one
 // "FONT: " console line per missing file. Text is UTF-8; bytes that are not
 // valid UTF-8 are skipped and characters the font lacks draw as nothing.
@@ -51,6 +55,12 @@ public:
     // without those metrics.
     void setLineHeight(float h);
     float getLineHeight() const;
+    // At most n lines are shown (0, the default: no limit; negative counts as
+    // 0). When the text needs more, the last one shown ends with "\u2026" and
+    // still fits the maximum line width (the ellipsis alone is shown when
+    // nothing else fits).
+    void setMaxLines(int n);
+    int getMaxLines() const { return maxLines_; }
     void setAlignment(TextHAlignment h);
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     float getFontSize() const { return fontSize_; }
@@ -58,7 +68,7 @@ public:
     // Font actually used (the default font after a fallback).
     const std::string& getResolvedFontFile() const { return resolvedFont_; }
 
-    // Laid-out lines (after wrapping).
+    // The lines shown (after wrapping and the maximum number of lines).
     const std::vector<std::string>& getLines() const { return lines_; }
     // 8-bit coverage bitmap of the whole label, width x height = content
     // size rounded up, rows top-down; rebuilt lazily when text or style
@@ -78,8 +88,12 @@ protected:
 
 private:
     void relayout();
-    // Appends the lines of one paragraph (text without "\n").
-    void wrapParagraph(const std::u32string& para);
+    // Appends the lines of one paragraph (text without "\n"), at most
+    // maxCount (0: all); the absolute end of each line in `lineEnds`.
+    void wrapParagraph(const std::u32string& para, size_t paraStart, size_t maxCount,
+                       std::vector<size_t>& lineEnds);
+    // The line with an ellipsis at its end, cut to fit the maximum width.
+    std::u32string ellipsize(std::u32string line, float& width) const;
     std::string text_;
     std::string fontFile_;
     std::string resolvedFont_;
@@ -87,6 +101,7 @@ private:
     float fontSize_ = 12.f;
     float maxLineWidth_ = 0.f;
     float lineHeight_ = 0.f;
+    int maxLines_ = 0;
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Color4B color_{255, 255, 255, 255};

@@ -113,6 +113,8 @@ float Font::glyphAdvance(uint32_t glyphIndex, float size) const {
     return adv;
 }
 
+bool Font::hasGlyph(char32_t cp) const { return FT_Get_Char_Index(static_cast<FT_Face>(face_), cp) != 0; }
+
 std::vector<float> Font::advances(const std::u32string& text, float size) const {
     std::vector<float> out(text.size(), 0.f);
     auto face = static_cast<FT_Face>(face_);

@@ -27,6 +27,9 @@ public:
     // the baseline.
     float ascender(float size) const;
 
+    // Whether the face has a glyph for the code point.
+    bool hasGlyph(char32_t cp) const;
+
     // Advance of each code point at `size`, the kerning with the code point
     // before it included (the first one has none). Code points the face has
     // no glyph for advance 0.

@@ -4,10 +4,12 @@
 // coverage bitmap is rebuilt lazily when a renderer asks for it.
 #include "engine/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "core/Font.h"
+#include "core/LineBreaker.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -60,13 +62,14 @@ std::shared_ptr<Font> resolveFont(const std::string& file, std::string& resolved
     return nullptr;
 }
 
-bool isBreakSpace(char32_t c) { return c == U' '; }
-
-float widthOf(const std::vector<float>& adv, size_t from, size_t to) {
+float sumOf(const std::vector<float>& adv) {
     float w = 0.f;
-    for (size_t i = from; i < to; ++i) w += adv[i];
+    for (float a : adv) w += a;
     return w;
 }
+
+// Characters a truncated text may hide without it showing an ellipsis.
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
 
 }  // namespace
 
@@ -133,6 +136,13 @@ void Label::setLineHeight(float h) {
     relayout();
 }
 
+void Label::setMaxLines(int n) {
+    n = n > 0 ? n : 0;
+    if (n == maxLines_) return;
+    maxLines_ = n;
+    relayout();
+}
+
 float Label::getLineHeight() const {
     if (lineHeight_ > 0.f) return lineHeight_;
     return font_ ? font_->lineHeight(fontSize_) : fontSize_ * 1.2f;
@@ -153,17 +163,29 @@ void Label::relayout() {
     markDrawnStateChanged();
 
     const std::u32string all = detail::decodeUtf8(text_);
+    // One line more than are shown is laid out, to learn that text is hidden.
+    const size_t shown = maxLines_ > 0 ? size_t(maxLines_) : 0;
+    std::vector<size_t> lineEnds;
     if (!all.empty()) {
         size_t start = 0;
-        while (true) {
+        while (shown == 0 || glyphLines_.size() <= shown) {
             size_t end = all.find(U'\n', start);
             std::u32string para =
                 all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
             if (!para.empty() && para.back() == U'\r') para.pop_back();
-            wrapParagraph(para);
+            wrapParagraph(para, start, shown == 0 ? 0 : shown + 1 - glyphLines_.size(), lineEnds);
             if (end == std::u32string::npos) break;
             start = end + 1;
         }
+    }
+    if (shown > 0 && glyphLines_.size() > shown) {
+        glyphLines_.resize(shown);
+        lineWidths_.resize(shown);
+        // What is left out may be only blank (a final newline, say): then
+        // nothing is missing and no ellipsis is due.
+        const size_t from = lineEnds[shown - 1];
+        if (std::any_of(all.begin() + long(from), all.end(), [](char32_t c) { return !isBlank(c); }))
+            glyphLines_.back() = ellipsize(glyphLines_.back(), lineWidths_.back());
     }
     float width = 0.f;
     for (size_t i = 0; i < glyphLines_.size(); ++i) {
@@ -173,70 +195,47 @@ void Label::relayout() {
     setContentSize(Size(width, float(glyphLines_.size()) * getLineHeight()));
 }
 
-void Label::wrapParagraph(const std::u32string& para) {
+void Label::wrapParagraph(const std::u32string& para, size_t paraStart, size_t maxCount,
+                          std::vector<size_t>& lineEnds) {
     const std::vector<float> adv =
         font_ ? font_->advances(para, fontSize_) : std::vector<float>(para.size(), 0.f);
-    auto push = [&](size_t from, size_t to, float w) {
-        glyphLines_.push_back(para.substr(from, to - from));
-        lineWidths_.push_back(w);
+    std::vector<detail::LineSpan> spans;
+    detail::fitLines(para, adv, detail::lineBreaks(para), {}, maxLineWidth_, maxCount, spans);
+    for (const detail::LineSpan& span : spans) {
+        glyphLines_.push_back(para.substr(span.start, span.end - span.start));
+        lineWidths_.push_back(span.width);
+        lineEnds.push_back(paraStart + span.end);
+    }
+}
+
+std::u32string Label::ellipsize(std::u32string line, float& width) const {
+    // The font's own ellipsis, else three full stops.
+    const std::u32string mark = !font_ || font_->hasGlyph(U'\u2026') ? U"\u2026" : U"...";
+    auto measure = [&](const std::u32string& s) {
+        return font_ ? sumOf(font_->advances(s, fontSize_)) : 0.f;
     };
-    const float max = maxLineWidth_;
-    if (max <= 0.f) {
-        push(0, para.size(), widthOf(adv, 0, para.size()));
-        return;
+    auto trim = [&] {
+        while (!line.empty() && detail::isBreakSpace(line.back())) line.pop_back();
+    };
+    trim();
+    if (maxLineWidth_ > 0.f && font_) {
+        // Start from the longest head that fits by the line's own advances,
+        // then take off characters while kerning still makes it too wide.
+        const std::vector<float> adv = font_->advances(line, fontSize_);
+        const float room = maxLineWidth_ - measure(mark);
+        float w = 0.f;
+        size_t keep = 0;
+        while (keep < line.size() && w + adv[keep] <= room) w += adv[keep++];
+        line.resize(keep);
+        trim();
+        while (!line.empty() && measure(line + mark) > maxLineWidth_) {
+            line.pop_back();
+            trim();
+        }
     }
-    // Greedy: words go on the line while they fit; the spaces where a line
-    // breaks are dropped; a word wider than the line is broken by characters.
-    const size_t n = para.size();
-    size_t ls = 0, le = 0;  // current line [ls, le)
-    float lw = 0.f;
-    bool hasWord = false;
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && isBreakSpace(para[j])) ++j;
-        size_t k = j;
-        while (k < n && !isBreakSpace(para[k])) ++k;
-        const float sw = widthOf(adv, i, j), ww = widthOf(adv, j, k);
-        if (k == j) {
-            // Trailing spaces: kept while they fit, never a line of their own.
-            if (lw + sw <= max) {
-                lw += sw;
-                le = k;
-            }
-            break;
-        }
-        // A line's first word goes on it whatever its width (the paragraph's
-        // leading spaces stay with it); a later one only when it fits.
-        if (!hasWord || lw + sw + ww <= max) {
-            lw += sw + ww;
-            le = k;
-        } else {
-            push(ls, le, lw);
-            ls = le = j;
-            lw = 0.f;
-            hasWord = false;
-            i = j;
-            continue;
-        }
-        hasWord = true;
-        if (lw > max) {
-            // Only one word on this line and it is too wide: cut it where it
-            // overflows, at least one character per line.
-            float acc = 0.f;
-            for (size_t m = ls; m < le; ++m) {
-                if (m > ls && acc + adv[m] > max) {
-                    push(ls, m, acc);
-                    ls = m;
-                    acc = 0.f;
-                }
-                acc += adv[m];
-            }
-            lw = acc;
-        }
-        i = k;
-    }
-    push(ls, le, lw);
+    line += mark;
+    width = measure(line);
+    return line;
 }
 
 const std::vector<uint8_t>& Label::getBitmap(int& width, int& height) const {

@@ -106,6 +106,134 @@ TEST_F(MediaLabelTest, WordWiderThanTheLineIsBrokenByCharacters) {
     EXPECT_EQ(tiny->getLines(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+const std::string kEllipsis = "\xe2\x80\xa6";
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(MediaLabelTest, MaxLinesShowsThatManyAndEndsTheLastWithAnEllipsis) {
+    const std::string story = "A quiet town where every house keeps a secret and the river remembers";
+    struct Case {
+        const char* what;
+        std::string text;
+        float maxWidth;
+        int maxLines;
+        // Lines shown; "" when only the count and the rules are checked.
+        std::vector<std::string> lines;
+        size_t count;
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        {"wrapped text cut to two lines", story, 200, 2, {}, 2, true},
+        {"fits in the limit: as without one", story, 200, 20, {}, 0, false},
+        {"no limit", story, 200, 0, {}, 0, false},
+        {"negative is no limit", story, 200, -3, {}, 0, false},
+        {"exactly the limit: no ellipsis", "one\ntwo", 0, 2, {"one", "two"}, 2, false},
+        {"newlines beyond the limit", "one\ntwo\nthree", 0, 2, {"one", "two" + kEllipsis}, 2, true},
+        {"a final newline hides nothing", "end\n", 0, 1, {"end"}, 1, false},
+        {"blank lines left out hide nothing", "end\n \n\n", 0, 1, {"end"}, 1, false},
+        {"one line of a long word", "Supercalifragilisticexpialidocious", 120, 1, {}, 1, true},
+        {"spaces before the cut are not kept",
+         "alpha beta\ngamma",
+         0,
+         1,
+         {"alpha beta" + kEllipsis},
+         1,
+         true},
+        {"narrower than the ellipsis: the ellipsis alone", "abc def", 1, 1, {kEllipsis}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* l = make(c.text, c.maxWidth);
+        Label* unlimited = make(c.text, c.maxWidth);
+        l->setMaxLines(c.maxLines);
+        EXPECT_EQ(l->getMaxLines(), std::max(c.maxLines, 0));
+        const std::vector<std::string>& lines = l->getLines();
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines);
+        }
+        if (c.count) {
+            EXPECT_EQ(lines.size(), c.count);
+        } else {
+            EXPECT_EQ(lines, unlimited->getLines());
+        }
+        ASSERT_FALSE(lines.empty());
+        // The size is that of the lines shown.
+        EXPECT_FLOAT_EQ(l->getContentSize().height, float(lines.size()) * l->getLineHeight());
+        if (c.maxWidth > 1) {
+            EXPECT_LE(l->getContentSize().width, c.maxWidth);
+        }
+        EXPECT_EQ(endsWith(lines.back(), kEllipsis), c.ellipsis);
+        for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], unlimited->getLines()[i]);
+        if (c.ellipsis && c.maxWidth > 1) {
+            // The last line is the start of the hidden text's first line, as
+            // long as it fits with the ellipsis.
+            const std::string head = lines.back().substr(0, lines.back().size() - kEllipsis.size());
+            const std::string& full = unlimited->getLines()[lines.size() - 1];
+            EXPECT_EQ(full.compare(0, head.size(), head), 0) << head << " | " << full;
+        }
+    }
+}
+
+TEST_F(MediaLabelTest, TheEllipsisLineIsMeasuredAsDrawnAndFollowsChanges) {
+    Label* l = make("A quiet town where every house keeps a secret and the river remembers", 200);
+    const size_t all = l->getLines().size();
+    ASSERT_GT(all, 2u);
+    l->setMaxLines(2);
+    ASSERT_EQ(l->getLines().size(), 2u);
+    // The ellipsised line alone measures what the label says its width is
+    // at most, so that it is drawn inside the content box.
+    Label* alone = make(l->getLines()[1]);
+    EXPECT_LE(alone->getContentSize().width, l->getContentSize().width);
+    EXPECT_LE(alone->getContentSize().width, 200.f);
+    // Ink stays inside the bitmap of the lines shown.
+    int w = 0, h = 0;
+    const std::vector<uint8_t>& bm = l->getBitmap(w, h);
+    EXPECT_EQ(h, int(std::ceil(2 * l->getLineHeight())));
+    EXPECT_GT(*std::max_element(bm.begin(), bm.end()), 200);
+    // Back to no limit: every line again.
+    l->setMaxLines(0);
+    EXPECT_EQ(l->getLines().size(), all);
+    l->setMaxLines(1);
+    l->setString("short");
+    EXPECT_EQ(l->getLines(), (std::vector<std::string>{"short"}));
+}
+
+TEST_F(MediaLabelTest, LongWordsBreakWhereAReaderExpects) {
+    // A hyphenated word wider than the line breaks after its hyphens, never
+    // inside a part that would fit on a line of its own.
+    Label* hyphens = make("An extraordinarily-long-hyphenated-word", 260);
+    const std::vector<std::string>& lines = hyphens->getLines();
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_LE(hyphens->getContentSize().width, 260.f);
+    EXPECT_EQ(lines.front(), "An");
+    for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(endsWith(lines[i], "-")) << lines[i];
+    EXPECT_EQ(std::accumulate(lines.begin(), lines.end(), std::string()),
+              "Anextraordinarily-long-hyphenated-word");
+
+    // Where the line ends, a hyphenated word may end it with its first part.
+    Label* wide = make("the well-known story");
+    Label* head = make("the well-");
+    Label* two = make("the well-known story", head->getContentSize().width + 1);
+    ASSERT_GT(wide->getContentSize().width, head->getContentSize().width + 1);
+    ASSERT_GT(two->getLines().size(), 1u);
+    EXPECT_EQ(two->getLines()[0], "the well-");
+    EXPECT_EQ(two->getLines()[1].rfind("known", 0), 0u);
+
+    // Slashes are break opportunities too; digits after a hyphen are not cut
+    // from it.
+    Label* slash = make("either/or", make("either/")->getContentSize().width + 1);
+    EXPECT_EQ(slash->getLines(), (std::vector<std::string>{"either/", "or"}));
+    Label* number = make("pages 10-20", make("pages 10-")->getContentSize().width + 1);
+    EXPECT_EQ(number->getLines(), (std::vector<std::string>{"pages", "10-20"}));
+}
+
+TEST_F(MediaLabelTest, LineSeparatorsBreakLikeNewlines) {
+    Label* l = make("one\xe2\x80\xa8two\rthree");
+    EXPECT_EQ(l->getLines(), (std::vector<std::string>{"one", "two", "three"}));
+}
+
 TEST_F(MediaLabelTest, NewlineForcesLineBreaks) {
     struct Case {
         const char* text;
