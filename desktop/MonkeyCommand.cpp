@@ -26,6 +26,8 @@ Monkey::Settings settingsFor(const Options& o) {
     settings.seed = o.monkeySeed;
     settings.window = engine::Size(float(o.width), float(o.height));
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
+    settings.loseContext = o.loseContext;
+    if (o.loseContext) settings.replayOptions += " --lose-context";
     if (!o.assets.empty()) settings.replayOptions += " --assets " + o.assets;
     for (const auto& p : o.javaProps) settings.replayOptions += " --java-prop " + p.first + "=" + p.second;
     return settings;

@@ -95,6 +95,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!flag(o.headless)) return false;
         } else if (arg == "--no-render") {
             if (!flag(o.noRender)) return false;
+        } else if (arg == "--lose-context") {
+            if (!flag(o.loseContext)) return false;
         } else if (arg == "--window") {
             if (!take(v)) return false;
             if (!parseWindow(v, o.width, o.height)) {
@@ -198,6 +200,8 @@ std::string usageText() {
            "  --java-classpath PATH  class path replacing the desktop Java classes\n"
            "  --monkey N             play N random events over the app and check it (README)\n"
            "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
+           "  --lose-context         the monkey renders off-screen and loses its GL context on\n"
+           "                         every trip to the background (README)\n"
            "  -h, --help             this text\n"
            "  --version              print hub's version\n"
            "Relative folders and files are relative to the current folder.\n"
