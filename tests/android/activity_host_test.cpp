@@ -89,9 +89,14 @@ TEST_F(ActivityHostTest, APauseLosesTheContextAndTheNewOneShowsTheSamePixels) {
 TEST_F(ActivityHostTest, PixelsStandForTheirDesignPoints) {
     launch();
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    // Origin at the top left in pixels, at the bottom left in points.
-    EXPECT_EQ(pixel(engine::Vec2(0, 0)), engine::Vec2(0, 480));
-    EXPECT_EQ(pixel(engine::Vec2(750, 1334)), engine::Vec2(270, 0));
+    // Origin at the top left in pixels, at the bottom left in points (to a
+    // rounding: some targets fuse the multiply and the subtraction).
+    for (const auto& corner : {std::make_pair(engine::Vec2(0, 0), engine::Vec2(0, 480)),
+                               std::make_pair(engine::Vec2(750, 1334), engine::Vec2(270, 0))}) {
+        const engine::Vec2 p = pixel(corner.first);
+        EXPECT_NEAR(p.x, corner.second.x, 1e-3);
+        EXPECT_NEAR(p.y, corner.second.y, 1e-3);
+    }
     for (float x : {1.f, 123.456f, 375.f, 749.9f})
         for (float y : {2.5f, 600.125f, 1333.f}) {
             const engine::Vec2 back = view->windowToDesign(pixel(engine::Vec2(x, y)));
