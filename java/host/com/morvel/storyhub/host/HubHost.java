@@ -48,6 +48,7 @@ public final class HubHost {
         String assets = defaultAssets();
         String writable = "";
         String script = null;
+        String javaLog = null;
         double seconds = 3;
         for (int i = 0; i < args.length; ++i) {
             String a = args[i];
@@ -96,7 +97,7 @@ public final class HubHost {
                     if (!(seconds >= 0 && seconds <= 3600)) return fail("--seconds needs 0 to 3600");
                     break;
                 case "--java-log":
-                    System.setProperty("callLog", new File(value).getAbsolutePath());
+                    javaLog = new File(value).getAbsolutePath();
                     break;
                 case "--java-prop": {
                     int at = value.indexOf('=');
@@ -108,6 +109,8 @@ public final class HubHost {
                     return fail("unknown option " + a);
             }
         }
+        // As with hub, --java-log wins over a --java-prop callLog=...
+        if (javaLog != null) System.setProperty("callLog", javaLog);
         ScriptPlayer player = null;
         if (script != null) {
             try {
