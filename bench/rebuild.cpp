@@ -13,7 +13,9 @@
 //   bench_rebuild [--size WxH] [--screen home|story|prompt|menu] [--rounds N] [--assets PATH]
 //
 // Prints the medians of the rounds: wall and CPU (all threads) time of the
-// rebuild's first frame and of a warm frame, and their ratio.
+// rebuild's first frame and of a warm frame, their ratio, and the part of
+// the rebuild spent before the frame (the context made and current, the
+// programs compiled, the app's foreground handler).
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -133,14 +135,16 @@ int main(int argc, char** argv) {
     draw();
     draw();
 
-    std::vector<double> rebuildWall, rebuildCpu, warmWall, warmCpu;
+    std::vector<double> rebuildWall, rebuildCpu, warmWall, warmCpu, contextWall;
     unsigned uploads = 0;
     for (long r = 0; r < rounds; ++r) {
         driver.background();
+        Timed context;
         const Timed rebuild = timed([&] {
-            driver.foreground();
+            context = timed([&] { driver.foreground(); });
             draw();
         });
+        contextWall.push_back(context.wall * 1e3);
         uploads = renderer->getLastFrameStats().uploads;
         const Timed warm = timed(draw);
         rebuildWall.push_back(rebuild.wall * 1e3);
@@ -156,11 +160,10 @@ int main(int argc, char** argv) {
     std::vector<double> ratio;
     for (size_t i = 0; i < rebuildWall.size(); ++i) ratio.push_back(rebuildWall[i] / warmWall[i]);
     std::printf(
-        "rebuild %s %dx%d rounds %ld rebuild_wall_ms %.2f rebuild_cpu_ms %.2f warm_wall_ms %.2f warm_cpu_ms "
-        "%.2f "
-        "wall_ratio %.2f uploads %u\n",
+        "rebuild %s %dx%d rounds %ld rebuild_wall_ms %.2f rebuild_cpu_ms %.2f warm_wall_ms %.2f "
+        "warm_cpu_ms %.2f wall_ratio %.2f context_wall_ms %.2f uploads %u\n",
         screen.c_str(), width, height, rounds, median(rebuildWall), median(rebuildCpu), median(warmWall),
-        median(warmCpu), median(ratio), uploads);
+        median(warmCpu), median(ratio), median(contextWall), uploads);
     session.end();
     return 0;
 }
