@@ -32,8 +32,8 @@ void FrameDriver::stepFrames(long frames) {
     for (long i = 0; i < frames && !engine::Director::getInstance()->isEnded(); ++i) step();
 }
 
-bool FrameDriver::background() {
-    engine::Application* app = engine::Application::getInstance();
+bool FrameDriver::background(engine::Application* app) {
+    if (!app) app = engine::Application::getInstance();
     if (!app) return false;
     app->enterBackground();
     if (renderer_) {
@@ -43,8 +43,8 @@ bool FrameDriver::background() {
     return true;
 }
 
-bool FrameDriver::foreground() {
-    engine::Application* app = engine::Application::getInstance();
+bool FrameDriver::foreground(engine::Application* app) {
+    if (!app) app = engine::Application::getInstance();
     if (!app) return false;
     if (renderer_ && surface_->restoreContext()) renderer_->remakeGLObjects();
     app->enterForeground();

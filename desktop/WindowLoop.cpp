@@ -39,11 +39,11 @@ bool WindowLoop::applyRecorded() {
             background_ = p.kind == K::BACKGROUND;
             if (background_) {
                 recorder_->background();
-                stepper_.background();
+                stepper_.background(&app_);
             } else {
                 recorder_->foreground();
                 if (!surface_.hasContext()) exposed_ = true;
-                stepper_.foreground();
+                stepper_.foreground(&app_);
             }
             continue;
         }
@@ -126,7 +126,7 @@ bool WindowLoop::runOnce() {
             case T::FOCUS_LOST:
                 if (!background_) {
                     background_ = true;
-                    stepper_.background();
+                    stepper_.background(&app_);
                 }
                 break;
             case T::FOCUS_GAINED:
@@ -134,7 +134,7 @@ bool WindowLoop::runOnce() {
                     background_ = false;
                     // A new context has nothing on it yet.
                     if (!surface_.hasContext()) exposed_ = true;
-                    stepper_.foreground();
+                    stepper_.foreground(&app_);
                 }
                 break;
             case T::EXPOSED:
