@@ -4,6 +4,8 @@
 // (member types, missing members, the values as written) and the reasons.
 #include "CatalogueCheck.h"
 
+#include "GlyphCheck.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Options.h"
 #include "Platform/Utf8Text.h"
 #include "TestReset.h"
 #include "engine/AssetSource.h"
@@ -32,8 +35,6 @@
 namespace desktop {
 
 namespace {
-
-const char* const kUsage = "usage: hub check [--assets DIR]\n";
 
 const char* const kContentFile = "kiv/Source.json";
 const char* const kConfigFile = "kiv/AppConfigs.plist";
@@ -663,6 +664,7 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
     checkPicture(r, pictures, refs, s, "intro_pic");
     checkPicture(r, pictures, refs, s, "icon");
     checkRating(r, s);
+    for (const std::string& line : glyphWarnings(s.label, *s.record)) r.warning(line);
 
     auto page = carousel.positionOf.find(s.appIndex);
     if (page != carousel.positionOf.end() && page->second > CatalogueRules::kIndicatorPages)
@@ -822,28 +824,17 @@ void checkConfig(Report& r) {
 }  // namespace
 
 int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string assets;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        }
-        if (a == "--assets" && i + 1 < args.size()) {
-            assets = args[++i];
-        } else if (a.compare(0, 9, "--assets=") == 0) {
-            assets = a.substr(9);
-        } else {
-            err << "hub check: " << (a == "--assets" ? "--assets needs a folder" : "unknown argument " + a)
-                << '\n'
-                << kUsage;
-            return 2;
-        }
-        if (assets.empty()) {
-            err << "hub check: --assets needs a folder\n" << kUsage;
-            return 2;
-        }
+    CheckOptions options;
+    std::string usage;
+    if (!parseCheckOptions(args, options, usage)) {
+        err << cli::usageError("hub check", usage);
+        return cli::kUsageStatus;
     }
+    if (options.help) {
+        out << checkUsageText();
+        return 0;
+    }
+    std::string assets = options.assets;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
     const std::shared_ptr<const engine::AssetSource> savedSource = files->getAssetSource();

@@ -141,8 +141,8 @@ int hubMain(int argc, char** argv) {
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {
-        std::fprintf(stderr, "hub: %s\n", error.c_str());
-        return kStartupFailed;
+        std::fputs(cli::usageError("hub", error).c_str(), stderr);
+        return cli::kUsageStatus;
     }
     if (o.help) {
         std::fputs(usageText().c_str(), stdout);

@@ -1,10 +1,14 @@
 // HostSession: folders, the JVM, the app and its surface, and the teardown.
 #include "HostSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -12,6 +16,7 @@
 #include "JvmHost.h"
 #include "Options.h"
 #include "engine/Application.h"
+#include "engine/AssetArchive.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -41,16 +46,83 @@ HostSession::~HostSession() {
     }
 }
 
+namespace {
+
+// Where temporary folders go: $TMPDIR when it names a folder, else /tmp.
+std::string temporaryRoot() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string root = (dir && dir[0] == '/') ? dir : "/tmp";
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+// Whether the file opens for appending, as the Java side will open it;
+// false with the reason. A file made to find out is removed again: nothing
+// is left behind by a start that fails later.
+bool canAppendTo(const std::string& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (made) ::unlink(path.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPrefix, std::string& error) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    // A folder, or an app's archive with the pack under assets/.
-    if (!o.assets.empty() && !files->useAssets(absoluteToCurrentFolder(o.assets), error)) return false;
+    const std::string assets = o.assets.empty() ? "" : absoluteToCurrentFolder(o.assets);
+    // A folder, or an app's archive with the pack under assets/; either
+    // taken only once every option is known to work.
+    std::shared_ptr<engine::AssetArchive> archive;
+    if (!assets.empty()) {
+        struct stat st;
+        const bool file = ::stat(assets.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (file) {
+            std::string why;
+            archive = engine::AssetArchive::open(assets, why);
+            if (!archive) {
+                error = "the assets archive " + why;
+                return false;
+            }
+        } else if (!files->isDirectoryExist(assets)) {
+            error = "the assets folder " + o.assets + " does not exist";
+            return false;
+        }
+        // The app would run with nothing to show, its configuration read
+        // (and missed) once a value.
+        const bool pack = archive ? archive->lookUp("kiv") == engine::AssetSource::Kind::DIRECTORY
+                                  : files->isDirectoryExist(assets + "/kiv");
+        if (!pack) {
+            error = archive
+                        ? "the assets archive " + o.assets + " is not a pack: it has no assets/kiv/ folder"
+                        : "the assets folder " + o.assets + " is not a pack: it has no kiv/ folder";
+            return false;
+        }
+    }
+    // The Java side would fail to write it at every call.
+    std::string why;
+    if (!o.javaLog.empty() && !canAppendTo(absoluteToCurrentFolder(o.javaLog), why)) {
+        error = "--java-log: cannot open " + o.javaLog + ": " + why;
+        return false;
+    }
+    if (archive) {
+        files->setAssetSource(archive);
+    } else if (!assets.empty()) {
+        files->setAssetRoot(assets);
+    }
     std::string writable = o.writable;
     if (writable.empty()) {
-        if (temporaryPrefix.empty()) return true;
-        std::string pattern = "/tmp/" + temporaryPrefix + "-XXXXXX";
+        if (temporaryPrefix.empty()) return defaultWritableFolder(error);
+        std::string pattern = temporaryRoot() + "/" + temporaryPrefix + "-XXXXXX";
         if (!mkdtemp(&pattern[0])) {
-            error = "no temporary writable folder can be made";
+            error = "no temporary writable folder can be made in " + temporaryRoot() + ": " +
+                    std::strerror(errno);
             return false;
         }
         writable = temporary_ = pattern;
@@ -61,6 +133,23 @@ bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPre
     files->setWritablePath(absoluteToCurrentFolder(writable));
     // The settings store reloads from the new folder.
     engine::UserDefault::destroyInstance();
+    return true;
+}
+
+bool HostSession::defaultWritableFolder(std::string& error) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string folder = files->getWritablePath();
+    if (folder.empty()) {
+        error = "no folder for the app's data (no home folder); pass --writable DIR";
+        return false;
+    }
+    // As on a phone whose storage is full: the app goes on, its settings and
+    // debug logs in memory. The engine's line gave the reason.
+    if (!files->isDirectoryExist(folder))
+        engine::log(
+            "HUB: the writable folder %s cannot be made; the app keeps its data in memory "
+            "(--writable DIR names another)",
+            folder.c_str());
     return true;
 }
 

@@ -59,9 +59,12 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // --assets (must exist) and --writable (created when missing). Without
-    // --writable: the engine's default folder, or a new folder
-    // /tmp/<temporaryPrefix>-XXXXXX when `temporaryPrefix` is not empty.
+    // --assets (must exist and hold kiv/), --writable (created when
+    // missing) and --java-log (must open for appending). Without --writable:
+    // a new folder $TMPDIR/<temporaryPrefix>-XXXXXX (/tmp without TMPDIR)
+    // when `temporaryPrefix` is not empty, else the engine's default folder;
+    // one that cannot be made is said once and the run goes on in memory,
+    // but with no home folder at all there is none and this fails.
     bool setUpFolders(const Options& o, const std::string& temporaryPrefix, std::string& error);
     // --java-classpath (default: the built jars), every --java-prop, and
     // --java-log as the call log, even when a --java-prop also names one.
@@ -91,6 +94,8 @@ public:
     void keepTemporaryFolder() { keepTemporary_ = true; }
 
 private:
+    bool defaultWritableFolder(std::string& error);
+
     std::unique_ptr<engine::Surface> surface_;
     std::unique_ptr<engine::GLRenderer> renderer_;
     std::unique_ptr<engine::Application> app_;

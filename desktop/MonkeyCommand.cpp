@@ -1,9 +1,6 @@
 // MonkeyCommand: hub --monkey, from the options to the printed report.
 #include "MonkeyCommand.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,18 @@ namespace desktop {
 
 namespace {
 
+// `word` as one shell word: as it is when it is safe, else in single quotes.
+std::string shellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_-+=/.,:@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // The monkey's settings and the hub options its replay command repeats.
 Monkey::Settings settingsFor(const Options& o) {
     Monkey::Settings settings;
@@ -27,9 +36,7 @@ Monkey::Settings settingsFor(const Options& o) {
     settings.window = engine::Size(float(o.width), float(o.height));
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
     settings.loseContext = o.loseContext;
-    if (o.loseContext) settings.replayOptions += " --lose-context";
-    if (!o.assets.empty()) settings.replayOptions += " --assets " + o.assets;
-    for (const auto& p : o.javaProps) settings.replayOptions += " --java-prop " + p.first + "=" + p.second;
+    settings.replayOptions = replayOptions(o);
     return settings;
 }
 
@@ -57,6 +64,15 @@ std::string play(const Options& o, HostSession& session, int& status) {
 
 }  // namespace
 
+std::string replayOptions(const Options& o) {
+    std::string words;
+    if (!o.assets.empty()) words += " --assets " + shellWord(o.assets);
+    if (!o.javaClasspath.empty()) words += " --java-classpath " + shellWord(o.javaClasspath);
+    for (const auto& p : o.javaProps) words += " --java-prop " + shellWord(p.first + "=" + p.second);
+    if (o.loseContext) words += " --lose-context";
+    return words;
+}
+
 int runMonkey(const Options& o) {
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return 1;
     // Millions of app lines would drown the summary; --log keeps them.
@@ -72,24 +88,16 @@ int runMonkey(const Options& o) {
         std::fprintf(stderr, "MONKEY: no loopback port for the offline network\n");
         return 1;
     }
-    // The desktop Java side prints a line per call on stdout; the run's own
-    // output is the summary, so those lines go to /dev/null meanwhile.
-    std::fflush(stdout);
-    const int savedStdout = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (savedStdout >= 0 && devNull >= 0) dup2(devNull, STDOUT_FILENO);
-    if (devNull >= 0) close(devNull);
+    // The Java side's line per call would drown the summary as the app's
+    // would; a --java-prop echo=1 of the user's still shows them.
+    Options quietJava = o;
+    quietJava.javaProps.insert(quietJava.javaProps.begin(), {"echo", "0"});
     int status = 1;
     std::string output;
-    if (HostSession::startJava(o, error)) {
+    if (HostSession::startJava(quietJava, error)) {
         output = play(o, session, status);
     } else {
         std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
-    }
-    if (savedStdout >= 0) {
-        std::fflush(stdout);
-        dup2(savedStdout, STDOUT_FILENO);
-        close(savedStdout);
     }
     std::fputs(output.c_str(), stdout);
     std::fflush(stdout);

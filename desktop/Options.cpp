@@ -44,111 +44,129 @@ bool validPropertyName(const std::string& name) {
     return true;
 }
 
-}  // namespace
-
-bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
-    Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i] == "-h" ? "--help" : args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
-            }
-        } else {
-            error = "unexpected argument '" + arg + "' (see --help)";
-            return false;
-        }
-        auto flag = [&](bool& field) {
-            if (inlineValue) {
-                error = arg + " takes no value";
-                return false;
-            }
-            field = true;
-            return true;
-        };
-        auto take = [&](std::string& field) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    error = arg + " needs a value";
+// An option whose value is a folder, a file or a text that must not be empty.
+cli::Option text(const char* name, const char* value, const char* help, std::string& field) {
+    return {name, 0, value, help, [name, &field](const std::string& v, std::string& error) {
+                if (v.empty()) {
+                    error = std::string("option '--") + name + "' requires a non-empty argument";
                     return false;
                 }
-                value = args[++i];
-            }
-            if (value.empty()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            field = value;
-            return true;
-        };
-        std::string v;
-        if (arg == "--help") {
-            if (!flag(o.help)) return false;
-        } else if (arg == "--version") {
-            if (!flag(o.version)) return false;
-        } else if (arg == "--headless") {
-            if (!flag(o.headless)) return false;
-        } else if (arg == "--no-render") {
-            if (!flag(o.noRender)) return false;
-        } else if (arg == "--lose-context") {
-            if (!flag(o.loseContext)) return false;
-        } else if (arg == "--window") {
-            if (!take(v)) return false;
-            if (!parseWindow(v, o.width, o.height)) {
-                error = "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + v + "'";
-                return false;
-            }
-        } else if (arg == "--assets") {
-            if (!take(o.assets)) return false;
-        } else if (arg == "--writable") {
-            if (!take(o.writable)) return false;
-        } else if (arg == "--script") {
-            if (!take(o.script)) return false;
-        } else if (arg == "--record") {
-            if (!take(o.record)) return false;
-        } else if (arg == "--log") {
-            if (!take(o.logFile)) return false;
-        } else if (arg == "--java-log") {
-            if (!take(o.javaLog)) return false;
-        } else if (arg == "--java-classpath") {
-            if (!take(o.javaClasspath)) return false;
-        } else if (arg == "--java-prop") {
-            if (!take(v)) return false;
-            size_t eq = v.find('=');
-            std::string name = v.substr(0, eq);
-            if (eq == std::string::npos || !validPropertyName(name)) {
-                error = "--java-prop wants NAME=VALUE, not '" + v + "'";
-                return false;
-            }
-            o.javaProps.emplace_back(name, v.substr(eq + 1));
-        } else if (arg == "--monkey" || arg == "--seed") {
-            if (!take(v)) return false;
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-            if (!std::isdigit(static_cast<unsigned char>(v[0])) || *end || errno ||
-                (arg == "--monkey" && (n < 1 || n > 1000000000000ULL))) {
-                error = arg + " wants a whole number" + (arg == "--monkey" ? " of events" : "") + ", not '";
-                error += v;
-                error += "'";
-                return false;
-            }
-            if (arg == "--monkey")
-                o.monkeyEvents = long(n);
-            else
-                o.monkeySeed = n;
-        } else {
-            error = "unknown option '" + arg + "' (see --help)";
-            return false;
-        }
+                field = v;
+                return true;
+            }};
+}
+
+cli::Option toggle(const char* name, char shortName, const char* help, bool& field) {
+    return {name, shortName, "", help, [&field](const std::string&, std::string&) {
+                field = true;
+                return true;
+            }};
+}
+
+// A whole number of digits only (no sign, no blanks), within [low, high].
+bool wholeNumber(const std::string& v, unsigned long long low, unsigned long long high,
+                 unsigned long long& out) {
+    if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (*end || errno || n < low || n > high) return false;
+    out = n;
+    return true;
+}
+
+}  // namespace
+
+std::vector<cli::Option> hubOptions(Options& o) {
+    return {
+        {"window", 0, "WxH", "window size in pixels (default 1080x1920)",
+         [&o](const std::string& v, std::string& error) {
+             if (parseWindow(v, o.width, o.height)) return true;
+             error = "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + v + "'";
+             return false;
+         }},
+        text("assets", "DIR",
+             "packaged data folder, or an app archive with it under assets/ (default: hub's "
+             "share/storyhub/assets)",
+             o.assets),
+        text("writable", "DIR", "writable folder (default: the XDG data folder)", o.writable),
+        text("script", "FILE", "play a scenario script and exit", o.script),
+        text("record", "FILE", "in the window, write what you do as a script to FILE", o.record),
+        toggle("headless", 0, "render off-screen even with a display", o.headless),
+        toggle("no-render", 0, "no GL at all: scene graph, layout, input and time only", o.noRender),
+        text("log", "FILE", "also write the console log to FILE", o.logFile),
+        text("java-log", "FILE", "the Java side's call log (one JSON line per call)", o.javaLog),
+        {"java-prop", 0, "NAME=VALUE", "a Java system property (repeatable)",
+         [&o](const std::string& v, std::string& error) {
+             const size_t eq = v.find('=');
+             const std::string name = v.substr(0, eq);
+             if (eq == std::string::npos || !validPropertyName(name)) {
+                 error = "--java-prop wants NAME=VALUE, not '" + v + "'";
+                 return false;
+             }
+             o.javaProps.emplace_back(name, v.substr(eq + 1));
+             return true;
+         }},
+        text("java-classpath", "PATH", "class path replacing the desktop Java classes", o.javaClasspath),
+        {"monkey", 0, "N", "play N random events over the app and check it (README)",
+         [&o](const std::string& v, std::string& error) {
+             unsigned long long n = 0;
+             if (!wholeNumber(v, 1, 1000000000000ULL, n)) {
+                 error = "--monkey wants a whole number of events, not '" + v + "'";
+                 return false;
+             }
+             o.monkeyEvents = long(n);
+             return true;
+         }},
+        {"seed", 0, "S", "the monkey's seed (default 1); a seed repeats its run",
+         [&o](const std::string& v, std::string& error) {
+             if (wholeNumber(v, 0, ULLONG_MAX, o.monkeySeed)) return true;
+             error = "--seed wants a whole number, not '" + v + "'";
+             return false;
+         }},
+        toggle("lose-context", 0,
+               "the monkey renders off-screen and loses its GL context on every trip to the background "
+               "(README)",
+               o.loseContext),
+        toggle("help", 'h', "this text", o.help),
+        toggle("version", 0, "print hub's version", o.version),
+    };
+}
+
+std::vector<cli::Option> checkOptions(CheckOptions& o) {
+    return {
+        text("assets", "DIR",
+             "the pack to check, a folder or an app archive (default: hub's share/storyhub/assets)",
+             o.assets),
+        toggle("help", 'h', "this text", o.help),
+    };
+}
+
+namespace {
+
+// Parses into a copy: a failed parse leaves `out` as it was.
+template <typename Verb>
+bool parseVerb(const std::vector<std::string>& args, Verb& out, std::string& error,
+               std::vector<cli::Option> (*table)(Verb&)) {
+    Verb o;
+    std::vector<std::string> operands;
+    if (!cli::parse(table(o), args, operands, error)) return false;
+    if (!operands.empty()) {
+        error = "extra operand '" + operands.front() + "'";
+        return false;
     }
     out = o;
     return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    return parseVerb(args, out, error, &hubOptions);
+}
+
+bool parseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error) {
+    return parseVerb(args, out, error, &checkOptions);
 }
 
 void resolveAgainstCurrentFolder(Options& o) {
@@ -180,34 +198,31 @@ std::string missingClassPathEntry(const std::string& classPath) {
 const char* versionText() { return STORYHUB_VERSION; }
 
 std::string usageText() {
-    return "Usage: hub [options]\n"
-           "       hub check [--assets DIR]   check a catalogue (exit 0 clean, 1 problems, 2 usage)\n"
+    Options o;
+    return "Usage: hub [OPTION]...\n"
+           "       hub check [OPTION]...   check a catalogue (hub check --help)\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"
-           "\n"
-           "  --window WxH           window size in pixels (default 1080x1920)\n"
-           "  --assets DIR           packaged data folder, or an app archive with it under assets/\n"
-           "                         (default: hub's share/storyhub/assets)\n"
-           "  --writable DIR         writable folder (default: the XDG data folder)\n"
-           "  --script FILE          play a scenario script and exit\n"
-           "  --record FILE          in the window, write what you do as a script to FILE\n"
-           "  --headless             render off-screen even with a display\n"
-           "  --no-render            no GL at all: scene graph, layout, input and time only\n"
-           "  --log FILE             also write the console log to FILE\n"
-           "  --java-log FILE        the Java side's call log (one JSON line per call)\n"
-           "  --java-prop NAME=VALUE a Java system property (repeatable)\n"
-           "  --java-classpath PATH  class path replacing the desktop Java classes\n"
-           "  --monkey N             play N random events over the app and check it (README)\n"
-           "  --seed S               the monkey's seed (default 1); a seed repeats its run\n"
-           "  --lose-context         the monkey renders off-screen and loses its GL context on\n"
-           "                         every trip to the background (README)\n"
-           "  -h, --help             this text\n"
-           "  --version              print hub's version\n"
+           "\n" +
+           cli::describe(hubOptions(o)) +
            "Relative folders and files are relative to the current folder.\n"
            "\n"
            "Exit status: 0 done, 1 start-up failed (or the monkey found a fault),\n"
-           "2 the script failed.\n";
+           "2 a usage error or the script failed.\n";
+}
+
+std::string checkUsageText() {
+    CheckOptions o;
+    return "Usage: hub check [OPTION]...\n"
+           "Reads a pack's content file and property list as the app does and reports\n"
+           "what would make the app show less than the publisher meant.\n"
+           "\n" +
+           cli::describe(checkOptions(o)) +
+           "A relative DIR is relative to the current folder.\n"
+           "\n"
+           "Exit status: 0 no problems (warnings allowed), 1 problems, 2 a usage error\n"
+           "or an assets folder that does not exist.\n";
 }
 
 }  // namespace desktop

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace desktop {
 
 struct Options {
@@ -27,10 +29,24 @@ struct Options {
     bool loseContext = false;           // --lose-context: the monkey renders and loses its GL context
 };
 
-// Parses the arguments after the program name. Both "--opt VALUE" and
-// "--opt=VALUE" are accepted; a repeated option keeps its last value, except
-// --java-prop, which adds up. False with a one-line reason in `error`.
+// `hub check`'s options.
+struct CheckOptions {
+    std::string assets;  // "" = the asset root already set
+    bool help = false;
+};
+
+// hub's options, bound to the fields of `o` (for the parser, the help and
+// the README's table).
+std::vector<cli::Option> hubOptions(Options& o);
+std::vector<cli::Option> checkOptions(CheckOptions& o);
+
+// Parses the arguments after the program name (cli::parse's rules). A
+// repeated option keeps its last value, except --java-prop, which adds up.
+// hub takes no operands. False with a one-line reason in `error`, `out`
+// left as it was.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+// The same for what follows "check".
+bool parseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
 
 // Makes a relative --assets or --writable absolute against the current folder
 // (the engine would otherwise resolve them against its asset root).
@@ -43,7 +59,8 @@ std::string missingClassPathEntry(const std::string& classPath);
 // The project's version, from CMake.
 const char* versionText();
 
-// The --help text.
+// The --help texts of hub and of hub check.
 std::string usageText();
+std::string checkUsageText();
 
 }  // namespace desktop

@@ -1,11 +1,13 @@
 // ScriptRunner: parse the whole scenario first, then play it frame by frame.
 #include "ScriptRunner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "FrameDriver.h"
@@ -71,18 +73,40 @@ bool ScriptRunner::fail(int line, const std::string& reason) {
     return false;
 }
 
+namespace {
+
+// The whole file; false with the reason. A folder, or a read that fails
+// half-way, is an error, not an empty script.
+bool readWhole(const std::string& path, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return why.empty();
+}
+
+}  // namespace
+
 bool ScriptRunner::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!readWhole(path, text, why)) {
         name_ = path;
-        error_ = path + ": cannot read: " + std::strerror(errno);
+        error_ = path + ": cannot read: " + why;
         engine::log("SCRIPT: %s", error_.c_str());
         loaded_ = false;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), path);
+    return loadText(text, path);
 }
 
 bool ScriptRunner::loadText(const std::string& text, const std::string& name) {

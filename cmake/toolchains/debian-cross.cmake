@@ -1,7 +1,8 @@
 # Shared part of the cross toolchain files: Debian's cross compilers and
 # multiarch libraries (no sysroot: the target's packages live in
 # /usr/lib/<triple>), tests run through qemu-user, and the target's JDK
-# unpacked by scripts/install-deps-cross. The including file sets
+# unpacked by scripts/install-deps-cross, as are the target's libraries
+# that cannot be installed beside the host's. The including file sets
 # STORYHUB_CROSS_TRIPLE, STORYHUB_CROSS_ARCH (Debian's name) and
 # STORYHUB_CROSS_QEMU.
 set(CMAKE_SYSTEM_NAME Linux)
@@ -14,8 +15,17 @@ set(CMAKE_CXX_COMPILER ${STORYHUB_CROSS_TRIPLE}-g++)
 find_program(STORYHUB_QEMU ${STORYHUB_CROSS_QEMU} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${STORYHUB_QEMU})
 
-# Only the target's .pc files.
-set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${STORYHUB_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig")
+# The target's libraries that cannot be installed beside the host's,
+# unpacked by scripts/install-deps-cross.
+if(NOT STORYHUB_CROSS_DEPS)
+  set(STORYHUB_CROSS_DEPS "${CMAKE_BINARY_DIR}/deps")
+endif()
+set(STORYHUB_CROSS_DEPS "${STORYHUB_CROSS_DEPS}" CACHE PATH
+    "The target's libraries unpacked by scripts/install-deps-cross")
+
+# Only the target's .pc files, the unpacked ones first.
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${STORYHUB_CROSS_DEPS}/usr/lib/${STORYHUB_CROSS_TRIPLE}/pkgconfig:${STORYHUB_CROSS_DEPS}/usr/lib/pkgconfig:/usr/lib/${STORYHUB_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 
 # The target's JDK: its libjvm and headers; javac and jar stay the host's.

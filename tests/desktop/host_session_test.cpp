@@ -37,26 +37,40 @@ TEST_F(HostSessionTest, FoldersComeFromTheOptionsAndABadOneChangesNothing) {
 
     const std::string before = files->getWritablePath();
     struct Bad {
-        std::string assets, writable, error;
+        std::string assets, writable, javaLog, error;
     };
     assets().writeText("a-file", "x");
-    for (const Bad& bad :
-         {Bad{assetDir() + "missing", "", "the assets folder " + assetDir() + "missing does not exist"},
-          Bad{"", assetDir() + "a-file/w",
-              "the writable folder " + assetDir() + "a-file/w cannot be created"}}) {
+    const std::string notAPack = writableDir() + "not-a-pack";
+    std::filesystem::create_directories(notAPack + "/res");
+    for (const Bad& bad : {
+             Bad{assetDir() + "missing", "", "",
+                 "the assets folder " + assetDir() + "missing does not exist"},
+             Bad{notAPack, "", "", "the assets folder " + notAPack + " is not a pack: it has no kiv/ folder"},
+             Bad{"", assetDir() + "a-file/w", "",
+                 "the writable folder " + assetDir() + "a-file/w cannot be created"},
+             Bad{"", writableDir() + "w", notAPack,
+                 "--java-log: cannot open " + notAPack + ": Is a directory"},
+             Bad{"", writableDir() + "w", assetDir() + "a-file/calls.jsonl",
+                 "--java-log: cannot open " + assetDir() + "a-file/calls.jsonl: Not a directory"},
+         }) {
         desktop::Options o;
         o.assets = bad.assets;
         o.writable = bad.writable;
+        o.javaLog = bad.javaLog;
         HostSession session;
         EXPECT_FALSE(session.setUpFolders(o, "hub-session-test", error));
         EXPECT_EQ(error, bad.error);
         EXPECT_EQ(files->getWritablePath(), before);
+        EXPECT_EQ(files->getAssetRoot(), assetDir());
         EXPECT_EQ(session.temporaryFolder(), "");
     }
 }
 
 TEST_F(HostSessionTest, ATemporaryWritableFolderGoesWithTheSessionUnlessKept) {
     std::string error, removed, kept;
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string savedTmpdir = tmpdir ? tmpdir : "";
+    unsetenv("TMPDIR");
     {
         HostSession session;
         ASSERT_TRUE(session.setUpFolders(desktop::Options(), "hub-session-test", error)) << error;
@@ -75,6 +89,19 @@ TEST_F(HostSessionTest, ATemporaryWritableFolderGoesWithTheSessionUnlessKept) {
     EXPECT_NE(kept, removed);
     EXPECT_TRUE(std::filesystem::is_directory(kept));
     std::filesystem::remove_all(kept);
+    // TMPDIR says where temporary folders go.
+    setenv("TMPDIR", writableDir().c_str(), 1);
+    {
+        HostSession session;
+        ASSERT_TRUE(session.setUpFolders(desktop::Options(), "hub-session-test", error)) << error;
+        EXPECT_EQ(session.temporaryFolder().rfind(writableDir() + "hub-session-test-", 0), 0u)
+            << session.temporaryFolder();
+        EXPECT_TRUE(std::filesystem::is_directory(session.temporaryFolder()));
+    }
+    if (savedTmpdir.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", savedTmpdir.c_str(), 1);
 }
 
 TEST_F(HostSessionTest, TheJavaLogNamesTheCallLogOverAJavaProp) {

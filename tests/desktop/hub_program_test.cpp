@@ -20,6 +20,12 @@ using Result = HubProcess;
 
 std::string slurp(const std::string& path) { return readFile(path); }
 
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
 // Runs hub in `cwd` with the arguments; a run that hangs is killed.
 Result runHub(const TempDir& cwd, const std::vector<std::string>& args) {
     return HubProcess::run(cwd.path(), args, 120, STORYHUB_HUB_BINARY);
@@ -32,9 +38,21 @@ TEST(HubProgram, HelpAndBadCommandLines) {
     EXPECT_NE(help.out.find("--window WxH"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--java-prop NAME=VALUE"), std::string::npos);
 
-    Result bad = runHub(dir, {"--window", "12"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "hub: --window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '12'\n");
+    // Usage errors: status 2, the reason and where to look, nothing run.
+    const std::pair<std::vector<std::string>, std::string> usage[] = {
+        {{"--window", "12"}, "hub: --window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '12'\n"},
+        {{"--no-render", "--bogus"}, "hub: unrecognized option '--bogus'\n"},
+        {{"--no-render", "--", "--headless"}, "hub: extra operand '--headless'\n"},
+        {{"check", "--bogus"}, "hub check: unrecognized option '--bogus'\n"},
+        {{"check", "pack"}, "hub check: extra operand 'pack'\n"},
+    };
+    for (const auto& c : usage) {
+        const Result bad = runHub(dir, c.first);
+        EXPECT_EQ(bad.status, 2) << c.second;
+        const std::string program = c.first[0] == "check" ? "hub check" : "hub";
+        EXPECT_EQ(bad.err, c.second + "Try '" + program + " --help' for more information.\n");
+        EXPECT_EQ(bad.out, "");
+    }
 
     Result noAssets = runHub(dir, {"--no-render", "--assets", dir.file("missing")});
     EXPECT_EQ(noAssets.status, 1);
@@ -97,7 +115,10 @@ TEST(HubProgram, WithoutDisplayOrScriptItWritesAScreenshotAndSaysWhere) {
     TempDir dir;
     Result r = runHub(dir, {"--headless", "--window", "108x192", "--writable", dir.file("w")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("written to " + dir.file("hub-screenshot.png")), std::string::npos) << r.out;
+    // Standard output is the result alone; the Java side's lines are diagnostics.
+    EXPECT_EQ(r.out,
+              "hub: no display; screenshot after 3 s written to " + dir.file("hub-screenshot.png") + "\n");
+    EXPECT_NE(r.err.find("[java] AppActivity.getAndroidVesion() -> 1\n"), std::string::npos) << r.err;
     const std::string png = slurp(dir.file("hub-screenshot.png"));
     EXPECT_GT(png.size(), 100u);
 }
@@ -128,6 +149,58 @@ TEST(HubProgram, RelativeAssetsAndWritableFoldersAreTheCurrentFoldersOnes) {
     EXPECT_NE(r.err.find("content file " + dir.file("pack/kiv/Source.json") + " is missing"),
               std::string::npos)
         << r.err;
+}
+
+// What cannot work stops the start with one line and a status; what the
+// app can do without (a data folder that cannot be made) is said once.
+TEST(HubProgram, WhatCannotWorkSaysSoOnce) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("folder"));
+    dir.writeText("a-file", "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--script", "folder"}, 2, "SCRIPT: folder: cannot read: Is a directory\n"},
+        {{"--assets", "folder"},
+         1,
+         "HUB: the assets folder " + dir.file("folder") + " is not a pack: it has no kiv/ folder\n"},
+        {{"--java-log", "folder"}, 1, "HUB: --java-log: cannot open folder: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--no-render", "--writable", dir.file("w")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = runHub(dir, args);
+        EXPECT_EQ(r.status, c.status) << c.line;
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "");
+    }
+
+    // The default folder, under a file: the run goes on in memory and says so
+    // once, not at every use of the folder.
+    setenv("XDG_DATA_HOME", dir.file("a-file").c_str(), 1);
+    const Result r = runHub(dir, {"--no-render"});
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hub: ran 3 s without rendering\n");
+    const std::string folder = dir.file("a-file/storyhub/");
+    EXPECT_EQ(countOf(r.err, "HUB: the writable folder " + folder +
+                                 " cannot be made; the app keeps its data in memory (--writable DIR names "
+                                 "another)\n"),
+              1u)
+        << r.err;
+    // Once for the folder, once for the app's own kiv/ in it.
+    EXPECT_EQ(countOf(r.err, "FILEIO: cannot create directory"), 2u) << r.err;
+
+    // A call log named through a property is the Java side's to open: it
+    // says once that it cannot.
+    const Result calls =
+        runHub(dir, {"--no-render", "--writable", dir.file("w"), "--java-prop", "callLog=folder"});
+    EXPECT_EQ(calls.status, 0) << calls.err;
+    EXPECT_EQ(countOf(calls.err, "[java] cannot write the call log folder: "), 1u) << calls.err;
+    EXPECT_GT(countOf(calls.err, "[java] AppActivity."), 1u) << calls.err;
 }
 
 TEST(HubProgram, AMissingJarInTheJavaClassPathStopsTheStart) {
@@ -181,13 +254,8 @@ TEST(HubProgram, AJvmThatCannotStartStopsTheStartWithItsTwoLines) {
     EXPECT_EQ(window.err.find("HUB: no window"), std::string::npos) << window.err;
 }
 
-TEST(HubProgram, CheckUsageErrorsGoToStderr) {
+TEST(HubProgram, CheckTakesARelativeAssetsFolder) {
     TempDir dir;
-    Result r = runHub(dir, {"check", "--bogus"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("hub check: unknown argument --bogus\n", 0), 0u) << r.err;
-
     std::filesystem::create_directories(dir.file("pack"));
     Result relative = runHub(dir, {"check", "--assets", "pack"});
     EXPECT_EQ(relative.status, 1) << relative.err;

@@ -2,13 +2,16 @@
 // calls wait for that start, and a start that fails ends the launch with
 // the same lines as a start on the main thread.
 //
-// A process holds one JVM, ever, so each case runs in a child process of its
-// own (a death test in the "threadsafe" style re-executes this binary) and
-// reports its failed checks on stderr with a non-zero status.
+// A process holds one JVM, ever, so each case runs in a new process of this
+// test program and reports its failed checks on stderr with a non-zero
+// status. The process is started as the tests start hub: through a cross
+// build's emulator, where the kernel cannot run the program by itself (a
+// death test's re-execution would fail there).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "engine/Director.h"
 #include "engine/JniHelper.h"
 #include "engine/LogCapture.h"
+#include "support/HubProcess.h"
 #include "support/ReadFile.h"
 #include "support/TempDir.h"
 
@@ -41,10 +45,24 @@ struct ChildChecks {
     }
 };
 
-class JavaStartTest : public ::testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+// Set in the new process: the test's body runs the case there.
+const char* const kChildVariable = "STORYHUB_JAVA_START_CHILD";
+
+// Runs `child` in a new process of this program, as the current test alone,
+// and expects it to end with `status`.
+void expectChildExits(void (*child)(), int status) {
+    if (std::getenv(kChildVariable)) child();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    ASSERT_FALSE(error) << error.message();
+    TempDir cwd;
+    setenv(kChildVariable, "1", 1);
+    const HubProcess run = HubProcess::run(cwd.path(), {filter}, 120, self);
+    unsetenv(kChildVariable);
+    EXPECT_EQ(run.status, status) << run.err;
+}
 
 // System.getProperty through JniHelper's own lookup, as the app's calls go.
 std::string propertyThroughJni(const std::string& name) {
@@ -112,8 +130,8 @@ std::string propertyThroughJni(const std::string& name) {
     c.exit();
 }
 
-TEST_F(JavaStartTest, CallsRightAfterTheRequestSeeThePropertiesAndTheAppLaunchesTwice) {
-    EXPECT_EXIT(callsRightAfterTheRequest(), ::testing::ExitedWithCode(0), "");
+TEST(JavaStartTest, CallsRightAfterTheRequestSeeThePropertiesAndTheAppLaunchesTwice) {
+    expectChildExits(callsRightAfterTheRequest, 0);
 }
 
 [[noreturn]] void failedStart() {
@@ -158,8 +176,8 @@ TEST_F(JavaStartTest, CallsRightAfterTheRequestSeeThePropertiesAndTheAppLaunches
     c.exit();
 }
 
-TEST_F(JavaStartTest, AFailedStartEndsTheLaunchBeforeTheAppRunsWithTheSameLines) {
-    EXPECT_EXIT(failedStart(), ::testing::ExitedWithCode(0), "");
+TEST(JavaStartTest, AFailedStartEndsTheLaunchBeforeTheAppRunsWithTheSameLines) {
+    expectChildExits(failedStart, 0);
 }
 
 [[noreturn]] void exitWhileStarting() {
@@ -167,8 +185,6 @@ TEST_F(JavaStartTest, AFailedStartEndsTheLaunchBeforeTheAppRunsWithTheSameLines)
     std::exit(7);
 }
 
-TEST_F(JavaStartTest, AProcessThatEndsWhileTheStartRunsExitsCleanly) {
-    EXPECT_EXIT(exitWhileStarting(), ::testing::ExitedWithCode(7), "");
-}
+TEST(JavaStartTest, AProcessThatEndsWhileTheStartRunsExitsCleanly) { expectChildExits(exitWhileStarting, 7); }
 
 }  // namespace

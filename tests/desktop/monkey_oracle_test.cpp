@@ -332,10 +332,12 @@ TEST_F(MonkeyOracleRun, AnEngineMisuseLineFailsTheRunWhateverTheLetters) {
     });
     EXPECT_TRUE(summary().failed);
     EXPECT_EQ(summary().failedAt, 3) << monkey_->report();
-    EXPECT_EQ(summary().failure.rfind("check (e), no engine misuse: \"NODE: addChild with a null child on "
-                                      "DisplayAreaLayer ignored\" logged by ",
-                                      0),
-              0u)
+    EXPECT_EQ(
+        summary().failure.rfind("check (e), no engine misuse: \"NODE: addChild with a null child on "
+                                "DisplayAreaLayer ignored; pass a node (a create() that failed returned "
+                                "null)\" logged by ",
+                                0),
+        0u)
         << summary().failure;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Monkey.h"
+#include "MonkeyCommand.h"
 #include "OfflineNetwork.h"
 #include "Options.h"
 #include "Storage/StorageCenter.h"
@@ -290,6 +291,20 @@ TEST(MonkeyOptions, TakesACountAndASeed) {
     }
 }
 
+// A failure's replay command repeats what changes the run, one shell word a value.
+TEST(MonkeyOptions, TheReplayCommandRepeatsWhatChangesTheRun) {
+    desktop::Options o;
+    EXPECT_EQ(desktop::replayOptions(o), "");
+    o.assets = "/packs/my pack";
+    o.javaClasspath = "/j/a.jar:/j/b.jar";
+    o.javaProps = {{"androidVersion", "0"}, {"deviceType", "it's a phone"}};
+    o.writable = "/w";  // a new folder is the replay's own
+    o.javaLog = "calls.jsonl";
+    EXPECT_EQ(desktop::replayOptions(o),
+              " --assets '/packs/my pack' --java-classpath /j/a.jar:/j/b.jar --java-prop androidVersion=0"
+              " --java-prop 'deviceType=it'\\''s a phone'");
+}
+
 // hub itself: the summary on stdout, nothing of the Java side's chatter.
 TEST(MonkeyProgram, HubRunsTheMonkeyAndPrintsItsSummary) {
     TempDir dir;
@@ -306,6 +321,7 @@ TEST(MonkeyProgram, HubRunsTheMonkeyAndPrintsItsSummary) {
     EXPECT_NE(text.find("\n  largest scene: "), std::string::npos) << text;
     EXPECT_NE(text.find("\n  screen checks: covered frames "), std::string::npos) << text;
     EXPECT_EQ(text.find("[java]"), std::string::npos) << text;
+    EXPECT_EQ(run.err.find("[java]"), std::string::npos) << run.err;
     // --writable keeps the run's settings.
     EXPECT_TRUE(std::filesystem::exists(dir.file("w/kiv/DebugInfoFire")));
 }

@@ -75,12 +75,19 @@ TEST(HubOptions, BadCommandLinesSayWhy) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
-        {{"script.txt"}, "unexpected argument 'script.txt' (see --help)"},
-        {{"--script"}, "--script needs a value"},
-        {{"--record"}, "--record needs a value"},
-        {{"--log="}, "--log needs a value"},
-        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"--bogus=1"}, "unrecognized option '--bogus=1'"},
+        {{"--java", "x"},
+         "option '--java' is ambiguous; possibilities: '--java-log' '--java-prop' '--java-classpath'"},
+        {{"script.txt"}, "extra operand 'script.txt'"},
+        {{"--headless", "--", "--window", "1x1"}, "extra operand '--window'"},
+        {{"--script"}, "option '--script' requires an argument"},
+        {{"--record"}, "option '--record' requires an argument"},
+        {{"--log="}, "option '--log' requires a non-empty argument"},
+        {{"--assets", ""}, "option '--assets' requires a non-empty argument"},
+        {{"--headless=yes"}, "option '--headless' doesn't allow an argument"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"-hx"}, "invalid option -- 'x'"},
         {{"--window", "1080"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '1080'"},
         {{"--window", "0x100"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '0x100'"},
         {{"--window", "-5x100"}, "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '-5x100'"},
@@ -114,9 +121,45 @@ TEST(HubOptions, ShortHelpAndVersion) {
     Options o;
     std::string error;
     EXPECT_FALSE(parseOptions({"--version=1"}, o, error));
-    EXPECT_EQ(error, "--version takes no value");
-    EXPECT_FALSE(parseOptions({"-x"}, o, error));
-    EXPECT_EQ(error, "unexpected argument '-x' (see --help)");
+    EXPECT_EQ(error, "option '--version' doesn't allow an argument");
+}
+
+// The usual conventions: "--" ends the options, a unique abbreviation names
+// its option, a value may look like an option.
+TEST(HubOptions, DoubleDashAbbreviationsAndValuesThatLookLikeOptions) {
+    EXPECT_TRUE(parsed({"--headless", "--"}).headless);
+    EXPECT_EQ(parsed({"--"}).width, 1080);
+    const Options o = parsed({"--win", "10x20", "--no-r", "--java-l=calls", "--script", "--headless"});
+    EXPECT_EQ(o.width, 10);
+    EXPECT_TRUE(o.noRender);
+    EXPECT_EQ(o.javaLog, "calls");
+    EXPECT_EQ(o.script, "--headless");
+    EXPECT_FALSE(o.headless);
+    // A parse after a failed one starts afresh.
+    Options bad;
+    std::string error;
+    EXPECT_FALSE(parseOptions({"--headless", "--bogus", "--no-render"}, bad, error));
+    EXPECT_TRUE(parsed({"--no-render"}).noRender);
+    EXPECT_FALSE(parsed({"--no-render"}).headless);
+}
+
+TEST(CheckOptions, AssetsHelpAndUsageErrors) {
+    desktop::CheckOptions o;
+    std::string error;
+    ASSERT_TRUE(desktop::parseCheckOptions({"--assets=pack"}, o, error)) << error;
+    EXPECT_EQ(o.assets, "pack");
+    ASSERT_TRUE(desktop::parseCheckOptions({"-h"}, o, error)) << error;
+    EXPECT_TRUE(o.help);
+    EXPECT_EQ(o.assets, "");
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--window", "1x1"}, "unrecognized option '--window'"},
+        {{"pack"}, "extra operand 'pack'"},
+        {{"--assets"}, "option '--assets' requires an argument"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(desktop::parseCheckOptions(c.first, o, error));
+        EXPECT_EQ(error, c.second);
+    }
 }
 
 TEST(HubOptions, RelativeFoldersAreTheCurrentFoldersOnes) {

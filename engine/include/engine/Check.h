@@ -1,7 +1,10 @@
 // ENGINE_CHECK: guards against a caller misusing the engine's API (a null
 // child, a node added twice, an action run on two targets).
 //
-//   if (!ENGINE_CHECK(child, "NODE: addChild with a null child on %s ignored", name)) return;
+//   if (!ENGINE_CHECK(child, "NODE: addChild with a null child on %s ignored; pass a node", name)) return;
+//
+// The line says what was refused, then what the caller should do instead:
+// whoever reads it in a log has no debugger at hand.
 //
 // The check is an expression: the condition's truth. When it is false it
 // logs the line (a printf format and its values, evaluated only then) and,

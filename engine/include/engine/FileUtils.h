@@ -48,9 +48,12 @@ public:
     std::string getAppName() const;
 
     // The per-app writable folder, with a trailing "/"; created (with its
-    // parents) on first use. Default: $XDG_DATA_HOME/<app name>/, else
-    // ~/.local/share/<app name>/. setWritablePath("") goes back to the
-    // default, which follows a later setAppName().
+    // parents) on first use, and again at later calls while that fails (one
+    // "FILEIO: " line says so, once). Default: $XDG_DATA_HOME/<app name>/,
+    // else ~/.local/share/<app name>/ in $HOME or, with HOME unset, in the
+    // user database's home; "" when there is no home at all (the host must
+    // then set a folder). setWritablePath("") goes back to the default, which
+    // follows a later setAppName().
     void setWritablePath(const std::string& dir);
     std::string getWritablePath();
 
@@ -93,6 +96,7 @@ private:
     std::string writable_;
     bool writableDefault_ = true;  // writable_ is (or will be) the default folder
     bool writableReady_ = false;
+    bool writableReported_ = false;  // its failure was logged
 };
 
 }  // namespace engine

@@ -114,7 +114,9 @@ void ScaleBy::update(float t) {
 }
 
 Action* ScaleBy::reverse() const {
-    if (!ENGINE_CHECK(deltaX_ != 0.f && deltaY_ != 0.f, "ACTION: ScaleBy by 0 has no reverse"))
+    if (!ENGINE_CHECK(
+            deltaX_ != 0.f && deltaY_ != 0.f,
+            "ACTION: ScaleBy by 0 has no reverse; reverse() gives null; scale by a factor other than 0"))
         return nullptr;
     return ScaleBy::create(duration_, 1.f / deltaX_, 1.f / deltaY_);
 }
@@ -165,7 +167,10 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     Sequence* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
     for (FiniteTimeAction* a : actions) {
-        if (!ENGINE_CHECK(a, "ACTION: null action in a Sequence skipped")) continue;
+        if (!ENGINE_CHECK(a,
+                          "ACTION: null action in a Sequence skipped; pass only actions (a create() that "
+                          "failed returned null)"))
+            continue;
         a->retain();
         s->actions_.push_back(a);
         s->duration_ += a->getDuration();
@@ -258,7 +263,10 @@ Action* CallFunc::clone() const { return CallFunc::create(fn_); }
 // --- RepeatForever ----------------------------------------------------------
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
-    if (!ENGINE_CHECK(action, "ACTION: RepeatForever of a null action")) return nullptr;
+    if (!ENGINE_CHECK(action,
+                      "ACTION: RepeatForever of a null action refused; pass an action (a create() that "
+                      "failed returned null)"))
+        return nullptr;
     RepeatForever* r = new (std::nothrow) RepeatForever();
     if (!r) return nullptr;
     action->retain();

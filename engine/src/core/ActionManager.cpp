@@ -11,11 +11,14 @@
 namespace engine {
 
 void ActionManager::addAction(Action* action, Node* target) {
-    if (!ENGINE_CHECK(action && target, "ACTION: addAction without an action or a target ignored")) return;
+    if (!ENGINE_CHECK(action && target,
+                      "ACTION: addAction without an action or a target ignored; pass both, or call "
+                      "runAction() on the target"))
+        return;
     for (const Entry& e : actions_) {
-        if (!ENGINE_CHECK(
-                e.action != action || e.removed,
-                "ACTION: an action can run on one target only; create a new one for each runAction"))
+        if (!ENGINE_CHECK(e.action != action || e.removed,
+                          "ACTION: an action runs on one target at a time; runAction ignored; run a clone() "
+                          "of it, or a new one, on each further target"))
             return;
     }
     action->retain();

@@ -70,7 +70,10 @@ void Director::reset() {
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (!ENGINE_CHECK(scene, "DIRECTOR: runWithScene with a null scene ignored")) return;
+    if (!ENGINE_CHECK(scene,
+                      "DIRECTOR: runWithScene with a null scene ignored; pass a scene (a create() that "
+                      "failed returned null)"))
+        return;
     if (running_) {
         replaceScene(scene);
         return;
@@ -82,7 +85,10 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene, float fadeSeconds) {
-    if (!ENGINE_CHECK(scene, "DIRECTOR: replaceScene with a null scene ignored")) return;
+    if (!ENGINE_CHECK(scene,
+                      "DIRECTOR: replaceScene with a null scene ignored; pass a scene (a create() that "
+                      "failed returned null)"))
+        return;
     if (!running_) {
         runWithScene(scene);
         return;

@@ -15,10 +15,11 @@ bool isLive(const EventListener* l) { return l->isEnabled() && l->getNode() && l
 }  // namespace
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!ENGINE_CHECK(listener && node, "EVENT: listener registration without a listener or a node ignored"))
+    if (!ENGINE_CHECK(listener && node,
+                      "EVENT: listener registration without a listener or a node ignored; pass both"))
         return;
     if (!ENGINE_CHECK(std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end(),
-                      "EVENT: listener already registered; ignored"))
+                      "EVENT: listener already registered; ignored; create a new listener for each node"))
         return;
     listener->retain();
     listener->node_ = node;

@@ -5,6 +5,7 @@
 // of a folder or an archive in services/FileUtilsAssets.cpp.
 #include "engine/FileUtils.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +26,51 @@ std::string withTrailingSlash(const std::string& dir) {
     return dir + "/";
 }
 
+// The user's home: $HOME, else the user database's entry (what a login
+// shell would have set HOME to); "" when neither names one.
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return home;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return "";
+    return (found->pw_dir && found->pw_dir[0] == '/') ? found->pw_dir : "";
+}
+
 // Default writable folder: $XDG_DATA_HOME/<app>/, else ~/.local/share/<app>/
-// (an XDG_DATA_HOME that is not absolute is ignored, as the XDG rules ask).
+// (an XDG_DATA_HOME that is not absolute is ignored, as the XDG rules ask);
+// "" without a home. Never a folder that other users share, such as /tmp.
 std::string defaultWritablePath(const std::string& app) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + app + "/";
-    const char* home = std::getenv("HOME");
-    std::string base = (home && home[0]) ? home : "/tmp";
-    return withTrailingSlash(base) + ".local/share/" + app + "/";
+    const std::string home = homeFolder();
+    if (home.empty()) return "";
+    return withTrailingSlash(home) + ".local/share/" + app + "/";
+}
+
+// mkdir -p; false with the reason in `why`.
+bool makeDirectories(const std::string& full, std::string& why) {
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = full.find('/', pos + 1);
+        const std::string part = full.substr(0, pos);
+        if (part.empty()) continue;
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            why = full + ": " + part + " is not a directory";
+            return false;
+        }
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            why = part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat st;
+    if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    why = full + ": " + std::strerror(errno);
+    return false;
 }
 
 }  // namespace
@@ -90,14 +128,25 @@ void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = withTrailingSlash(dir);
     writableDefault_ = writable_.empty();
     writableReady_ = false;
+    writableReported_ = false;
 }
 
 std::string FileUtils::getWritablePath() {
     if (writable_.empty()) writable_ = defaultWritablePath(getAppName());
+    if (writable_.empty()) {
+        if (!writableReported_)
+            log("FILEIO: no default writable folder: XDG_DATA_HOME and HOME are not set and the user "
+                "database has no home folder for this user");
+        writableReported_ = true;
+        return writable_;
+    }
     if (!writableReady_) {
-        // Retried on the next call when it fails, so a folder that appears
-        // later (a mounted home) is still picked up.
-        writableReady_ = createDirectory(writable_);
+        // Retried at every call while it fails, so that a folder that appears
+        // later (a mounted home) is still picked up; said once.
+        std::string why;
+        writableReady_ = makeDirectories(writable_, why);
+        if (!writableReady_ && !writableReported_) log("FILEIO: cannot create directory %s", why.c_str());
+        writableReported_ = !writableReady_;
     }
     return writable_;
 }
@@ -174,31 +223,17 @@ std::string FileUtils::getStringFromFile(const std::string& path) const {
 
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) return false;
-    const std::string full = fullPathForFilename(path);
     std::string name;
-    if (inSource(full, name)) {
+    if (inSource(fullPathForFilename(path), name)) {
         if (source_->lookUp(name) == AssetSource::Kind::DIRECTORY) return true;
-        log("FILEIO: cannot create directory %s: the packaged data are read-only", full.c_str());
+        log("FILEIO: cannot create directory %s: the packaged data are read-only",
+            fullPathForFilename(path).c_str());
         return false;
     }
-    // Walk the path and create each missing component (mkdir -p).
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = full.find('/', pos + 1);
-        const std::string part = full.substr(0, pos);
-        if (part.empty()) continue;
-        struct stat st;
-        if (::stat(part.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) continue;
-            log("FILEIO: cannot create directory %s: %s is not a directory", full.c_str(), part.c_str());
-            return false;
-        }
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("FILEIO: cannot create directory %s: %s", part.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
-    return isDirectoryExist(full);
+    std::string why;
+    if (makeDirectories(fullPathForFilename(path), why)) return true;
+    log("FILEIO: cannot create directory %s", why.c_str());
+    return false;
 }
 
 bool FileUtils::removeFile(const std::string& path) const {

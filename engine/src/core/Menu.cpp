@@ -64,7 +64,10 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 void MenuItemImage::setNormalImage(Sprite* image) {
     if (!image || image == normal_) return;
-    if (!ENGINE_CHECK(!image->getParent(), "MENU: the normal image already has a parent; ignored")) return;
+    if (!ENGINE_CHECK(!image->getParent(),
+                      "MENU: the normal image already has a parent; ignored; pass a new sprite, or call "
+                      "removeFromParent() on it first"))
+        return;
     if (normal_) removeChild(normal_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -76,7 +79,10 @@ void MenuItemImage::setNormalImage(Sprite* image) {
 
 void MenuItemImage::setSelectedImage(Sprite* image) {
     if (!image || image == selectedImg_) return;
-    if (!ENGINE_CHECK(!image->getParent(), "MENU: the selected image already has a parent; ignored")) return;
+    if (!ENGINE_CHECK(!image->getParent(),
+                      "MENU: the selected image already has a parent; ignored; pass a new sprite, or call "
+                      "removeFromParent() on it first"))
+        return;
     if (selectedImg_) removeChild(selectedImg_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -87,7 +93,10 @@ void MenuItemImage::setSelectedImage(Sprite* image) {
 
 void MenuItemImage::setDisabledImage(Sprite* image) {
     if (!image || image == disabled_) return;
-    if (!ENGINE_CHECK(!image->getParent(), "MENU: the disabled image already has a parent; ignored")) return;
+    if (!ENGINE_CHECK(!image->getParent(),
+                      "MENU: the disabled image already has a parent; ignored; pass a new sprite, or call "
+                      "removeFromParent() on it first"))
+        return;
     if (disabled_) removeChild(disabled_, true);
     addChild(image, kImageZ);
     image->setAnchorPoint(Vec2(0.f, 0.f));
@@ -166,7 +175,8 @@ bool Menu::init() {
 
 void Menu::addChild(Node* child, int localZOrder, int tag) {
     ENGINE_CHECK(!child || dynamic_cast<MenuItem*>(child),
-                 "MENU: %s added to a menu is not a menu item; it is never pressed",
+                 "MENU: %s added to a menu is not a menu item; it is never pressed; add it beside the menu "
+                 "instead, or use a MenuItemImage",
                  child->getClassName().c_str());
     Node::addChild(child, localZOrder, tag);
 }

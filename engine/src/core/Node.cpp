@@ -156,13 +156,20 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!ENGINE_CHECK(child, "NODE: addChild with a null child on %s ignored", getClassName().c_str()))
+    if (!ENGINE_CHECK(child,
+                      "NODE: addChild with a null child on %s ignored; pass a node (a create() that failed "
+                      "returned null)",
+                      getClassName().c_str()))
         return;
-    if (!ENGINE_CHECK(!child->parent_, "NODE: %s already has a parent; addChild ignored",
+    if (!ENGINE_CHECK(!child->parent_,
+                      "NODE: %s already has a parent; addChild ignored; call removeFromParent() on it first, "
+                      "or add a new node",
                       child->getClassName().c_str()))
         return;
     for (const Node* n = this; n; n = n->parent_) {
-        if (!ENGINE_CHECK(n != child, "NODE: adding %s below itself ignored", child->getClassName().c_str()))
+        if (!ENGINE_CHECK(n != child,
+                          "NODE: adding %s below itself ignored; add it to a node outside its own subtree",
+                          child->getClassName().c_str()))
             return;
     }
     child->retain();
@@ -331,7 +338,10 @@ Rect Node::getWorldBoundingBox() const {
 // --- actions ----------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-    if (!ENGINE_CHECK(action, "ACTION: runAction with a null action on %s ignored", getClassName().c_str()))
+    if (!ENGINE_CHECK(action,
+                      "ACTION: runAction with a null action on %s ignored; pass an action (a create() that "
+                      "failed returned null)",
+                      getClassName().c_str()))
         return nullptr;
     Director::getInstance()->getActionManager()->addAction(action, this);
     return action;
@@ -353,7 +363,9 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(const TimerCallback& cb, const std::string& key, float interval, unsigned int repeat,
                     float delay) {
-    if (!ENGINE_CHECK(cb, "NODE: schedule \"%s\" without a callback ignored", key.c_str())) return;
+    if (!ENGINE_CHECK(cb, "NODE: schedule \"%s\" without a callback ignored; pass the function to call",
+                      key.c_str()))
+        return;
     // The node stays alive while its callback runs, even if it removes itself.
     Node* self = this;
     auto wrapped = [self, cb](float dt) {

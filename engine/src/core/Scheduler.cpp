@@ -16,7 +16,9 @@ constexpr double kTolerance = 1e-6;
 
 void Scheduler::schedule(const Callback& cb, const void* owner, const std::string& key, float interval,
                          unsigned int repeat, float delay) {
-    if (!ENGINE_CHECK(cb, "SCHEDULER: timer \"%s\" without a callback ignored", key.c_str())) return;
+    if (!ENGINE_CHECK(cb, "SCHEDULER: timer \"%s\" without a callback ignored; pass the function to call",
+                      key.c_str()))
+        return;
     for (auto& t : timers_)
         if (!t->cancelled && t->owner == owner && t->key == key) t->cancelled = true;
     auto t = std::make_shared<Timer>();

@@ -86,7 +86,9 @@ void ScrollView::setViewSize(const Size& s) {
 
 void ScrollView::setContainer(Node* container) {
     if (!container || container == container_) return;
-    if (!ENGINE_CHECK(!container->getParent(), "SCROLLVIEW: the container already has a parent; ignored"))
+    if (!ENGINE_CHECK(!container->getParent(),
+                      "SCROLLVIEW: the container already has a parent; ignored; pass a new node, or call "
+                      "removeFromParent() on it first"))
         return;
     if (container_) {
         stopAnimatedOffset();

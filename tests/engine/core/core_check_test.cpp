@@ -77,7 +77,7 @@ TEST(CheckDeathTest, AFatalReportAbortsWithTheLineAndThePlace) {
             setMisuseFatal(true);
             node->addChild(nullptr);
         },
-        "engine misuse at Node.cpp:[0-9]+: NODE: addChild with a null child on Node ignored");
+        "engine misuse at Node.cpp:[0-9]+: NODE: addChild with a null child on Node ignored; pass a node");
     // Expected on purpose: logged, not fatal.
     {
         FatalMode fatal(true);
@@ -85,7 +85,9 @@ TEST(CheckDeathTest, AFatalReportAbortsWithTheLineAndThePlace) {
         ExpectMisuse misuse;
         node->addChild(nullptr);
         EXPECT_EQ(misuse.count(), 1u);
-        EXPECT_EQ(log.count("NODE: addChild with a null child on Node ignored"), 1u);
+        EXPECT_EQ(log.count("NODE: addChild with a null child on Node ignored; pass a node (a create() that "
+                            "failed returned null)"),
+                  1u);
     }
     node->release();
 }

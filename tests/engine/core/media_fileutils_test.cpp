@@ -1,12 +1,15 @@
 // FileUtils: folders, path resolution, reading and directory creation.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -92,6 +95,45 @@ TEST_F(MediaFileUtilsTest, DefaultWritableFolderFollowsXdgThenHome) {
         EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("home/.local/share/storyhub")));
     }
     fu()->setAppName("");
+}
+
+// Without HOME the home is the user database's, as a login shell would set
+// it: never a folder that every user shares, such as /tmp.
+TEST_F(MediaFileUtilsTest, WithoutHomeTheDefaultIsInTheUsersHomeFromTheUserDatabase) {
+    const struct passwd* user = ::getpwuid(::getuid());
+    if (!user || !user->pw_dir || user->pw_dir[0] != '/') GTEST_SKIP() << "this user has no home folder";
+    const std::string home = user->pw_dir;
+    // A name of its own: the folder is made in the real home, and removed.
+    fu()->setAppName("storyhub-home-test");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv noHome("HOME", nullptr);
+        fu()->setWritablePath("");
+        const std::string folder = fu()->getWritablePath();
+        EXPECT_EQ(folder, (home.back() == '/' ? home : home + "/") + ".local/share/storyhub-home-test/");
+        ::rmdir(folder.c_str());
+        ScopedEnv emptyHome("HOME", "");
+        fu()->setWritablePath("");
+        EXPECT_EQ(fu()->getWritablePath(), folder);
+        ::rmdir(folder.c_str());
+    }
+    fu()->setAppName("");
+}
+
+// The folder is tried again at every use while it cannot be made (it may
+// appear later), and said once.
+TEST_F(MediaFileUtilsTest, AWritableFolderThatCannotBeMadeIsSaidOnceAndTriedAgain) {
+    dir_.writeText("in-the-way", "x");
+    fu()->setWritablePath(dir_.file("in-the-way/storyhub"));
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fu()->getWritablePath(), dir_.file("in-the-way/storyhub/"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"FILEIO: cannot create directory " +
+                                                    dir_.file("in-the-way/storyhub/") + ": " +
+                                                    dir_.file("in-the-way") + " is not a directory"});
+    ASSERT_EQ(::unlink(dir_.file("in-the-way").c_str()), 0);
+    EXPECT_EQ(fu()->getWritablePath(), dir_.file("in-the-way/storyhub/"));
+    EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("in-the-way/storyhub")));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(MediaFileUtilsTest, DefaultWritableFolderIsNamedAfterTheAppOrElseTheProgram) {

@@ -8,31 +8,42 @@ import java.nio.file.StandardOpenOption;
 
 /**
  * What every desktop stand-in method does: append one JSON line to the call
- * log (system property "callLog"), print a short line for people, answer
- * from system properties, and throw on request ("throwFrom") so the native
- * side's exception handling can be tested.
+ * log (system property "callLog"), print a short line for people on stderr
+ * (unless "echo" is "0"), answer from system properties, and throw on
+ * request ("throwFrom") so the native side's exception handling can be
+ * tested.
  */
 final class CallLog {
     /** A string property with this value makes the method return Java null. */
     static final String NULL_VALUE = "(null)";
 
+    /** The call log that could not be written, said once; null after a write. */
+    private static String failedPath;
+
     private CallLog() {}
 
     static void record(String cls, String method, String descriptor, Object... args) {
-        System.out.println(append(cls, method, descriptor, args));
+        echo(append(cls, method, descriptor, args));
         throwIfAsked(cls, method);
     }
 
     static int recordInt(String cls, String method, String descriptor, int result) {
-        System.out.println(append(cls, method, descriptor) + " -> " + result);
+        echo(append(cls, method, descriptor) + " -> " + result);
         throwIfAsked(cls, method);
         return result;
     }
 
     static String recordString(String cls, String method, String descriptor, String result) {
-        System.out.println(append(cls, method, descriptor) + " -> " + (result == null ? "null" : result));
+        echo(append(cls, method, descriptor) + " -> " + (result == null ? "null" : result));
         throwIfAsked(cls, method);
         return result;
+    }
+
+    /** Standard output is the host's, for its results: these lines are diagnostics. */
+    private static void echo(String line) {
+        if (!"0".equals(System.getProperty("echo"))) {
+            System.err.println(line);
+        }
     }
 
     /** Appends the JSON line and returns the human one. */
@@ -69,8 +80,14 @@ final class CallLog {
                     // One write per line with O_APPEND: lines never interleave.
                     Files.write(Paths.get(path), json.toString().getBytes(StandardCharsets.UTF_8),
                             StandardOpenOption.CREATE, StandardOpenOption.WRITE, StandardOpenOption.APPEND);
+                    failedPath = null;
                 } catch (IOException | RuntimeException e) {
-                    System.err.println("[java] cannot write the call log " + path + ": " + e);
+                    // Every later call would fail the same way: one line until a write succeeds.
+                    if (!path.equals(failedPath)) {
+                        System.err.println("[java] cannot write the call log " + path + ": " + e
+                                + " (said once; the calls go unlogged)");
+                    }
+                    failedPath = path;
                 }
             }
         }
