@@ -105,6 +105,16 @@ TEST(Archive, ADamagedArchiveGivesOneLineAndNoCrash) {
         EXPECT_EQ(check.err, "hub check: the assets archive " + file + ": " + c.line + "\n");
     }
 
+    // An archive with something under assets/ but no pack there.
+    ZipWriter fontsOnly;
+    fontsOnly.add("assets/fonts/a.ttf", "not a font");
+    const std::string notPack = dir.writeBytes("fonts.zip", fontsOnly.bytes());
+    const HubProcess hub =
+        HubProcess::run(dir.path(), {"--no-render", "--assets", notPack, "--writable", dir.file("w")});
+    EXPECT_EQ(hub.status, 1);
+    EXPECT_EQ(hub.err,
+              "HUB: the assets archive " + notPack + " is not a pack: it has no assets/kiv/ folder\n");
+
     // A file whose data disagree with its header: that file is unreadable,
     // in one line, and the app runs on without it.
     ZipWriter wrongCrc;
