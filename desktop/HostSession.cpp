@@ -82,8 +82,12 @@ bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPre
     std::shared_ptr<engine::AssetArchive> archive;
     if (!assets.empty()) {
         struct stat st;
-        const bool file = ::stat(assets.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (file) {
+        const bool exists = ::stat(assets.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            error = "the assets path " + o.assets + " is neither a folder nor an archive";
+            return false;
+        }
+        if (exists && S_ISREG(st.st_mode)) {
             std::string why;
             archive = engine::AssetArchive::open(assets, why);
             if (!archive) {
