@@ -4,9 +4,11 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Debug/DebugMessage.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Main.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -15,8 +17,8 @@
 
 namespace {
 
-const engine::Size kPhoneDesignSize(750, 1334);
-const engine::Size kTabletDesignSize(1536, 2048);
+const engine::Size kPhoneDesignSize(PackDescription::kPhone.width, PackDescription::kPhone.height);
+const engine::Size kTabletDesignSize(PackDescription::kTablet.width, PackDescription::kTablet.height);
 
 // Start-up value; a tablet-shaped window overwrites it at launch.
 engine::Size designResolutionSize = kPhoneDesignSize;
@@ -63,8 +65,9 @@ bool HubApplication::applicationDidFinishLaunching() {
     }
     // Taller windows keep the start-up design size and the default "ui/".
 
-    // Reads and orders the content file before any screen is built.
-    FileManagement::GetInstance()->getAppSource();
+    // Reads and orders the content file before any screen is built (and
+    // copies no record: a copy of every one would cost 2 KB a story).
+    FileManagement::GetInstance();
 
     // Likes and ratings are kept by position: line them up with this catalogue.
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -109,10 +112,10 @@ void HubApplication::applicationWillEnterForeground() {
 
     StorageCenter* storage = StorageCenter::GetInstance();
     // Back from the store after a get-it: the first rate prompt is owed (it
-    // waits for a prompt already up, and is shown once).
+    // waits for the screens up to go, and is shown once).
     if (storage->getGitItStatus() == PromptStatus::kPending) {
         engine::Scene* running = director->getRunningScene();
-        DialogSlot::openWhenFree(running, "rateUs1WhenFree", [storage, running] {
+        ScreenStack::openWhenClear(running, "rateUs1WhenFree", [storage, running] {
             if (storage->getGitItStatus() != PromptStatus::kPending) {
                 return;
             }

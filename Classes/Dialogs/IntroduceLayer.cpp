@@ -5,10 +5,12 @@
 
 #include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -22,9 +24,8 @@
 
 namespace {
 
-// The page built last; an older page still sliding out must not change the
-// flags that now belong to it.
-const IntroduceLayer* newestPage = nullptr;
+// The page's slides, in and out.
+constexpr float kSlideSeconds = 0.2f;
 
 std::string field(const AppRecord& record, const char* name) {
     AppRecord::const_iterator it = record.find(name);
@@ -46,9 +47,6 @@ IntroduceLayer::~IntroduceLayer() {
     if (sharePopup) {
         sharePopup->release();
     }
-    if (newestPage == this) {
-        newestPage = nullptr;
-    }
 }
 
 std::string IntroduceLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
@@ -57,13 +55,24 @@ std::string IntroduceLayer::FielManagementConmmonPath(const std::string& name) {
     return ResourcePath::common(name);
 }
 
-bool IntroduceLayer::isNewestPage() const { return newestPage == this; }
+void IntroduceLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kStoryPage);
+}
+
+void IntroduceLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
+
+void IntroduceLayer::slideIn() {
+    ScreenStack::slide(this, engine::Vec2(0, 0), kSlideSeconds, ScreenStack::State::kOpening);
+}
 
 bool IntroduceLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    newestPage = this;
     // Apart from its buttons the page takes every touch: nothing beneath sees it.
     setModal(true);
     fadeOpacity = 0;
@@ -82,16 +91,17 @@ bool IntroduceLayer::init() {
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     // Only measured: the sheet slides up by its own height.
-    engine::Sprite* shareMeasure = engine::Sprite::create(FielManagementPath("share_popup.png"));
+    engine::Sprite* shareMeasure =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSharePopup));
     sharePopupHeight = shareMeasure ? static_cast<int>(shareMeasure->getContentSize().height) : 0;
 
-    engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    engine::Sprite* background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(background, 0);
     }
 
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         toumingSprite->setVisible(false);
@@ -104,8 +114,11 @@ bool IntroduceLayer::init() {
     const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
 
     double navH = 0;
-    engine::Sprite* navBar = NavigationBar::build(
-        this, 3, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
+    engine::Sprite* navBar =
+        NavigationBar::build(this, 3,
+                             FielManagementPath(androidVesion ? PackDescription::Picture::kNav
+                                                              : PackDescription::Picture::kAndroidNav),
+                             androidVesion);
     bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
     if (navBar) {
         const double navW = navBar->getContentSize().width;
@@ -113,15 +126,16 @@ bool IntroduceLayer::init() {
 
         const float itemY = static_cast<float>(navH * barFactor / 10);
         engine::Menu* navMenu = engine::Menu::create();
-        backItem =
-            engine::MenuItemImage::create(FielManagementPath("back.png"), FielManagementPath("back.png"),
-                                          [this](engine::Ref* sender) { backCallback(sender); });
+        backItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kBack),
+                                                 FielManagementPath(PackDescription::Picture::kBack),
+                                                 [this](engine::Ref* sender) { backCallback(sender); });
         if (backItem) {
             backItem->setPosition(static_cast<float>(navW * (isPad ? 0.045 : 0.06)), itemY);
             navMenu->addChild(backItem);
         }
-        const char* likePicture =
-            storage->getLikeStatus(field(appData, "appid")) ? "pinkstar.png" : "gray.png";
+        const char* likePicture = storage->getLikeStatus(field(appData, "appid"))
+                                      ? PackDescription::Picture::kPinkStar
+                                      : PackDescription::Picture::kGray;
         likeItem =
             engine::MenuItemImage::create(FielManagementPath(likePicture), FielManagementPath(likePicture),
                                           [this](engine::Ref* sender) { likeCallback(sender); });
@@ -129,9 +143,9 @@ bool IntroduceLayer::init() {
             likeItem->setPosition(static_cast<float>(navW * (isPad ? 0.87 : 0.82)), itemY);
             navMenu->addChild(likeItem);
         }
-        shareItem =
-            engine::MenuItemImage::create(FielManagementPath("share.png"), FielManagementPath("share.png"),
-                                          [this](engine::Ref* sender) { shareCallback(sender); });
+        shareItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kShare),
+                                                  FielManagementPath(PackDescription::Picture::kShare),
+                                                  [this](engine::Ref* sender) { shareCallback(sender); });
         if (shareItem) {
             shareItem->setPosition(static_cast<float>(navW * (isPad ? 0.95 : 0.94)), itemY);
             navMenu->addChild(shareItem);
@@ -167,7 +181,7 @@ bool IntroduceLayer::init() {
     const int nameTop = static_cast<int>(introTop - introHeight - H * 0.03 - statusOffset * 0.3);
     double nameHeight = 0;
     engine::Label* name =
-        engine::Label::createWithTTF(field(appData, "name"), "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
+        engine::Label::createWithTTF(field(appData, "name"), PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (name) {
         name->setTextColor(black);
@@ -179,7 +193,8 @@ bool IntroduceLayer::init() {
 
     const int starRowY = static_cast<int>(nameTop - nameHeight - H * 0.02 - statusOffset * 0.2);
     // The star picture sets the row's pitch and the gap to the description.
-    engine::Sprite* yellowMeasure = engine::Sprite::create(FielManagementPath("yellow.png"));
+    engine::Sprite* yellowMeasure =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kYellowStar));
     const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
     buildStarRow(textX, static_cast<float>(starRowY), static_cast<int>(starSize.width * 1.1), rateValue,
                  rateCount);
@@ -187,7 +202,7 @@ bool IntroduceLayer::init() {
     const double starHeight = starSize.height;
     const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - statusOffset * 0.2);
     engine::Label* description = engine::Label::createWithTTF(
-        field(appData, "description"), "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
+        field(appData, "description"), PackDescription::Font::kText, isPad ? 46 : 28,
         float(static_cast<int>(W * (isPad ? 0.84 : 0.9))), engine::TextHAlignment::LEFT);
     if (description) {
         description->setTextColor(black);
@@ -197,9 +212,10 @@ bool IntroduceLayer::init() {
         addChild(description, 3);
     }
 
-    engine::MenuItemImage* getItItem = engine::MenuItemImage::create(
-        FielManagementPath("getit_btn.png"), FielManagementPath("getit_btn.png"),
-        [this](engine::Ref* sender) { getItCallback(sender); });
+    engine::MenuItemImage* getItItem =
+        engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kGetIt),
+                                      FielManagementPath(PackDescription::Picture::kGetIt),
+                                      [this](engine::Ref* sender) { getItCallback(sender); });
     engine::Menu* getItMenu = engine::Menu::create();
     if (getItItem) {
         getItItem->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
@@ -234,11 +250,11 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     for (int j = 0; j < 5; ++j) {
-        const char* picture = "graystar.png";
+        const char* picture = PackDescription::Picture::kGrayStar;
         if (static_cast<float>(j + 1) <= rating) {
-            picture = "yellow.png";
+            picture = PackDescription::Picture::kYellowStar;
         } else if (static_cast<float>(j) < rating) {
-            picture = "half_yellow.png";
+            picture = PackDescription::Picture::kHalfStar;
         }
         engine::Sprite* star = engine::Sprite::create(FielManagementPath(picture));
         if (star) {
@@ -250,7 +266,7 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
     double countWidth = 0;
     engine::Label* countLabel = engine::Label::createWithTTF(
-        "(" + formatCount(count) + ")", "fonts/Roboto-Light.ttf", isPad ? 36 : 24,
+        "(" + formatCount(count) + ")", PackDescription::Font::kText, isPad ? 36 : 24,
         float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (countLabel) {
         countLabel->setTextColor(engine::Color4B(141, 141, 144, 255));
@@ -260,7 +276,7 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
         countWidth = countLabel->getContentSize().width;
     }
 
-    engine::Sprite* freeBadge = engine::Sprite::create(FielManagementPath("free.png"));
+    engine::Sprite* freeBadge = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kFree));
     if (freeBadge) {
         freeBadge->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         freeBadge->setPosition(static_cast<float>(starX + 5 * starStep + countWidth + W * 0.03), starRowY);
@@ -270,53 +286,44 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
 void IntroduceLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
     engine::log("KeyCode%d", static_cast<int>(keyCode));
-    // An older page still sliding out leaves the key to the newer one.
-    if (keyCode != engine::KeyCode::BACK || !StorageCenter::GetInstance()->getIntroduceLayerOpenStatus() ||
-        !isNewestPage()) {
+    // A dialog on top takes the key (or none); a page already going is left to go.
+    if (keyCode != engine::KeyCode::BACK || !ScreenStack::isTop(this) ||
+        ScreenStack::stateOf(this) == ScreenStack::State::kGoing) {
         return;
     }
-    // Also while a dialog is open: the dialog goes with the page, and closing
-    // the page clears its flag.
     engine::log("====KeyCode4444");
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     slideOut();
 }
 
 void IntroduceLayer::backCallback(engine::Ref* /*sender*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    storage->setIntroduceLayerOpenStatus(false);
-    handedBack = true;
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
+    StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     slideOut();
 }
 
 void IntroduceLayer::slideOut() {
+    // The "copied" notice lies on the scene, over whatever this page uncovers.
+    if (sharePopup) {
+        sharePopup->hideNotice();
+    }
     const float W = engine::Director::getInstance()->getWinSize().width;
-    runAction(engine::Sequence::create({engine::MoveBy::create(0.2f, engine::Vec2(W, 0)),
-                                        engine::CallFunc::create([this] { backCallback11(); })}));
+    // From wherever the page is, also part-way through its slide-in.
+    ScreenStack::slide(this, engine::Vec2(W, 0), kSlideSeconds, ScreenStack::State::kGoing,
+                       [this] { backCallback11(); });
 }
 
 void IntroduceLayer::backCallback11() {
-    releaseHome();
+    StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     closePage();
-}
-
-void IntroduceLayer::releaseHome() {
-    // Once handed back, the flag is the home's: the debug overlay may have
-    // set it again while this page slid out. A newer page owns it too.
-    if (isNewestPage() && !handedBack) {
-        StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
-    }
 }
 
 void IntroduceLayer::closePage() {
     // Its dialogs go with the page, so none covers a story page any more.
-    if (isNewestPage()) {
-        StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
-    }
+    StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     toumingSprite = nullptr;
     backItem = nullptr;
     likeItem = nullptr;
@@ -331,17 +338,23 @@ void IntroduceLayer::closePage() {
     removeFromParentAndCleanup(true);
 }
 
+engine::Vec2 IntroduceLayer::sheetPlace(bool up) const {
+    return engine::Vec2(0, up ? static_cast<float>(sharePopupHeight + bottomStatusHeight) : 0.f);
+}
+
 void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     const std::string appid = field(appData, "appid");
     if (storage->getLikeStatus(appid)) {
         if (likeItem) {
-            likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("gray.png")));
-            likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("gray.png")));
+            likeItem->setNormalImage(
+                engine::Sprite::create(FielManagementPath(PackDescription::Picture::kGray)));
+            likeItem->setSelectedImage(
+                engine::Sprite::create(FielManagementPath(PackDescription::Picture::kGray)));
         }
         storage->setLikeStatus(false, appid);
         // The prompt was offered for the like just taken back.
@@ -349,8 +362,10 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
         return;
     }
     if (likeItem) {
-        likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
-        likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
+        likeItem->setNormalImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPinkStar)));
+        likeItem->setSelectedImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPinkStar)));
     }
     storage->setLikeStatus(true, appid);
     AndroidThirdPartyManager::GetInstance()->like_item(AndroidThirdPartyManager::getStoryCode(appData));
@@ -361,10 +376,9 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::likeCallback11(float /*dt*/) {
-    // A page on its way out after a newer one opened offers nothing, and a
-    // dialog may be up already (the share sheet, or a prompt over the home):
-    // the offer is dropped, to be made again at the next like.
-    if (!isNewestPage() || DialogSlot::isTaken()) {
+    // A page on its way out offers nothing, and a dialog may be up already
+    // (the share sheet): the offer is dropped, to be made again at the next like.
+    if (!ScreenStack::acts(this)) {
         return;
     }
     if (toumingSprite) {
@@ -378,21 +392,18 @@ void IntroduceLayer::likeCallback11(float /*dt*/) {
 
 void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::isTop(this)) {
         engine::log("getIntroduceLayerPopupStatus ======== true");
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    // A target clears the flag before this page's poll slides its sheet down:
-    // slide it down now, or it would stay up for good. A sheet that is down
-    // leaves the page by itself; only the new one is tracked.
-    if (isSharePopupOpen && sharePopup) {
-        sharePopup->runAction(engine::MoveBy::create(
-            0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+    if (!ScreenStack::acts(this)) {
+        return;
     }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     isSharePopupOpen = true;
     storage->setIntroduceLayerPopupStatus(true);
 
+    // A sheet that has gone down and left is let go of here.
     if (sharePopup) {
         sharePopup->release();
     }
@@ -405,8 +416,7 @@ void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     AndroidThirdPartyManager::GetInstance()->share(AndroidThirdPartyManager::getStoryCode(appData));
 
     if (sharePopup) {
-        sharePopup->runAction(engine::MoveBy::create(
-            0.2f, engine::Vec2(0, static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        ScreenStack::slide(sharePopup, sheetPlace(true), kSlideSeconds, ScreenStack::State::kOpening);
     }
     if (toumingSprite) {
         toumingSprite->setVisible(true);
@@ -429,10 +439,10 @@ void IntroduceLayer::shareCallback11(float /*dt*/) {
 
 void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     AndroidThirdPartyManager::GetInstance()->StoryGitIt(
         AndroidThirdPartyManager::getStoryCodeAsStored(appData));
     InterfaceAndroidForRateUs::GetInstance()->openRateURl(field(appData, "bundleid_android"));
@@ -446,31 +456,28 @@ void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::getItCallback11(float /*dt*/) {
-    // The store visit belongs to a newer page now.
-    if (!isNewestPage()) {
-        unschedule("getItCallback11");
-        return;
-    }
     StorageCenter* storage = StorageCenter::GetInstance();
     if (storage->getGotoStoreAndBackHomeStatus() != PromptStatus::kAcknowledged) {
         return;
     }
     unschedule("getItCallback11");
     storage->setGotoStoreAndBackHomeStatus(PromptStatus::kIdle);
-    releaseHome();
+    storage->setIntroduceLayerOpenStatus(false);
+    // Gone at once: no tap closed it, so there is nothing to absorb.
     closePage();
 }
 
 void IntroduceLayer::getPopupRemove(float /*dt*/) {
-    if (StorageCenter::GetInstance()->getIntroduceLayerPopupStatus()) {
+    // Waits while a dialog over the page is opening or up.
+    if (ScreenStack::coveredAbove(this)) {
         return;
     }
     unschedule("getPopupRemove");
     if (isSharePopupOpen) {
         isSharePopupOpen = false;
-        if (sharePopup) {
-            sharePopup->runAction(engine::MoveBy::create(
-                0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        if (SharePopupLayer* sheet = sharePopup) {
+            ScreenStack::slide(sheet, sheetPlace(false), 0.1f, ScreenStack::State::kGoing,
+                               [sheet] { sheet->wentDown(); });
         }
     }
     scheduleOnce([this](float dt) { setToumingisFalse(dt); }, "setToumingisFalse", 0.1f);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/CopyForAndroid.h"
 #include "Storage/StorageCenter.h"
@@ -40,7 +42,7 @@ bool SharePopupLayer::init() {
     const double H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    sharePopupBg = engine::Sprite::create(FielManagementPath("share_popup.png"));
+    sharePopupBg = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSharePopup));
     if (sharePopupBg) {
         // Hangs from the bottom edge of the window until the page slides it up.
         sharePopupBg->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
@@ -54,7 +56,7 @@ bool SharePopupLayer::init() {
 
         auto addLabel = [&](const char* text, double x, double y) {
             engine::Label* label =
-                engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", fontSize,
+                engine::Label::createWithTTF(text, PackDescription::Font::kText, fontSize,
                                              static_cast<float>(labelWidth), engine::TextHAlignment::CENTER);
             if (!label) return;
             label->setTextColor(engine::Color4B(0, 0, 0, 255));
@@ -70,19 +72,23 @@ bool SharePopupLayer::init() {
             return item;
         };
 
-        facebookItem =
-            makeItem("facebook.png", sheetW * 0.17, sheetH * 0.8, &SharePopupLayer::facebookCallback);
+        facebookItem = makeItem(PackDescription::Picture::kFacebook, sheetW * 0.17, sheetH * 0.8,
+                                &SharePopupLayer::facebookCallback);
         addLabel("Facebook", sheetW * 0.17, sheetH * 0.67);
-        twitterItem = makeItem("twitter.png", sheetW * 0.39, sheetH * 0.8, &SharePopupLayer::twitterCallback);
+        twitterItem = makeItem(PackDescription::Picture::kTwitter, sheetW * 0.39, sheetH * 0.8,
+                               &SharePopupLayer::twitterCallback);
         addLabel("Twitter", sheetW * 0.39, sheetH * 0.67);
-        messageItem = makeItem("message.png", sheetW * 0.61, sheetH * 0.8, &SharePopupLayer::messageCallback);
+        messageItem = makeItem(PackDescription::Picture::kMessage, sheetW * 0.61, sheetH * 0.8,
+                               &SharePopupLayer::messageCallback);
         addLabel("Message", sheetW * 0.61, sheetH * 0.67);
-        copyLinkItem =
-            makeItem("copy_link.png", sheetW * 0.83, sheetH * 0.8, &SharePopupLayer::copyLinkCallback);
+        copyLinkItem = makeItem(PackDescription::Picture::kCopyLink, sheetW * 0.83, sheetH * 0.8,
+                                &SharePopupLayer::copyLinkCallback);
         addLabel("Copy Link", sheetW * 0.83, sheetH * 0.67);
-        moreItem = makeItem("more.png", sheetW * 0.17, sheetH * 0.39, &SharePopupLayer::moreCallback);
+        moreItem = makeItem(PackDescription::Picture::kMore, sheetW * 0.17, sheetH * 0.39,
+                            &SharePopupLayer::moreCallback);
         addLabel("More", sheetW * 0.17, sheetH * 0.26);
-        cancelItem = makeItem("cancel_btn.png", sheetW * 0.5, 0, &SharePopupLayer::cancelCallback);
+        cancelItem =
+            makeItem(PackDescription::Picture::kCancel, sheetW * 0.5, 0, &SharePopupLayer::cancelCallback);
         if (cancelItem) cancelItem->setAnchorPoint(engine::Vec2(0.5f, 0.f));
 
         std::vector<engine::MenuItem*> items;
@@ -96,7 +102,7 @@ bool SharePopupLayer::init() {
             sharePopupBg->addChild(menu, 3);
         }
 
-        engine::Sprite* divider = engine::Sprite::create(FielManagementPath("home_line.png"));
+        engine::Sprite* divider = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLine));
         if (divider) {
             divider->setPosition(static_cast<float>(sheetW / 2), static_cast<float>(sheetH * 0.57));
             sharePopupBg->addChild(divider);
@@ -104,7 +110,7 @@ bool SharePopupLayer::init() {
     }
 
     // On the scene, not the sheet, so it stays centred while the sheet moves.
-    linkCopiedSprite = engine::Sprite::create(FielManagementPath("link_copied.png"));
+    linkCopiedSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLinkCopied));
     if (linkCopiedSprite) {
         linkCopiedSprite->retain();
         linkCopiedSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
@@ -113,12 +119,19 @@ bool SharePopupLayer::init() {
             running->addChild(linkCopiedSprite, 80);
         }
     }
+
+    engine::EventListenerKeyboard* keyListener = engine::EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](engine::KeyCode keyCode, engine::Event* event) {
+        onKeyReleased(keyCode, event);
+    };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener, this);
     return true;
 }
 
 void SharePopupLayer::onEnter() {
     engine::Layer::onEnter();
     restingY = getPositionY();
+    ScreenStack::enter(this, ScreenStack::Kind::kShareSheet);
 }
 
 void SharePopupLayer::onExit() {
@@ -134,7 +147,31 @@ void SharePopupLayer::onExit() {
         StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     }
     isLinkCopiedShowing = false;
+    ScreenStack::leave(this);
     engine::Layer::onExit();
+}
+
+void SharePopupLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
+    // Also while it slides up; a sheet already let go is left to go down.
+    if (keyCode != engine::KeyCode::BACK || !ScreenStack::isTop(this) ||
+        ScreenStack::stateOf(this) == ScreenStack::State::kGoing) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
+    releasePage();
+}
+
+void SharePopupLayer::wentDown() {
+    setModal(false);
+    ScreenStack::leave(this);
+}
+
+void SharePopupLayer::hideNotice() {
+    unschedule("copyLinkCallback11");
+    if (linkCopiedSprite) {
+        linkCopiedSprite->setVisible(false);
+    }
+    isLinkCopiedShowing = false;
 }
 
 void SharePopupLayer::releasePage() {
@@ -142,8 +179,7 @@ void SharePopupLayer::releasePage() {
         return;
     }
     released = true;
-    // A closed sheet covers nothing while it slides away.
-    setModal(false);
+    ScreenStack::setGoing(this);
     StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     if (!isScheduled("removeWhenDown")) {
         schedule([this](float dt) { removeWhenDown(dt); }, "removeWhenDown", 0.1f);
@@ -161,36 +197,54 @@ void SharePopupLayer::removeWhenDown(float /*dt*/) {
 }
 
 void SharePopupLayer::facebookCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareFacebook();
 }
 
 void SharePopupLayer::twitterCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareTwitter();
 }
 
 void SharePopupLayer::messageCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMessage();
 }
 
 void SharePopupLayer::moreCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMore();
 }
 
 void SharePopupLayer::cancelCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
 }
 
 void SharePopupLayer::copyLinkCallback(engine::Ref* /*sender*/) {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     if (linkCopiedSprite) {
         linkCopiedSprite->setVisible(true);
     }

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/VorlWebViewLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -19,7 +21,8 @@ namespace {
 
 // Width of the entry picture, which is the width of the panel.
 float measureMenuWidth(SidePulllLayer* layer) {
-    engine::Sprite* menuBg = engine::Sprite::create(layer->FielManagementPath("menu_bg.png"));
+    engine::Sprite* menuBg =
+        engine::Sprite::create(layer->FielManagementPath(PackDescription::Picture::kMenuBackground));
     return menuBg ? menuBg->getContentSize().width : 0.f;
 }
 
@@ -31,7 +34,12 @@ SidePulllLayer* SidePulllLayer::create() {
     return engine::initOrRelease(new (std::nothrow) SidePulllLayer());
 }
 
-SidePulllLayer::~SidePulllLayer() = default;
+SidePulllLayer::~SidePulllLayer() { ScreenStack::leave(this); }
+
+void SidePulllLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
 
 std::string SidePulllLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
@@ -46,7 +54,7 @@ bool SidePulllLayer::init() {
     // The open panel takes every touch on it; parked off-screen it covers nothing.
     setModal(true);
 
-    engine::Sprite* white = engine::Sprite::create(FielManagementPath("white.jpg"));
+    engine::Sprite* white = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (white) {
         white->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(white, 0);
@@ -59,8 +67,8 @@ bool SidePulllLayer::init() {
 
     const double w = measureMenuWidth(this);
 
-    const std::string normal = FielManagementPath("menu_bg.png");
-    const std::string pressed = FielManagementPath("menu_click.png");
+    const std::string normal = FielManagementPath(PackDescription::Picture::kMenuBackground);
+    const std::string pressed = FielManagementPath(PackDescription::Picture::kMenuClick);
     auto makeEntry = [&](void (SidePulllLayer::*handler)(engine::Ref*)) {
         engine::MenuItemImage* item = engine::MenuItemImage::create(
             normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
@@ -78,10 +86,10 @@ bool SidePulllLayer::init() {
         const char* icon;
         const char* text;
     };
-    const Entry entries[] = {{rateUsItem, "rateus_icon.png", "Rate Us"},
-                             {contactUsItem, "mail_icon.png", "Contact Us"},
-                             {goToFacebookItem, "facebook_icon.png", "Go to Facebook"},
-                             {provicyPolicyItem, "preview_icon.png", "Privacy Policy"}};
+    const Entry entries[] = {{rateUsItem, PackDescription::Picture::kRateUsIcon, "Rate Us"},
+                             {contactUsItem, PackDescription::Picture::kMailIcon, "Contact Us"},
+                             {goToFacebookItem, PackDescription::Picture::kFacebookIcon, "Go to Facebook"},
+                             {provicyPolicyItem, PackDescription::Picture::kPreviewIcon, "Privacy Policy"}};
     engine::Menu* menu = engine::Menu::create();
     for (int i = 0; i < 4; ++i) {
         engine::MenuItemImage* item = entries[i].item;
@@ -94,14 +102,14 @@ bool SidePulllLayer::init() {
     menu->setPosition(0, 0);
     addChild(menu, 3);
 
-    engine::Sprite* logo = engine::Sprite::create(FielManagementPath("logo.png"));
+    engine::Sprite* logo = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLogo));
     if (logo) {
         logo->setPosition(static_cast<float>(W - w / 2), static_cast<float>(H * 8.8 / 10));
         addChild(logo, 3);
     }
 
     engine::Label* version = engine::Label::createWithTTF(
-        "Version 1.0.0 (2017)", "fonts/Roboto-Light.ttf", versionFontSize,
+        "Version 1.0.0 (2017)", PackDescription::Font::kText, versionFontSize,
         static_cast<float>(static_cast<int>(w * 0.7)), engine::TextHAlignment::CENTER);
     if (version) {
         version->setTextColor(engine::Color4B(0, 0, 0, 255));
@@ -110,7 +118,7 @@ bool SidePulllLayer::init() {
     }
 
     // Centred on the window once the menu is open, above the entries.
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(static_cast<float>(W * 3 / 2 - w), static_cast<float>(H / 2));
         addChild(toumingSprite, 5);
@@ -128,7 +136,7 @@ void SidePulllLayer::addEntryContent(engine::MenuItemImage* item, const std::str
         iconSprite->setPosition(static_cast<float>(w * 1.3 / 10), static_cast<float>(h * 5 / 10));
         item->addChild(iconSprite, 3);
     }
-    engine::Label* label = engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", fontSize,
+    engine::Label* label = engine::Label::createWithTTF(text, PackDescription::Font::kText, fontSize,
                                                         static_cast<float>(static_cast<int>(w * 0.7)),
                                                         engine::TextHAlignment::LEFT);
     if (label) {
@@ -139,15 +147,12 @@ void SidePulllLayer::addEntryContent(engine::MenuItemImage* item, const std::str
     }
 }
 
-bool SidePulllLayer::entriesBlocked() {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    return storage->getWebStatus() || storage->getSidePullBntStatus();
-}
+bool SidePulllLayer::entriesBlocked() const { return !ScreenStack::acts(this) || promptPending; }
 
 void SidePulllLayer::highlight(engine::MenuItemImage* item) {
     if (!item) return;
-    item->setNormalImage(engine::Sprite::create(FielManagementPath("menu_click.png")));
-    item->setSelectedImage(engine::Sprite::create(FielManagementPath("menu_click.png")));
+    item->setNormalImage(engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuClick)));
+    item->setSelectedImage(engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuClick)));
 }
 
 void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
@@ -155,9 +160,10 @@ void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
         return;
     }
     AndroidThirdPartyManager::GetInstance()->menu_rate_us();
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     highlight(rateUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
+    promptPending = true;
     storage->setSidePullBntStatus(true);
     storage->setPopupType(PopupType::kRateUs2);
     scheduleOnce([this](float dt) { rateUsCallback11(dt); }, "rateUsCallback11", 0.f);
@@ -177,9 +183,10 @@ void SidePulllLayer::contactUsCallback(engine::Ref* /*sender*/) {
         return;
     }
     AndroidThirdPartyManager::GetInstance()->menu_contact_us();
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     highlight(contactUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
+    promptPending = true;
     storage->setSidePullBntStatus(true);
     storage->setPopupType(PopupType::kContactUs);
     scheduleOnce([this](float dt) { contactUsCallback11(dt); }, "contactUsCallback11", 0.f);
@@ -199,12 +206,14 @@ void SidePulllLayer::showPopup() {
     const std::string type = StorageCenter::GetInstance()->getPopupType();
     DialogSlot::raise(engine::Director::getInstance()->getRunningScene(), type.c_str(),
                       DialogSlot::Opener::kSideMenu);
+    promptPending = false;
     schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
              0.1f);
 }
 
 void SidePulllLayer::getPopupRemove(float /*dt*/) {
-    if (StorageCenter::GetInstance()->getSidePullBntStatus()) {
+    // Waits while the prompt over the menu is opening or up.
+    if (ScreenStack::coveredAbove(this)) {
         return;
     }
     if (toumingSprite) {
@@ -213,8 +222,10 @@ void SidePulllLayer::getPopupRemove(float /*dt*/) {
     // Both entries, whichever was highlighted.
     for (engine::MenuItemImage* item : {rateUsItem, contactUsItem}) {
         if (!item) continue;
-        item->setNormalImage(engine::Sprite::create(FielManagementPath("menu_bg.png")));
-        item->setSelectedImage(engine::Sprite::create(FielManagementPath("menu_bg.png")));
+        item->setNormalImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground)));
+        item->setSelectedImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground)));
     }
     unschedule("getPopupRemove");
 }
@@ -223,7 +234,7 @@ void SidePulllLayer::goToFacebookCallback(engine::Ref* /*sender*/) {
     if (entriesBlocked()) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     AndroidThirdPartyManager::GetInstance()->menu_facebook();
     AndroidThirdPartyManager::GetInstance()->openURl(ManagementCenter::GetInstance()->getFacebookPage());
 }
@@ -232,10 +243,12 @@ void SidePulllLayer::provicyPolicyCallback(engine::Ref* /*sender*/) {
     if (entriesBlocked()) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    const float w = measureMenuWidth(this);
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     StorageCenter::GetInstance()->setSidePullOpenStatus(false);
-    runAction(engine::MoveBy::create(0.3f, engine::Vec2(-w, 0)));
+    // To the closed place, just off the left edge.
+    const float W = engine::Director::getInstance()->getWinSize().width;
+    ScreenStack::slide(this, engine::Vec2(-W, 0), 0.3f, ScreenStack::State::kGoing,
+                       [this] { ScreenStack::leave(this); });
     if (toumingSprite) {
         toumingSprite->setVisible(false);
     }
@@ -258,5 +271,5 @@ void SidePulllLayer::provicyPolicyCallback11(float /*dt*/) {
     const float H = engine::Director::getInstance()->getWinSize().height;
     web->setPosition(0, -H);
     running->addChild(web, 199);
-    web->runAction(engine::MoveTo::create(0.4f, engine::Vec2(0, 0)));
+    ScreenStack::slide(web, engine::Vec2(0, 0), 0.4f, ScreenStack::State::kOpening);
 }

@@ -3,7 +3,9 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -48,12 +50,12 @@ bool VorlWebViewLayer::init() {
     const double H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    engine::Sprite* bg = engine::Sprite::create(enFielManagementPath("bg.png"));
+    engine::Sprite* bg = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kBackground));
     if (bg) {
         bg->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(bg, 0);
     }
-    engine::Sprite* white = engine::Sprite::create(enFielManagementPath("white.jpg"));
+    engine::Sprite* white = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kWhite));
     if (white) {
         white->setPosition(static_cast<float>(W / 2), static_cast<float>(H * 0.4));
         addChild(white, 0);
@@ -80,7 +82,7 @@ bool VorlWebViewLayer::init() {
         webView->setVisible(false);
     }
 
-    const std::string closePicture = enFielManagementPath("close.png");
+    const std::string closePicture = enFielManagementPath(PackDescription::Picture::kClose);
     engine::MenuItemImage* closeItem = engine::MenuItemImage::create(
         closePicture, closePicture, [this](engine::Ref* sender) { closeCallback(sender); });
     if (closeItem) {
@@ -101,7 +103,7 @@ bool VorlWebViewLayer::init() {
         addChild(title, 4);
     }
 
-    loadingSprite = engine::Sprite::create(enFielManagementPath("Introduction_close.png"));
+    loadingSprite = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kLoading));
     if (loadingSprite) {
         loadingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(loadingSprite, 20);
@@ -110,6 +112,16 @@ bool VorlWebViewLayer::init() {
 
     scheduleOnce([this](float dt) { tanchuan(dt); }, "tanchuan", kTimeOut);
     return true;
+}
+
+void VorlWebViewLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kWebPage);
+}
+
+void VorlWebViewLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
 }
 
 bool VorlWebViewLayer::onWebViewShouldStartLoading(engine::WebView* /*sender*/, const std::string& /*url*/) {
@@ -168,6 +180,9 @@ void VorlWebViewLayer::tanchuan(float /*dt*/) {
 }
 
 void VorlWebViewLayer::closeCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setWebStatus(false);
     storage->setProvicyPolicyCloseStatus(true);
@@ -175,5 +190,10 @@ void VorlWebViewLayer::closeCallback(engine::Ref* /*sender*/) {
     if (webView) {
         webView->stopLoading();
     }
-    removeFromParentAndCleanup(true);
+    webView = nullptr;
+    loadingSprite = nullptr;
+    unscheduleAllCallbacks();
+    removeAllChildrenWithCleanup(true);
+    // Empty, it still takes a quick second tap; then off the scene.
+    ScreenStack::vanish(this, [this] { removeFromParentAndCleanup(true); });
 }

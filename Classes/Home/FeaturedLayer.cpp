@@ -10,10 +10,11 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -62,8 +63,8 @@ bool FeaturedLayer::init() {
 
     // Only measured, for the carousel's place under the bar and its touch band.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
-    engine::Sprite* nav =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* nav = engine::Sprite::create(FielManagementPath(
+        androidVesion ? PackDescription::Picture::kNav : PackDescription::Picture::kAndroidNav));
     if (nav) {
         nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
@@ -81,7 +82,8 @@ bool FeaturedLayer::init() {
             pictureWidth = static_cast<int>(first->getContentSize().width);
         }
     }
-    engine::Sprite* shadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+    engine::Sprite* shadow =
+        engine::Sprite::create(FielManagementConmmonPath(PackDescription::Picture::kCarouselShadow));
     if (shadow) {
         shadowHeight = static_cast<int>(shadow->getContentSize().height);
     }
@@ -117,7 +119,8 @@ bool FeaturedLayer::init() {
     for (int i = 0; i < pageCount; ++i) {
         const float x = static_cast<float>(W * 0.5 + static_cast<double>(i) * pagePitch);
 
-        engine::Sprite* pageShadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+        engine::Sprite* pageShadow =
+            engine::Sprite::create(FielManagementConmmonPath(PackDescription::Picture::kCarouselShadow));
         if (pageShadow) {
             pageShadow->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
             pageShadow->setTag(101 + i);
@@ -178,7 +181,7 @@ void FeaturedLayer::setFeatureHuaDongXukeTure() {
 
 void FeaturedLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+        scrollView->setTouchEnabled(touchWanted && !ScreenStack::isHomeCovered());
     }
 }
 
@@ -278,7 +281,7 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return false;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -287,7 +290,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     // Judged where the finger came down: the grid may carry the band to the
     // finger while it is held.
     touchBeganInBand = y >= bandBottom() && y <= bandTop();
-    if (!touchBeganInBand && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    if (!touchBeganInBand) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -385,7 +388,7 @@ void FeaturedLayer::restOnWholePage() {
 
 void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+    if (ScreenStack::isHomeCovered()) {
         releaseTouchSwitches();
         return;
     }

@@ -1,11 +1,11 @@
 #include "Home/StoryOpening.h"
 
 #include "Config/CatalogueRules.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
-#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -13,7 +13,7 @@ namespace StoryOpening {
 
 void openStory(int code, const std::string& logLine) {
     engine::log("%s", logLine.c_str());
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
 
     const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(code);
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -30,7 +30,7 @@ void openStory(int code, const std::string& logLine) {
     if (running && page) {
         page->setPosition(W, 0);
         running->addChild(page, 30);
-        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
+        page->slideIn();
     }
 }
 

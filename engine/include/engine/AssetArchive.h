@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/AssetSource.h"
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -32,8 +33,9 @@ class AssetArchive : public AssetSource {
 public:
     // The folder of the pack inside the archive.
     static constexpr const char* kAssetsFolder = "assets/";
-    // Largest entry read whole.
-    static constexpr uint64_t kMaxEntryBytes = uint64_t(256) << 20;
+    // Largest entry read whole: a folder's file limit (FileUtils reads with
+    // its caller's limit, judged from the header first).
+    static constexpr uint64_t kMaxEntryBytes = FileUtils::kMaxFileBytes;
     // Most bytes deflate can make of one compressed byte.
     static constexpr uint64_t kMaxDeflateRatio = 1032;
 

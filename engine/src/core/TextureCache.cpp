@@ -20,6 +20,38 @@ TextureCache* TextureCache::getInstance() {
     return instance;
 }
 
+Texture2D* TextureCache::readPicture(const std::string& path, std::string& why) {
+    why.clear();
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string full = fu->fullPathForFilename(path);
+    std::string reason;
+    switch (fu->access(full, &reason)) {
+        case FileUtils::Access::MISSING:
+            return nullptr;
+        case FileUtils::Access::REFUSED:
+            why = "cannot read " + full + ": " + reason;
+            return nullptr;
+        case FileUtils::Access::READABLE:
+            break;
+    }
+    // Judged from the size the file system or an archive entry's header
+    // gives, before anything is read.
+    uint64_t size = 0;
+    if (fu->getFileSize(full, size) && size > detail::kMaxImageFileBytes) {
+        why = "cannot decode " + full + ": file too large (" + std::to_string(size) + " bytes, at most " +
+              std::to_string(detail::kMaxImageFileBytes >> 20) + " MiB)";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = fu->getDataFromFile(full, detail::kMaxImageFileBytes);
+    if (bytes.empty()) {
+        why = "cannot decode " + full + ": empty or unreadable file";
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithData(std::move(bytes), full, &reason);
+    if (!texture) why = "cannot decode " + full + ": " + reason;
+    return texture;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) {
         log("TEXTURE: empty picture path");
@@ -30,17 +62,13 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second;
 
-    if (!fu->isFileExist(full)) {
-        log("TEXTURE: missing picture %s", full.c_str());
-        return nullptr;
-    }
     // An archive's entry cannot change while it is open: its size is its stamp.
-    uint64_t bytes = 0;
-    const bool sized = fu->getFileSize(full, bytes);
     const bool archived = fu->isInAssetSource(full);
+    uint64_t entryBytes = 0;
+    if (archived) fu->getFileSize(full, entryBytes);
     struct stat st;
     const bool known = archived || ::stat(full.c_str(), &st) == 0;
-    const FileStamp stamp = archived ? FileStamp{0, 0, int64_t(bytes), 0, 0}
+    const FileStamp stamp = archived ? FileStamp{0, 0, int64_t(entryBytes), 0, 0}
                             : known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                                                 int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                                                 int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
@@ -49,18 +77,15 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         auto refused = refused_.find(full);
         if (refused != refused_.end() && refused->second == stamp) return nullptr;
     }
-    Texture2D* texture = nullptr;
-    // Judged from the size the file system or the entry's header gives,
-    // before anything is read.
-    if (sized && bytes > detail::kMaxImageFileBytes) {
-        log("TEXTURE: cannot decode %s: file too large (%llu bytes, at most %zu MiB)", full.c_str(),
-            (unsigned long long)bytes, detail::kMaxImageFileBytes >> 20);
-    } else if (std::vector<uint8_t> bytes = fu->getDataFromFile(full); bytes.empty()) {
-        log("TEXTURE: cannot decode %s: empty or unreadable file", full.c_str());
-    } else {
-        texture = Texture2D::createWithData(std::move(bytes), full);  // logs the reason when it refuses
+    std::string why;
+    Texture2D* texture = readPicture(full, why);
+    if (!texture && why.empty()) {
+        // Not remembered: it may appear later.
+        log("TEXTURE: missing picture %s", full.c_str());
+        return nullptr;
     }
     if (!texture) {
+        log("TEXTURE: %s", why.c_str());
         if (known) refused_[full] = stamp;
         return nullptr;
     }

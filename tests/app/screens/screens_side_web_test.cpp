@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "app/support/PageFixture.h"
 #include "app/support/PrivacyServer.h"
+#include "support/CuttingPeer.h"
 #include "support/Printers.h"
 
 using screentest::JavaCall;
@@ -121,7 +122,8 @@ TEST_F(WebPage, FailedLoadsAreRetriedOncePerSecondUntilTheViewCloses) {
     EXPECT_FALSE(web->getWebView()->isVisible());
 
     tapNode(closeItem(web));
-    EXPECT_EQ(web->getParent(), nullptr);
+    // Emptied at once (its web view with it), off the scene a moment later.
+    EXPECT_EQ(web->getChildrenCount(), 0u);
     const size_t failuresAtClose = logs().count("加载失败WebView");
     // A request already on its way may still reach the server; nothing after it.
     engine::HttpClient::getInstance()->waitForIdle(10.0);
@@ -131,6 +133,25 @@ TEST_F(WebPage, FailedLoadsAreRetriedOncePerSecondUntilTheViewCloses) {
     EXPECT_EQ(logs().count("加载失败WebView"), failuresAtClose);
     EXPECT_FALSE(web->isScheduled("reloadWebView"));
     web->release();
+}
+
+// A reply whose connection ends inside its headers used to count as a
+// loaded, empty page: no retry and no message.
+TEST_F(WebPage, AReplyCutInsideItsHeadersIsAFailedLoadAndIsRetried) {
+    CuttingPeer peer("HTTP/1.1 200 OK\r\nContent-Le");
+    VorlWebViewLayer* web = openWeb(peer.url("/privacy"));
+    ASSERT_NE(web, nullptr);
+    stepWeb(0.1);
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(logs().count("加载失败WebView"), 1u);
+    EXPECT_EQ(logs().count("显示WebView"), 0u);
+    EXPECT_FALSE(web->getIsLoaded());
+    EXPECT_FALSE(web->getWebView()->isVisible());
+    EXPECT_TRUE(web->getLoadingSprite()->isVisible());
+    stepWeb(1.2);
+    EXPECT_EQ(peer.requests(), 2);
+    step(30);
+    EXPECT_EQ(messageBoxes().size(), 1u);
 }
 
 TEST_F(WebPage, NoServerForThirtySecondsShowsNetworkErrorOnceAndALaterPageStillShows) {
@@ -206,11 +227,13 @@ TEST_F(WebPage, CloseClearsTheWebFlagAtOnceAndTheHomeDimmerWithinATenthOfASecond
         const size_t soundMark = sounds().size();
         tapNode(closeItem(web));
         EXPECT_FALSE(storage->getWebStatus());
-        EXPECT_TRUE(byClass("VorlWebViewLayer").empty());
+        EXPECT_EQ(web->getChildrenCount(), 0u);
         EXPECT_EQ(sounds().size(), soundMark) << "closing makes no sound";
         step(0.1);
         EXPECT_FALSE(home->getToumingSprite()->isVisible());
         EXPECT_FALSE(storage->getProvicyPolicyCloseStatus());
+        step(0.15);
+        EXPECT_TRUE(byClass("VorlWebViewLayer").empty());
     }
     EXPECT_EQ(server.hits(), 3);
 }

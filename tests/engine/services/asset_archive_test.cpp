@@ -176,7 +176,7 @@ TEST(AssetArchiveTest, AFileIsReadOnlyWhenItsDataAgreeWithItsHeader) {
              e.declaredSize = int64_t(300) << 20;
          },
          noise(300 << 10), ZipWriter::kDeflated,
-         "declares 314572800 bytes, more than the 256 MiB a file may have"},
+         "declares 314572800 bytes, more than the 128 MiB a file may have"},
         {"a symbolic link", [](ZipWriter::Entry& e) { e.unixMode = S_IFLNK | 0777; }, "../../etc/passwd",
          ZipWriter::kStored, "not a regular file"},
     };
@@ -255,6 +255,48 @@ TEST_F(AssetArchiveFilesTest, PathsUnderTheRootAreTheArchivesAndEveryOtherPathTh
     ASSERT_TRUE(files()->useAssets(dir_.file("writable"), error)) << error;
     EXPECT_EQ(files()->getAssetSource(), nullptr);
     EXPECT_EQ(files()->getStringFromFile("kiv/DebugInfoFire"), "on the disk");
+}
+
+TEST_F(AssetArchiveFilesTest, TheFileRulesHoldForTheArchivesEntries) {
+    ZipWriter z = soundArchive();
+    z.add("assets/link.png", "../../etc/passwd", ZipWriter::kStored).unixMode = S_IFLNK | 0777;
+    const std::string zip = dir_.file("app.apk");
+    ASSERT_TRUE(z.write(zip));
+    std::string error;
+    ASSERT_TRUE(files()->useAssets(zip, error)) << error;
+    const std::string root = zip + "!/assets/";
+    struct Case {
+        std::string path;
+        size_t limit;
+        std::string line;  // "" for a file that reads
+    };
+    const std::vector<Case> cases = {
+        {"kiv/Source.json", 10000, ""},
+        {"kiv/./res/../Source.json", 10000, ""},
+        {"kiv/Source.json", 9999,
+         "FILEIO: cannot read " + root +
+             "kiv/Source.json: 10000 bytes, more than the 9999 bytes it may have"},
+        {"kiv/../../outside.txt", 10000,
+         "FILEIO: cannot read " + root +
+             "kiv/../../outside.txt: it lies outside the pack (\"../\" climbs out of it)"},
+        {"link.png", 10000,
+         "FILEIO: cannot read " + root +
+             "link.png: not a regular file (a link or a special entry of the archive)"},
+        {"kiv", 10000, "FILEIO: cannot read " + root + "kiv: not a regular file (a folder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        const std::vector<uint8_t> data = files()->getDataFromFile(c.path, c.limit);
+        EXPECT_EQ(files()->isFileExist(c.path), c.line.empty() || c.limit < 10000);
+        if (c.line.empty()) {
+            EXPECT_EQ(data.size(), 10000u);
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_TRUE(data.empty());
+            EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+        }
+    }
 }
 
 TEST_F(AssetArchiveFilesTest, APictureOverTheLimitIsRefusedFromItsHeaderAndOnce) {
