@@ -21,6 +21,8 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
 
 #include "Dialogs/PopupLayer.h"
 #include "TestReset.h"
@@ -60,7 +62,8 @@ bool Monkey::launch() {
     oracle_.reset();
     forgetAppProcessState();
     HostSession::Launch how;
-    how.surface = HostSession::SurfaceKind::NONE;
+    how.surface =
+        settings_.loseContext ? HostSession::SurfaceKind::OFFSCREEN : HostSession::SurfaceKind::NONE;
     how.window = settings_.window;
     std::string error;
     if (!session_->launch(how, error) || !engine::Director::getInstance()->getRunningScene()) {
@@ -117,10 +120,15 @@ void Monkey::play(const MonkeyEvent& e) {
             input().key(e.key);
             break;
         case MonkeyKind::BACKGROUND:
+            if (settings_.loseContext) {
+                playFailure_ = loseContext(e.seconds);
+                frames(1);
+                break;
+            }
             // Frames while away do nothing (the loop is stopped); a few show it.
-            session_->app()->enterBackground();
+            input().background();
             frames(std::min(30L, std::lround(e.seconds / FrameDriver::kFrameSeconds)));
-            session_->app()->enterForeground();
+            input().foreground();
             frames(1);
             break;
         case MonkeyKind::WAIT:
@@ -129,6 +137,40 @@ void Monkey::play(const MonkeyEvent& e) {
     }
     frames(e.settleFrames);
     if (e.kind == MonkeyKind::BACK) oracle_.watch().afterBackKey();
+}
+
+namespace {
+
+// The running scene drawn whole, as a screenshot draws it; empty when it cannot be.
+std::vector<uint8_t> drawnFrame(HostSession& session) {
+    std::vector<uint8_t> rgba;
+    engine::Director* d = engine::Director::getInstance();
+    if (!session.renderer() || !session.surface()->makeCurrent() || !d->getOpenGLView()) return rgba;
+    session.renderer()->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    int w = 0, h = 0;
+    if (!session.renderer()->readPixels(rgba, w, h)) rgba.clear();
+    return rgba;
+}
+
+}  // namespace
+
+std::string Monkey::loseContext(double seconds) {
+    const std::vector<uint8_t> before = drawnFrame(*session_);
+    const uint64_t drawnState = engine::Node::getDrawnStateGeneration();
+    input().background();
+    ++summary_.contextLosses;
+    if (session_->surface()->hasContext()) return "the GL context is still there in the background";
+    // Frames while away do nothing (the loop is stopped); a few show it.
+    frames(std::min(30L, std::lround(seconds / FrameDriver::kFrameSeconds)));
+    input().foreground();
+    if (!session_->surface()->hasContext()) return "no GL context after the return to the foreground";
+    // What the return itself changed (a prompt it raised) is drawn anew.
+    if (before.empty() || engine::Node::getDrawnStateGeneration() != drawnState) return {};
+    ++summary_.framesCompared;
+    if (drawnFrame(*session_) != before)
+        return "the frame after the GL context was made again differs from the frame before the app went to "
+               "the background";
+    return {};
 }
 
 std::string Monkey::checkInvariants() {
@@ -321,11 +363,12 @@ bool Monkey::run() {
         if (observer_) observer_(i, e);
         recentEvents_.push_back(std::to_string(i) + " " + describeEvent(e, win));
         if (recentEvents_.size() > kHistory) recentEvents_.erase(recentEvents_.begin());
+        playFailure_.clear();
         play(e);
         ++summary_.counts[static_cast<int>(e.kind)];
         summary_.eventsRun = i;
-        std::string why;
-        if (engine::Director::getInstance()->isEnded()) {
+        std::string why = playFailure_;
+        if (why.empty() && engine::Director::getInstance()->isEnded()) {
             // The exit prompt's yes: the user ended the app; start it again.
             ++summary_.restarts;
             summary_.virtualSeconds += engine::Director::getInstance()->getTotalTime();
@@ -399,6 +442,11 @@ std::string Monkey::report() const {
                   s.recoveries, s.recoverySteps, s.restarts);
     out += buf;
     out += "  screen checks: " + oracle_.describeFigures() + "\n";
+    if (settings_.loseContext) {
+        std::snprintf(buf, sizeof buf, "  GL contexts lost and made again: %ld (frames compared %ld)\n",
+                      s.contextLosses, s.framesCompared);
+        out += buf;
+    }
     if (s.failed) {
         std::snprintf(buf, sizeof buf, "MONKEY: failed at event %ld (seed %llu): ", s.failedAt,
                       static_cast<unsigned long long>(settings_.seed));

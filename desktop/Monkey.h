@@ -65,6 +65,11 @@ public:
         std::string checks = "abcdfghi";
         // Further hub options the replay command needs (" --assets DIR ...").
         std::string replayOptions;
+        // Renders off-screen, and every trip to the background destroys the
+        // GL context and makes a new one (--lose-context): the frame after
+        // the return must be the frame before it, unless the return itself
+        // changed what is drawn.
+        bool loseContext = false;
     };
 
     struct Summary {
@@ -79,6 +84,8 @@ public:
         long recoveries = 0;
         long recoverySteps = 0;
         long restarts = 0;  // the app ended by the user, launched again
+        long contextLosses = 0;
+        long framesCompared = 0;  // frames before and after a lost context, compared
         double virtualSeconds = 0;
         bool failed = false;
         long failedAt = 0;  // 1-based event index
@@ -114,6 +121,8 @@ private:
     InputPlayer input();
     void frames(long n);
     void play(const MonkeyEvent& e);
+    // A trip to the background with the GL context lost; "" or a failure.
+    std::string loseContext(double seconds);
     engine::Vec2 point(const engine::Vec2& fraction) const;
     // Scans the running scene: node count, screens, prompts. "" or a failure.
     std::string checkInvariants();
@@ -139,6 +148,7 @@ private:
     std::function<void(long, const MonkeyEvent&)> observer_;
     std::function<MonkeyEvent(long)> source_;
     MonkeyOracle oracle_;
+    std::string playFailure_;
 };
 
 }  // namespace desktop

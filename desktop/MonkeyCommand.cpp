@@ -35,6 +35,7 @@ Monkey::Settings settingsFor(const Options& o) {
     settings.seed = o.monkeySeed;
     settings.window = engine::Size(float(o.width), float(o.height));
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
+    settings.loseContext = o.loseContext;
     settings.replayOptions = replayOptions(o);
     return settings;
 }
@@ -68,6 +69,7 @@ std::string replayOptions(const Options& o) {
     if (!o.assets.empty()) words += " --assets " + shellWord(o.assets);
     if (!o.javaClasspath.empty()) words += " --java-classpath " + shellWord(o.javaClasspath);
     for (const auto& p : o.javaProps) words += " --java-prop " + shellWord(p.first + "=" + p.second);
+    if (o.loseContext) words += " --lose-context";
     return words;
 }
 

@@ -247,6 +247,27 @@ TEST_F(MonkeyRun, SomethingLeftBehindAtTheIdleHomeFailsTheRecoveryCheck) {
         << monkey.summary().failure;
 }
 
+TEST_F(MonkeyRun, WithTheContextLostEveryTripToTheBackgroundComparesTheFramesAround) {
+    Monkey::Settings s = settings(400, 3, "abcd");
+    s.loseContext = true;
+    s.window = engine::Size(270, 480);
+    Monkey monkey(s);
+    long backgrounds = 0;
+    monkey.setEventObserver(
+        [&](long, const MonkeyEvent& e) { backgrounds += e.kind == MonkeyKind::BACKGROUND; });
+    ASSERT_TRUE(monkey.run());
+    const Monkey::Summary& sum = monkey.summary();
+    EXPECT_FALSE(sum.failed) << monkey.report();
+    ASSERT_GT(backgrounds, 5);
+    EXPECT_EQ(sum.contextLosses, backgrounds);
+    // Only a return that raised something new is not compared.
+    EXPECT_GT(sum.framesCompared, backgrounds / 2) << monkey.report();
+    EXPECT_NE(monkey.report().find("  GL contexts lost and made again: " + std::to_string(backgrounds) +
+                                   " (frames compared " + std::to_string(sum.framesCompared) + ")\n"),
+              std::string::npos)
+        << monkey.report();
+}
+
 TEST(MonkeyOptions, TakesACountAndASeed) {
     desktop::Options o;
     std::string error;

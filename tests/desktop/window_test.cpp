@@ -313,3 +313,37 @@ TEST_F(WindowTest, APartialFrameShowsWhatAWholeFrameShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, LosingFocusDestroysTheContextAndRegainingItPaintsTheFrameAgain) {
+    buildScene(Size(200, 100));
+    // A picture that has to be uploaded (the full-screen red one becomes the clear).
+    director()->getRunningScene()->addChild(solidSprite(20, 20, kGreen));
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("context test", 200, 100, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    GLRenderer renderer;
+    StoppingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 1u);
+    EXPECT_EQ(renderer.getLastFrameStats().uploads, 1u);
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_FALSE(surface->hasContext());
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_TRUE(surface->hasContext());
+    // Nothing on the scene changed, but the new context had nothing on it.
+    EXPECT_EQ(loop.framesDrawn(), 2u);
+    EXPECT_EQ(renderer.getLastFrameStats().uploads, 1u) << "the picture was not uploaded again";
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 2u);
+}
+
+}  // namespace

@@ -222,6 +222,18 @@ bool GLDrawState::init() {
     return true;
 }
 
+void GLDrawState::forgetGLObjects() {
+    uploads_.clear();
+    // Label tiles are rasterised again from their labels' text when drawn.
+    labelTiles_.clear();
+    // Every picture uploads again: those once decoded ahead for nothing are
+    // decoded ahead like the others.
+    unused_.clear();
+    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = 0;
+    currentTex_ = 0;
+    ready_ = failed_ = false;
+}
+
 void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
                              const PixelRect* area, bool clearColour, bool clearStencil) {
     ++frame_;

@@ -64,6 +64,10 @@ public:
     // Compiles the program and creates buffers; false (logged once) when the
     // context cannot.
     bool init();
+    // Lets go of every GL name without a GL call (their context is gone):
+    // init() starts afresh, and every picture and label uploads again. What
+    // is known of pictures' pixels stays.
+    void forgetGLObjects();
 
     // Starts a frame that paints only `area` (pixels; the whole viewport when
     // null): the clear and every draw are scissored to it, and what lies

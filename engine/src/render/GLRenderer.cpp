@@ -714,6 +714,15 @@ GLRenderer::GLRenderer() : state_(std::make_unique<detail::GLDrawState>()) {}
 
 GLRenderer::~GLRenderer() = default;
 
+void GLRenderer::dropGLObjects() {
+    state_->forgetGLObjects();
+    // The record names textures of the old context, and a new context's
+    // buffers hold nothing: the next frame is drawn whole.
+    forgetTarget();
+}
+
+bool GLRenderer::remakeGLObjects() { return state_->init(); }
+
 void GLRenderer::setViewportSize(int width, int height) {
     viewportW_ = width;
     viewportH_ = height;

@@ -157,31 +157,26 @@ public:
             engine::log("SDL: cannot open a %dx%d window: %s", w, h, sdl_->GetError());
             return false;
         }
-        if (detail::kGLDebugOutput) {
-            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
-            context_ = sdl_->GL_CreateContext(window_);
-            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-        }
-        if (!context_) context_ = sdl_->GL_CreateContext(window_);
-        if (!context_) {
-            engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
-            return false;
-        }
-        GLint stencil = 0;
-        glGetIntegerv(GL_STENCIL_BITS, &stencil);
-        if (stencil < a.stencilBits)
-            engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
-        sdl_->GL_SetSwapInterval(1);
-        if (!makeCurrent()) return false;
-        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(sdl_->GL_GetProcAddress);
-        findDamageSupport();
-        return true;
+        stencilBits_ = a.stencilBits;
+        return createContext();
     }
+
+    void loseContext() override {
+        if (!context_) return;
+        sdl_->GL_MakeCurrent(window_, nullptr);
+        sdl_->GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    bool restoreContext() override { return context_ ? makeCurrent() : createContext(); }
+    bool hasContext() const override { return context_ != nullptr; }
 
     // Partial frames need to know what the back buffer holds: its age
     // (EGL_EXT_buffer_age), or a swap that preserves it. Without either,
     // every frame is drawn whole.
+    // Found again for each new context.
     void findDamageSupport() {
+        bufferAgeQuery_ = preserved_ = false;
+        swapWithDamage_ = nullptr;
         eglDisplay_ = eglGetCurrentDisplay();
         eglSurface_ = eglGetCurrentSurface(EGL_DRAW);
         if (eglDisplay_ == EGL_NO_DISPLAY || eglSurface_ == EGL_NO_SURFACE) return;
@@ -242,6 +237,7 @@ public:
     }
 
     bool makeCurrent() override {
+        if (!context_) return false;
         if (sdl_->GL_MakeCurrent(window_, context_) != 0) {
             engine::log("SDL: cannot make the window's context current: %s", sdl_->GetError());
             return false;
@@ -264,6 +260,29 @@ private:
         const float sx = w > 0 ? float(frameW_) / float(w) : 1.f;
         const float sy = h > 0 ? float(frameH_) / float(h) : 1.f;
         return Vec2(float(x) * sx, float(y) * sy);
+    }
+
+    // The window's GL attributes are still set from open().
+    bool createContext() {
+        if (detail::kGLDebugOutput) {
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+            context_ = sdl_->GL_CreateContext(window_);
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        }
+        if (!context_) context_ = sdl_->GL_CreateContext(window_);
+        if (!context_) {
+            engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
+            return false;
+        }
+        GLint stencil = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        if (stencil < stencilBits_)
+            engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
+        sdl_->GL_SetSwapInterval(1);
+        if (!makeCurrent()) return false;
+        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(sdl_->GL_GetProcAddress);
+        findDamageSupport();
+        return true;
     }
 
     bool translate(const SDL_Event& e, SurfaceEvent& out) {
@@ -327,6 +346,7 @@ private:
     int frameW_, frameH_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    int stencilBits_ = 0;
     bool videoUp_ = false;
     bool pressed_ = false;
     EGLDisplay eglDisplay_ = EGL_NO_DISPLAY;

@@ -18,6 +18,8 @@
 //    generation changes; the renderer's handle is stored in the texture's
 //    `backendHandle`. Uploads unused for a few seconds are freed. Labels are
 //    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
+//  - When the context goes (a phone destroys it in the background), call
+//    dropGLObjects(); the first draw in the next context makes everything again.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +75,17 @@ public:
     // The target no longer holds what was drawn (a new context or surface):
     // the next frame is drawn whole.
     void forgetTarget();
+
+    // Forgets every GL object (programs, buffers, uploads) without a GL
+    // call: the context that held them is gone or going, and their names
+    // mean nothing in the next one. The next draw compiles the programs in
+    // the context current then and uploads each picture and label afresh
+    // from what the engine keeps (encoded pictures, label text), and draws
+    // the whole frame.
+    void dropGLObjects();
+    // Makes the programs and buffers in the current context now rather than
+    // at the first draw; false (logged once) when the context cannot.
+    bool remakeGLObjects();
 
     // The current framebuffer as RGBA8, rows top-down, alpha forced to 255.
     // False (with one "GL: " line) when the read fails.

@@ -60,6 +60,16 @@ public:
     // for a swap chain's buffer last drawn n frames ago, 0 when that is not
     // known (then every frame must be drawn whole).
     virtual int bufferAge() { return 0; }
+    // The GL context and its drawable destroyed, and made again, as a phone
+    // does when the app goes to the background and comes back: every GL
+    // object goes with the context (tell the renderer: dropGLObjects). While
+    // it is lost, makeCurrent() fails and nothing may be drawn; a window
+    // stays open. restoreContext() makes a context as the first one was
+    // made and makes it current; false, with one line, when it cannot.
+    // Surfaces without GL have nothing to lose.
+    virtual void loseContext() {}
+    virtual bool restoreContext() { return true; }
+    virtual bool hasContext() const { return hasGL(); }
     // Next pending event, if any (only windows have events).
     virtual bool pollEvent(SurfaceEvent& out) {
         (void)out;
