@@ -3,14 +3,23 @@
 //
 // It starts a JVM with hub's options, makes the same off-screen GLES2 context
 // hub uses (EGL surfaceless on Mesa's software rasteriser, RGBA8 D24 S8), uploads
-// one PNG of the sample pack as a texture, draws it as one full-screen quad
-// (blending as hub's renderer has it), finishes, reads the pixels back and
-// writes a PNG. With --frames N it draws N frames of that quad, each cleared
-// and finished, and prints the CPU and wall time per frame.
+// one opaque PNG of the sample pack as a texture once, draws it as one opaque
+// full-screen quad without blending, finishes, reads the pixels back and
+// writes a PNG. With --frames N it draws N frames of that quad, each finished,
+// and prints the CPU and wall time per frame. The quad paints every pixel, so
+// nothing is cleared (--clear clears the colour first, to see what that costs).
 //
-//   bench_floor [--size WxH] [--picture FILE] [--frames N] [--out FILE] [--no-java]
+//   bench_floor [--size WxH] [--picture FILE] [--frames N] [--out FILE] [--no-java] [--clear]
 #include <png.h>
 #include <time.h>
+// Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
+// frames are counted; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +86,8 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& rgba, int& w, int&
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: bench_floor [--size WxH] [--picture FILE] [--frames N] [--out FILE] [--no-java]\n");
+                 "usage: bench_floor [--size WxH] [--picture FILE] [--frames N] [--out FILE] [--no-java] "
+                 "[--clear]\n");
     return 1;
 }
 
@@ -87,7 +97,7 @@ int main(int argc, char** argv) {
     int width = 1080, height = 1920;
     long frames = 0;
     std::string picture, out;
-    bool java = true;
+    bool java = true, clear = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -103,6 +113,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (a == "--no-java") {
             java = false;
+        } else if (a == "--clear") {
+            clear = true;
         } else {
             return usage();
         }
@@ -160,12 +172,11 @@ int main(int argc, char** argv) {
     glVertexAttribPointer(aUv, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                           reinterpret_cast<void*>(2 * sizeof(float)));
     glViewport(0, 0, width, height);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
 
     auto frame = [&] {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (clear) glClear(GL_COLOR_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glFinish();
     };
@@ -174,7 +185,9 @@ int main(int argc, char** argv) {
     frame();
     if (frames > 0) {
         const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+        CALLGRIND_START_INSTRUMENTATION;
         for (long i = 0; i < frames; ++i) frame();
+        CALLGRIND_STOP_INSTRUMENTATION;
         const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
         std::printf("floor %dx%d frames %ld cpu_ms %.3f wall_ms %.3f\n", width, height, frames,
                     cpu * 1e3 / double(frames), wall * 1e3 / double(frames));

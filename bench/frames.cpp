@@ -5,21 +5,44 @@
 // surfaceless, the virtual clock, a fresh writable folder), is driven to the
 // screen, and then N frames are timed, each stepped, drawn and finished.
 //
-//   bench_frames [--size WxH] [--screen home|slide|story|story-slide|menu]
-//                [--frames N] [--if-changed]
+//   bench_frames [--size WxH] [--screen NAME] [--frames N] [--whole] [--assets DIR]
 //
-// home: the home at rest; slide: the carousel paging by itself; story: a story
-// page open; story-slide: a story page open while the carousel pages by
-// itself under it; menu: the side menu open. --if-changed draws as the window
-// does, only the frames whose pixels change (the count is printed).
+// Screens (the carousel pages by itself at 3 s, for 0.8 s; frames are timed
+// from 3 s on unless said otherwise):
+//   home         the home at rest, from 2 s
+//   slide        the carousel paging
+//   story        a story page open, at rest, from 2 s
+//   story-in     a story page sliding in (its frames from the third on)
+//   menu-in      the side menu sliding in over the dimming home
+//   prompt-in    the exit prompt popping up over the home
+//   story-slide  a story page open while the carousel pages under it
+//   prompt       the exit prompt over the home while the carousel pages
+//   menu         the side menu open while the carousel pages beside it
+//   spinner      the privacy page's spinner turning (give an --assets pack
+//                whose privacy page never answers, as bench/run-frames does)
+//   scroll       the grid dragged up by a finger, from 2 s
+// Frames are drawn as the window draws them: only the pixels that changed
+// since the last frame, on a target that keeps them (frames that change
+// nothing are not drawn; the count drawn is printed). --whole draws every
+// frame whole, as after the window was uncovered.
 #include <stdlib.h>
 #include <time.h>
+// Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
+// frames are counted; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +52,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/render/GLRenderer.h"
@@ -57,11 +81,20 @@ engine::Node* findPicture(engine::Node* node, const std::string& picture, engine
     return found;
 }
 
-bool tapPicture(desktop::FrameDriver& driver, const std::string& picture) {
+// The last shown label with that text.
+engine::Node* findText(engine::Node* node, const std::string& text, engine::Node* found = nullptr) {
+    if (!node->isVisible()) return found;
+    if (auto* l = dynamic_cast<engine::Label*>(node))
+        if (l->getString() == text) found = l;
+    for (engine::Node* c : node->getChildren()) found = findText(c, text, found);
+    return found;
+}
+
+bool tap(desktop::FrameDriver& driver, const std::string& what, bool text = false) {
     engine::Director* d = engine::Director::getInstance();
-    engine::Node* n = findPicture(d->getRunningScene(), picture);
+    engine::Node* n = text ? findText(d->getRunningScene(), what) : findPicture(d->getRunningScene(), what);
     if (!n) {
-        std::fprintf(stderr, "bench_frames: no %s on the screen\n", picture.c_str());
+        std::fprintf(stderr, "bench_frames: no %s on the screen\n", what.c_str());
         return false;
     }
     const engine::Rect box = n->getWorldBoundingBox();
@@ -75,10 +108,14 @@ bool tapPicture(desktop::FrameDriver& driver, const std::string& picture) {
 
 long framesOf(double s) { return std::lround(s * 60.0); }
 
+const char* const kScreens[] = {"home",      "slide", "story",   "story-in", "story-slide", "prompt",
+                                "prompt-in", "menu",  "menu-in", "spinner",  "scroll"};
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: bench_frames [--size WxH] [--screen home|slide|story|story-slide|menu] [--frames N] "
-                 "[--if-changed]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_frames [--size WxH] [--screen home|slide|story|story-in|story-slide|prompt|prompt-in|"
+        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR]\n");
     return 1;
 }
 
@@ -87,8 +124,8 @@ int usage() {
 int main(int argc, char** argv) {
     int width = 1080, height = 1920;
     long frames = 30;
-    std::string screen = "home";
-    bool ifChanged = false;
+    std::string screen = "home", assets = STORYHUB_ASSETS_DIR;
+    bool whole = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -97,8 +134,10 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--screen" && hasValue) {
             screen = argv[++i];
-        } else if (a == "--if-changed") {
-            ifChanged = true;
+        } else if (a == "--whole") {
+            whole = true;
+        } else if (a == "--assets" && hasValue) {
+            assets = argv[++i];
         } else if (a == "--frames" && hasValue) {
             frames = std::atol(argv[++i]);
             if (frames <= 0) return usage();
@@ -106,13 +145,11 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (screen != "home" && screen != "slide" && screen != "story" && screen != "story-slide" &&
-        screen != "menu")
-        return usage();
+    if (std::find(std::begin(kScreens), std::end(kScreens), screen) == std::end(kScreens)) return usage();
 
     char folder[] = "/tmp/bench_frames.XXXXXX";
     if (!mkdtemp(folder)) return 1;
-    engine::FileUtils::getInstance()->setAssetRoot(STORYHUB_ASSETS_DIR);
+    engine::FileUtils::getInstance()->setAssetRoot(assets);
     engine::FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
     if (!desktop::JvmHost::start()) return 1;
     engine::Director* d = engine::Director::getInstance();
@@ -132,34 +169,78 @@ int main(int argc, char** argv) {
     // Frames are stepped without drawing until the screen is reached; the
     // timed frames draw explicitly, whatever the Director does on its own.
     desktop::FrameDriver driver(surface.get(), nullptr);
-    driver.stepFrames(framesOf(1.5));
-    const bool story = screen == "story" || screen == "story-slide";
-    if (story && !tapPicture(driver, "moonvows_cover.png")) return 1;
-    if (screen == "menu" && !tapPicture(driver, "menu.png")) return 1;
-    // The carousel pages by itself at 3 s, for 0.8 s.
-    driver.stepFrames(screen == "slide" || screen == "story-slide" ? framesOf(1.5) : framesOf(0.5));
+    long stepped = 0;  // frames since the launch
+    auto stepTo = [&](long frame) {
+        for (; stepped < frame; ++stepped) driver.step();
+    };
+    stepTo(framesOf(1.5));
+    const bool story = screen == "story" || screen == "story-in" || screen == "story-slide";
+    const bool menu = screen == "menu" || screen == "menu-in" || screen == "spinner";
+    // The frames of an opening, from the third on (the first two upload).
+    const bool opening = screen.size() > 3 && screen.compare(screen.size() - 3, 3, "-in") == 0;
+    if (story && !tap(driver, "moonvows_cover.png")) return 1;
+    if (menu && !tap(driver, "menu.png")) return 1;
+    if (screen == "prompt" || screen == "prompt-in") {
+        d->queueKeyPressed(engine::KeyCode::BACK);
+        d->queueKeyReleased(engine::KeyCode::BACK);
+        driver.step();
+        ++stepped;
+    }
+    stepped += story || menu ? 2 : 0;  // the taps' frames
+    if (screen == "spinner") {
+        stepTo(framesOf(2.0));
+        if (!tap(driver, "Privacy Policy", true)) return 1;
+        stepped += 2;
+    }
+    // Two frames are drawn untimed before the timed ones (uploads).
+    if (opening)
+        frames = std::min(frames, framesOf(0.2) - 2);
+    else
+        stepTo(framesOf(screen == "home" || screen == "story" || screen == "scroll" ? 2.0 : 3.0) - 2);
+    // The finger comes down on the grid and moves up a little every frame.
+    const engine::Size design = d->getOpenGLView()->getDesignResolutionSize();
+    engine::Vec2 finger(design.width * 0.5f, design.height * 0.2f);
+    if (screen == "scroll") d->queueTouchBegan(finger);
 
     long drawn = 0;
     auto frame = [&] {
-        d->update(desktop::FrameDriver::kFrameSeconds);
-        if (!ifChanged) {
+        if (screen == "scroll") {
+            finger.y += design.height * 0.01f;
+            d->queueTouchMoved(finger);
+        }
+        driver.step();
+        ++stepped;
+        if (whole) {
             renderer->drawScene(d->getRunningScene(), *d->getOpenGLView());
-        } else if (!renderer->drawSceneIfChanged(d->getRunningScene(), *d->getOpenGLView())) {
+        } else if (!renderer->drawSceneIfChanged(d->getRunningScene(), *d->getOpenGLView(),
+                                                 surface->bufferAge())) {
             return;
         }
         surface->present();
         ++drawn;
     };
-    frame();  // uploads of whatever just came on the screen
+    // Uploads of whatever just came on the screen, and a frame that the
+    // next can be drawn over.
+    frame();
     frame();
     drawn = 0;
     const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+    CALLGRIND_START_INSTRUMENTATION;
     for (long i = 0; i < frames; ++i) frame();
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = seconds(CLOCK_MONOTONIC) - wall0;
     const engine::GLRenderer::FrameStats& st = renderer->getLastFrameStats();
-    std::printf("frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u drawn %ld\n",
-                screen.c_str(), width, height, frames, cpu * 1e3 / double(frames),
-                wall * 1e3 / double(frames), st.drawCalls, st.quads, drawn);
+    // Of the last frame drawn: its draw calls, quads, quads left out and
+    // drawn around, the share of the frame it painted over (area) and the
+    // pixels its quads covered, in whole frames.
+    const double pixels = double(width) * double(height);
+    std::printf(
+        "frames %s %dx%d frames %ld cpu_ms %.3f wall_ms %.3f draw_calls %u quads %u culled %u cut %u area "
+        "%.3f "
+        "painted %.3f drawn %ld\n",
+        screen.c_str(), width, height, frames, cpu * 1e3 / double(frames), wall * 1e3 / double(frames),
+        st.drawCalls, st.quads, st.culled, st.cut, double(st.area.area()) / pixels,
+        double(st.painted) / pixels, drawn);
 
     d->setRenderer(nullptr);
     engine::Director::reset();

@@ -33,6 +33,7 @@
 #include "Options.h"
 #include "Platform/Utf8Text.h"
 #include "TestReset.h"
+#include "engine/AssetSource.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -913,16 +914,18 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, s
     std::string assets = options.assets;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string savedRoot = files->getAssetRoot();
+    const std::shared_ptr<const engine::AssetSource> savedSource = files->getAssetSource();
     if (!assets.empty()) {
         // Relative to the current folder, not to the asset root.
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(assets, error);
         if (!error) assets = absolute.lexically_normal().string();
-        if (!files->isDirectoryExist(assets)) {
-            err << "hub check: the assets folder " << assets << " does not exist\n";
+        // A folder, or an app's archive with the pack under assets/.
+        std::string why;
+        if (!files->useAssets(assets, why)) {
+            err << "hub check: " << why << '\n';
             return 2;
         }
-        files->setAssetRoot(assets);
     }
     out << "checking " << files->getAssetRoot() << '\n';
 
@@ -943,7 +946,10 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, s
         checkScreenFiles(report, pictures, config && config->getIsDebug());
     }
     forgetProcessState();
-    files->setAssetRoot(savedRoot);
+    if (savedSource)
+        files->setAssetSource(savedSource);
+    else
+        files->setAssetRoot(savedRoot);
     engine::Log::setQuiet(false);
 
     report.summary();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/render/GLRenderer.h"
@@ -31,6 +32,25 @@ void FrameDriver::stepFrames(long frames) {
     for (long i = 0; i < frames && !engine::Director::getInstance()->isEnded(); ++i) step();
 }
 
+bool FrameDriver::background(engine::Application* app) {
+    if (!app) app = engine::Application::getInstance();
+    if (!app) return false;
+    app->enterBackground();
+    if (renderer_) {
+        renderer_->dropGLObjects();
+        surface_->loseContext();
+    }
+    return true;
+}
+
+bool FrameDriver::foreground(engine::Application* app) {
+    if (!app) app = engine::Application::getInstance();
+    if (!app) return false;
+    if (renderer_ && surface_->restoreContext()) renderer_->remakeGLObjects();
+    app->enterForeground();
+    return true;
+}
+
 bool FrameDriver::screenshot(const std::string& path, std::string& error) {
     if (!renderer_) {
         error = "screenshot needs rendering";
@@ -39,6 +59,10 @@ bool FrameDriver::screenshot(const std::string& path, std::string& error) {
     engine::Director* d = engine::Director::getInstance();
     if (!d->getOpenGLView()) {
         error = "screenshot before the app has a view";
+        return false;
+    }
+    if (!surface_->hasContext()) {
+        error = "screenshot: the app is in the background (its GL context is gone)";
         return false;
     }
     if (!surface_->makeCurrent()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace engine {
+class Application;
 class Surface;
 class GLRenderer;
 }  // namespace engine
@@ -28,6 +29,15 @@ public:
     void step();
     void stepFrames(long frames);
     bool canRender() const { return renderer_ != nullptr; }
+    // The app goes to the background, and then its GL context and drawable
+    // are destroyed with every GL object in them, as a phone does; no time
+    // passes. foreground() makes a new context first (pictures and labels
+    // upload again at the next draw, from what the engine keeps), then the
+    // app returns. False when no application runs; a context that cannot be
+    // made again is logged, and screenshots then fail. `app`: the
+    // application instance unless given.
+    bool background(engine::Application* app = nullptr);
+    bool foreground(engine::Application* app = nullptr);
     // Draws the current state again (time does not move) and writes it as a
     // PNG. False with a one-line reason in `error`.
     bool screenshot(const std::string& path, std::string& error);

@@ -2,6 +2,7 @@
 #include "HostSession.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "AppFactory.h"
 #include "JvmHost.h"
 #include "Options.h"
 #include "engine/Application.h"
+#include "engine/AssetArchive.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -75,15 +78,35 @@ bool canAppendTo(const std::string& path, std::string& why) {
 bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPrefix, std::string& error) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string assets = o.assets.empty() ? "" : absoluteToCurrentFolder(o.assets);
+    // A folder, or an app's archive with the pack under assets/; either
+    // taken only once every option is known to work.
+    std::shared_ptr<engine::AssetArchive> archive;
     if (!assets.empty()) {
-        if (!files->isDirectoryExist(assets)) {
+        struct stat st;
+        const bool exists = ::stat(assets.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            error = "the assets path " + o.assets + " is neither a folder nor an archive";
+            return false;
+        }
+        if (exists && S_ISREG(st.st_mode)) {
+            std::string why;
+            archive = engine::AssetArchive::open(assets, why);
+            if (!archive) {
+                error = "the assets archive " + why;
+                return false;
+            }
+        } else if (!files->isDirectoryExist(assets)) {
             error = "the assets folder " + o.assets + " does not exist";
             return false;
         }
         // The app would run with nothing to show, its configuration read
         // (and missed) once a value.
-        if (!files->isDirectoryExist(assets + "/kiv")) {
-            error = "the assets folder " + o.assets + " is not a pack: it has no kiv/ folder";
+        const bool pack = archive ? archive->lookUp("kiv") == engine::AssetSource::Kind::DIRECTORY
+                                  : files->isDirectoryExist(assets + "/kiv");
+        if (!pack) {
+            error = archive
+                        ? "the assets archive " + o.assets + " is not a pack: it has no assets/kiv/ folder"
+                        : "the assets folder " + o.assets + " is not a pack: it has no kiv/ folder";
             return false;
         }
     }
@@ -93,7 +116,11 @@ bool HostSession::setUpFolders(const Options& o, const std::string& temporaryPre
         error = "--java-log: cannot open " + o.javaLog + ": " + why;
         return false;
     }
-    if (!assets.empty()) files->setAssetRoot(assets);
+    if (archive) {
+        files->setAssetSource(archive);
+    } else if (!assets.empty()) {
+        files->setAssetRoot(assets);
+    }
     std::string writable = o.writable;
     if (writable.empty()) {
         if (temporaryPrefix.empty()) return defaultWritableFolder(error);
@@ -223,7 +250,21 @@ bool HostSession::launch(const Launch& how, std::string& error) {
     int status = 1;
     try {
         status = app_->run([&](const engine::GLContextAttrs& attrs) {
+            // The catalogue is read meanwhile (a large one takes as long as
+            // the surface); joined before anything else touches it.
+            struct Beside {
+                std::thread thread;
+                ~Beside() {
+                    if (thread.joinable()) thread.join();
+                }
+            } beside;
+            try {
+                beside.thread = std::thread(prepareLaunch);
+            } catch (const std::exception&) {
+                // No thread: the app reads it on this one.
+            }
             const bool made = makeSurface(attrs);
+            if (beside.thread.joinable()) beside.thread.join();
             needJava();
             return made;
         });
@@ -244,7 +285,9 @@ void HostSession::end() {
     // Joins the HTTP worker: no completion of this app reaches the next one.
     engine::HttpClient::destroyInstance();
     engine::PoolManager::drain();
-    if (renderer_ && surface_) surface_->makeCurrent();
+    // Its GL objects are freed in their context; in the background they
+    // went with it.
+    if (renderer_ && surface_ && !surface_->makeCurrent()) renderer_->dropGLObjects();
     renderer_.reset();
     surface_.reset();
     app_.reset();

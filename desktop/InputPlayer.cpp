@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "FrameDriver.h"
-#include "engine/Application.h"
 #include "engine/Director.h"
 
 namespace desktop {
@@ -70,18 +69,8 @@ bool InputPlayer::key(engine::KeyCode code) {
     return frame();
 }
 
-bool InputPlayer::background() {
-    engine::Application* app = engine::Application::getInstance();
-    if (!app) return false;
-    app->enterBackground();
-    return true;
-}
+bool InputPlayer::background() { return driver_.background(); }
 
-bool InputPlayer::foreground() {
-    engine::Application* app = engine::Application::getInstance();
-    if (!app) return false;
-    app->enterForeground();
-    return true;
-}
+bool InputPlayer::foreground() { return driver_.foreground(); }
 
 }  // namespace desktop

@@ -41,10 +41,10 @@ public:
     bool hold(engine::Vec2 at, double seconds);
     // Presses and releases the key in one frame.
     bool key(engine::KeyCode code);
-    // The app goes to the background or returns; no time passes. False when
-    // no application runs.
-    static bool background();
-    static bool foreground();
+    // The app goes to the background (its GL context destroyed) or returns
+    // (a new one made); no time passes. False when no application runs.
+    bool background();
+    bool foreground();
     // Runs n frames with no input; false once the app has ended.
     bool frames(long n);
 

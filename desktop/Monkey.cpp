@@ -21,8 +21,11 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Surface.h"
 
 #include "Dialogs/PopupLayer.h"
+#include "Home/DisplayAreaLayer.h"
 #include "TestReset.h"
 
 namespace desktop {
@@ -68,7 +71,8 @@ bool Monkey::launch() {
     if (catalogue_ < settings_.catalogues.size())
         engine::FileUtils::getInstance()->setAssetRoot(settings_.catalogues[catalogue_]);
     HostSession::Launch how;
-    how.surface = HostSession::SurfaceKind::NONE;
+    how.surface =
+        settings_.loseContext ? HostSession::SurfaceKind::OFFSCREEN : HostSession::SurfaceKind::NONE;
     how.window = settings_.window;
     std::string error;
     if (!session_->launch(how, error) || !engine::Director::getInstance()->getRunningScene()) {
@@ -125,10 +129,15 @@ void Monkey::play(const MonkeyEvent& e) {
             input().key(e.key);
             break;
         case MonkeyKind::BACKGROUND:
+            if (settings_.loseContext) {
+                playFailure_ = loseContext(e.seconds);
+                frames(1);
+                break;
+            }
             // Frames while away do nothing (the loop is stopped); a few show it.
-            session_->app()->enterBackground();
+            input().background();
             frames(std::min(30L, std::lround(e.seconds / FrameDriver::kFrameSeconds)));
-            session_->app()->enterForeground();
+            input().foreground();
             frames(1);
             break;
         case MonkeyKind::WAIT:
@@ -137,6 +146,40 @@ void Monkey::play(const MonkeyEvent& e) {
     }
     frames(e.settleFrames);
     if (e.kind == MonkeyKind::BACK) oracle_.watch().afterBackKey();
+}
+
+namespace {
+
+// The running scene drawn whole, as a screenshot draws it; empty when it cannot be.
+std::vector<uint8_t> drawnFrame(HostSession& session) {
+    std::vector<uint8_t> rgba;
+    engine::Director* d = engine::Director::getInstance();
+    if (!session.renderer() || !session.surface()->makeCurrent() || !d->getOpenGLView()) return rgba;
+    session.renderer()->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    int w = 0, h = 0;
+    if (!session.renderer()->readPixels(rgba, w, h)) rgba.clear();
+    return rgba;
+}
+
+}  // namespace
+
+std::string Monkey::loseContext(double seconds) {
+    const std::vector<uint8_t> before = drawnFrame(*session_);
+    const uint64_t drawnState = engine::Node::getDrawnStateGeneration();
+    input().background();
+    ++summary_.contextLosses;
+    if (session_->surface()->hasContext()) return "the GL context is still there in the background";
+    // Frames while away do nothing (the loop is stopped); a few show it.
+    frames(std::min(30L, std::lround(seconds / FrameDriver::kFrameSeconds)));
+    input().foreground();
+    if (!session_->surface()->hasContext()) return "no GL context after the return to the foreground";
+    // What the return itself changed (a prompt it raised) is drawn anew.
+    if (before.empty() || engine::Node::getDrawnStateGeneration() != drawnState) return {};
+    ++summary_.framesCompared;
+    if (drawnFrame(*session_) != before)
+        return "the frame after the GL context was made again differs from the frame before the app went to "
+               "the background";
+    return {};
 }
 
 std::string Monkey::checkInvariants() {
@@ -165,12 +208,13 @@ std::string Monkey::checkInvariants() {
         summary_.largestScene = nodes.size();
         summary_.largestSceneAt = summary_.eventsRun;
         summary_.nodeBound = fresh.nodeBound;
-        summary_.homeNodes = fresh.nodes;
+        summary_.homeNodes = fresh.allNodes;
     }
     if (nodes.size() > fresh.nodeBound)
         return "the running scene holds " + std::to_string(nodes.size()) + " nodes, more than the bound " +
                std::to_string(fresh.nodeBound) + " (" + std::to_string(kNodeFactor) + " x the " +
-               std::to_string(fresh.nodes) + " of the fresh home scene); screens: " + screensPresent(nodes);
+               std::to_string(fresh.allNodes) +
+               " of the fresh home scene); screens: " + screensPresent(nodes);
     const size_t timers = d->getScheduler()->timerCount();
     if (timers > fresh.timerBound)
         return std::to_string(timers) + " timers are scheduled, more than the bound " +
@@ -287,20 +331,38 @@ std::string Monkey::probe() {
     return {};
 }
 
+namespace {
+
+// The grid's cells in the running scene: as many as the rows near the
+// screen, so the idle home's count leaves them out.
+void gridCellNodes(size_t& sprites, size_t& labels) {
+    sprites = labels = 0;
+    for (engine::Node* n : sceneNodes())
+        if (const auto* grid = dynamic_cast<const DisplayAreaLayer*>(n))
+            grid->countCellNodes(sprites, labels);
+}
+
+}  // namespace
+
 std::string Monkey::checkIdleScene() const {
     const std::vector<engine::Node*> nodes = sceneNodes();
     const FreshHome& home = fresh_[catalogue_];
-    if (nodes.size() <= home.nodes) return {};
+    size_t sprites = 0, labels = 0;
+    gridCellNodes(sprites, labels);
+    const size_t others = nodes.size() - sprites - labels;
+    if (others <= home.nodes) return {};
     std::map<std::string, long> extra;
     for (engine::Node* n : nodes) ++extra[n->getClassName()];
+    extra["Sprite"] -= long(sprites) - home.cellSprites;
+    extra["Label"] -= long(labels) - home.cellLabels;
     std::string list;
     for (const auto& kv : extra) {
         const auto fresh = home.classes.find(kv.first);
         const long more = kv.second - (fresh == home.classes.end() ? 0 : fresh->second);
         if (more > 0) list += (list.empty() ? "" : ", ") + kv.first + " " + std::to_string(more);
     }
-    return "the idle home scene holds " + std::to_string(nodes.size()) + " nodes, " +
-           std::to_string(nodes.size() - home.nodes) + " more than when freshly built (" + list +
+    return "the idle home scene holds " + std::to_string(others) + " nodes besides the grid's cells, " +
+           std::to_string(others - home.nodes) + " more than when freshly built (" + list +
            "): something closed is left behind";
 }
 
@@ -316,13 +378,18 @@ void Monkey::measureFreshHome() {
     engine::Director* d = engine::Director::getInstance();
     const std::vector<engine::Node*> home = sceneNodes();
     fresh.measured = true;
-    fresh.nodes = home.size();
+    size_t sprites = 0, labels = 0;
+    gridCellNodes(sprites, labels);
+    fresh.cellSprites = long(sprites);
+    fresh.cellLabels = long(labels);
+    fresh.allNodes = home.size();
+    fresh.nodes = home.size() - sprites - labels;
     for (engine::Node* n : home) ++fresh.classes[n->getClassName()];
-    fresh.nodeBound = fresh.nodes * kNodeFactor;
+    fresh.nodeBound = fresh.allNodes * kNodeFactor;
     fresh.timerBound = d->getScheduler()->timerCount() * kNodeFactor + kTimerSlack;
     fresh.actionBound = std::max<size_t>(d->getActionManager()->size() * kNodeFactor, kActionFloor);
     if (summary_.homeNodes == 0) {
-        summary_.homeNodes = fresh.nodes;
+        summary_.homeNodes = fresh.allNodes;
         summary_.nodeBound = fresh.nodeBound;
     }
 }
@@ -359,12 +426,13 @@ bool Monkey::run() {
         if (observer_) observer_(i, e);
         recentEvents_.push_back(std::to_string(i) + " " + describeEvent(e, win));
         if (recentEvents_.size() > kHistory) recentEvents_.erase(recentEvents_.begin());
+        playFailure_.clear();
         play(e);
         ++summary_.counts[static_cast<int>(e.kind)];
         if (!settings_.catalogues.empty()) ++summary_.catalogueEvents[catalogueName()];
         summary_.eventsRun = i;
-        std::string why;
-        if (engine::Director::getInstance()->isEnded()) {
+        std::string why = playFailure_;
+        if (why.empty() && engine::Director::getInstance()->isEnded()) {
             // The exit prompt's yes: the user ended the app; start it again.
             ++summary_.restarts;
             summary_.virtualSeconds += engine::Director::getInstance()->getTotalTime();
@@ -448,6 +516,11 @@ std::string Monkey::report() const {
                   s.recoveries, s.recoverySteps, s.restarts);
     out += buf;
     out += "  screen checks: " + oracle_.describeFigures() + "\n";
+    if (settings_.loseContext) {
+        std::snprintf(buf, sizeof buf, "  GL contexts lost and made again: %ld (frames compared %ld)\n",
+                      s.contextLosses, s.framesCompared);
+        out += buf;
+    }
     if (s.failed) {
         std::snprintf(buf, sizeof buf, "MONKEY: failed at event %ld (seed %llu): ", s.failedAt,
                       static_cast<unsigned long long>(settings_.seed));

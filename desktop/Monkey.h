@@ -70,6 +70,11 @@ public:
         std::vector<std::string> catalogues;
         std::vector<std::string> catalogueNames;
         long eventsPerCatalogue = 400;
+        // Renders off-screen, and every trip to the background destroys the
+        // GL context and makes a new one (--lose-context): the frame after
+        // the return must be the frame before it, unless the return itself
+        // changed what is drawn.
+        bool loseContext = false;
     };
 
     struct Summary {
@@ -85,6 +90,8 @@ public:
         long recoveries = 0;
         long recoverySteps = 0;
         long restarts = 0;  // the app ended by the user, launched again
+        long contextLosses = 0;
+        long framesCompared = 0;  // frames before and after a lost context, compared
         double virtualSeconds = 0;
         bool failed = false;
         long failedAt = 0;  // 1-based event index
@@ -119,8 +126,10 @@ private:
     // What the freshly built home scene of a catalogue holds: the bounds.
     struct FreshHome {
         bool measured = false;
-        size_t nodes = 0;
-        std::map<std::string, long> classes;  // node classes
+        size_t allNodes = 0;                  // the bounds' base
+        size_t nodes = 0;                     // the grid's cells not counted
+        std::map<std::string, long> classes;  // node classes, the cells' too
+        long cellSprites = 0, cellLabels = 0;
         size_t nodeBound = 0;
         size_t timerBound = 0;
         size_t actionBound = 0;
@@ -134,6 +143,8 @@ private:
     InputPlayer input();
     void frames(long n);
     void play(const MonkeyEvent& e);
+    // A trip to the background with the GL context lost; "" or a failure.
+    std::string loseContext(double seconds);
     engine::Vec2 point(const engine::Vec2& fraction) const;
     // Scans the running scene: node count, screens, prompts. "" or a failure.
     std::string checkInvariants();
@@ -158,6 +169,7 @@ private:
     std::function<void(long, const MonkeyEvent&)> observer_;
     std::function<MonkeyEvent(long)> source_;
     MonkeyOracle oracle_;
+    std::string playFailure_;
 };
 
 }  // namespace desktop

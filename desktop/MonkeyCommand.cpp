@@ -37,6 +37,7 @@ Monkey::Settings settingsFor(const Options& o, const CataloguePacks& packs) {
     settings.seed = o.monkeySeed;
     settings.window = engine::Size(float(o.width), float(o.height));
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
+    settings.loseContext = o.loseContext;
     settings.replayOptions = replayOptions(o);
     settings.catalogues = packs.folders();
     settings.catalogueNames = packs.kinds();
@@ -73,6 +74,7 @@ std::string replayOptions(const Options& o) {
     if (!o.catalogue.empty()) words += " --catalogue " + shellWord(o.catalogue);
     if (!o.javaClasspath.empty()) words += " --java-classpath " + shellWord(o.javaClasspath);
     for (const auto& p : o.javaProps) words += " --java-prop " + shellWord(p.first + "=" + p.second);
+    if (o.loseContext) words += " --lose-context";
     return words;
 }
 

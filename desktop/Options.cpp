@@ -85,7 +85,10 @@ std::vector<cli::Option> hubOptions(Options& o) {
              error = "--window wants WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + v + "'";
              return false;
          }},
-        text("assets", "DIR", "packaged data folder (default: hub's share/storyhub/assets)", o.assets),
+        text("assets", "DIR",
+             "packaged data folder, or an app archive with it under assets/ (default: hub's "
+             "share/storyhub/assets)",
+             o.assets),
         text("catalogue", "KIND",
              "a generated catalogue over the pack's pictures: 1 to 999 stories, long or scripts; for "
              "the monkey also mixed, all of them in turn",
@@ -125,6 +128,10 @@ std::vector<cli::Option> hubOptions(Options& o) {
              error = "--seed wants a whole number, not '" + v + "'";
              return false;
          }},
+        toggle("lose-context", 0,
+               "the monkey renders off-screen and loses its GL context on every trip to the background "
+               "(README)",
+               o.loseContext),
         toggle("help", 'h', "this text", o.help),
         toggle("version", 0, "print hub's version", o.version),
     };
@@ -132,7 +139,9 @@ std::vector<cli::Option> hubOptions(Options& o) {
 
 std::vector<cli::Option> checkOptions(CheckOptions& o) {
     return {
-        text("assets", "DIR", "the pack to check (default: hub's share/storyhub/assets)", o.assets),
+        text("assets", "DIR",
+             "the pack to check, a folder or an app archive (default: hub's share/storyhub/assets)",
+             o.assets),
         toggle("help", 'h', "this text", o.help),
     };
 }

@@ -27,6 +27,7 @@ struct Options {
     bool version = false;                                        // --version
     long monkeyEvents = 0;              // > 0: hub --monkey N, the random-input exerciser
     unsigned long long monkeySeed = 1;  // --seed S
+    bool loseContext = false;           // --lose-context: the monkey renders and loses its GL context
 };
 
 // `hub check`'s options.

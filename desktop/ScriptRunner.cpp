@@ -314,9 +314,9 @@ bool ScriptRunner::execute(const Command& c) {
             player_.key(c.key);
             return true;
         case Op::BACKGROUND:
-            return InputPlayer::background() || fail(c.line, "no application runs");
+            return player_.background() || fail(c.line, "no application runs");
         case Op::FOREGROUND:
-            return InputPlayer::foreground() || fail(c.line, "no application runs");
+            return player_.foreground() || fail(c.line, "no application runs");
         case Op::SCREENSHOT: {
             std::string error;
             return driver_.screenshot(c.file, error) || fail(c.line, error);

@@ -39,10 +39,11 @@ bool WindowLoop::applyRecorded() {
             background_ = p.kind == K::BACKGROUND;
             if (background_) {
                 recorder_->background();
-                app_.enterBackground();
+                stepper_.background(&app_);
             } else {
                 recorder_->foreground();
-                app_.enterForeground();
+                if (!surface_.hasContext()) exposed_ = true;
+                stepper_.foreground(&app_);
             }
             continue;
         }
@@ -125,13 +126,15 @@ bool WindowLoop::runOnce() {
             case T::FOCUS_LOST:
                 if (!background_) {
                     background_ = true;
-                    app_.enterBackground();
+                    stepper_.background(&app_);
                 }
                 break;
             case T::FOCUS_GAINED:
                 if (background_) {
                     background_ = false;
-                    app_.enterForeground();
+                    // A new context has nothing on it yet.
+                    if (!surface_.hasContext()) exposed_ = true;
+                    stepper_.foreground(&app_);
                 }
                 break;
             case T::EXPOSED:
@@ -159,19 +162,26 @@ bool WindowLoop::runOnce() {
     const uint64_t generation = engine::Node::getDrawnStateGeneration();
     const int w = surface_.getWidth(), h = surface_.getHeight();
     const bool changed = generation != drawnGeneration_ || w != drawnW_ || h != drawnH_;
-    if (view && ((changed && !background_) || exposed_)) {
+    // A window that lost its picture in the background is still seen on
+    // the desktop (on a phone it is not): a context is made to paint it,
+    // and kept until the app returns.
+    if (view && exposed_ && !surface_.hasContext() && surface_.restoreContext()) renderer_.remakeGLObjects();
+    if (view && surface_.hasContext() && ((changed && !background_) || exposed_)) {
         renderer_.setViewportSize(w, h);
         // What changed may lie under something opaque: then the frame on
         // the screen is already right and nothing is drawn or swapped.
+        // Otherwise only the pixels that changed since the frame the back
+        // buffer holds are painted, and the display is told which.
         bool drew = true;
-        if (exposed_ || w != drawnW_ || h != drawnH_)
+        if (exposed_ || w != drawnW_ || h != drawnH_) {
             renderer_.drawScene(d->getRunningScene(), *view);
-        else
-            drew = renderer_.drawSceneIfChanged(d->getRunningScene(), *view);
-        if (drew) {
             surface_.present();
-            ++framesDrawn_;
+        } else {
+            drew = renderer_.drawSceneIfChanged(d->getRunningScene(), *view, surface_.bufferAge());
+            const engine::GLRenderer::PixelBox& a = renderer_.getLastFrameStats().area;
+            if (drew) surface_.presentDamage(a.x0, a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
         }
+        if (drew) ++framesDrawn_;
         drawnGeneration_ = generation;
         drawnW_ = w;
         drawnH_ = h;

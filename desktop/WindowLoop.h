@@ -1,6 +1,7 @@
 // WindowLoop: hub in a window on the real clock. The mouse is the finger,
 // Escape and Backspace the back key, losing and regaining focus background
-// and foreground, closing the window quits.
+// and foreground (the GL context destroyed and made again, as on a phone),
+// closing the window quits.
 //
 // While recording (record()), the loop plays as a script would: the app's
 // time moves one frame of 1/60 s per frame, HTTP answers are waited for
@@ -31,7 +32,7 @@ class Recorder;
 class WindowLoop {
 public:
     WindowLoop(engine::Surface& surface, engine::GLRenderer& renderer, engine::Application& app)
-        : surface_(surface), renderer_(renderer), app_(app) {}
+        : surface_(surface), renderer_(renderer), app_(app), stepper_(&surface, &renderer) {}
 
     // Handles pending events and runs one frame, drawn and shown only when
     // something on it changed (or the window lost its picture); false once

@@ -1,5 +1,6 @@
 #include "Home/DisplayAreaLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +36,6 @@ const int kNameLines = 2;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
-
-std::string fieldOf(const AppRecord& record, const char* name) {
-    auto it = record.find(name);
-    return it == record.end() ? std::string() : it->second;
-}
 
 }  // namespace
 
@@ -221,78 +217,153 @@ bool DisplayAreaLayer::init() {
              0.01f);
     schedule([this](float dt) { holdStillWhileCovered(dt); }, "holdStillWhileCovered", 0.f,
              engine::Node::REPEAT_FOREVER, 0.f);
+    schedule([this](float) { showCellsNearTheScreen(); }, "showCellsNearTheScreen", 0.f,
+             engine::Node::REPEAT_FOREVER, 0.f);
     return true;
 }
 
 void DisplayAreaLayer::addGridCells(double H, double S) {
+    layoutH = H;
+    layoutS = S;
+    // Only the two texts a cell shows are kept of each record (a copy of a
+    // record costs 2 KB a story).
+    const FileManagement* catalogue = FileManagement::GetInstance();
+    const std::vector<uint32_t>& places = catalogue->displayAreaPlaces();
+    const size_t count = coverPictures.size();
+    cellNames.assign(count, std::string());
+    cellBadges.assign(count, std::string());
+    for (size_t i = 0; i < count && i < places.size(); ++i) {
+        cellNames[i] = catalogue->storyField(places[i], "name");
+        cellBadges[i] = CatalogueRules::badgePicture(catalogue->storyField(places[i], "type"));
+    }
+    showCellsNearTheScreen();
+}
+
+void DisplayAreaLayer::fillCell(Cell& cell, int i) {
     const bool pad = isPad();
     const double sx = pad ? 1.0 : 0.646;
     const double sy = pad ? 1.0 : 0.66;
+    const double H = layoutH, S = layoutS;
     const double T = headerMargin;
     const double B = bottomInset;
     const int P = static_cast<int>(cellHeight * 1.33);
     const double E = base;
-    const int count = static_cast<int>(coverPictures.size());
-    covers.assign(static_cast<size_t>(count), nullptr);
+    const int r = rows - 1 - i / columns;
+    const int c = i % columns + 1;
+    const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
+    const double rowY = static_cast<double>(r) * P + E + restPadding;
 
-    for (int i = 0; i < count; ++i) {
-        const int r = rows - 1 - i / columns;
-        const int c = i % columns + 1;
-        const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
-        const double rowY = static_cast<double>(r) * P + E + restPadding;
-        // One record at a time: a copy of the whole list costs 2 KB a story.
-        const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(201 + i);
-
-        engine::Sprite* shadow =
+    if (!cell.shadow)
+        cell.shadow =
             engine::Sprite::create(FielManagementCommonPath(PackDescription::Picture::kCoverShadow));
-        if (shadow) {
-            shadow->setScale(static_cast<float>(sx), static_cast<float>(sy));
-            shadow->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-            shadow->setTag(101 + i);
-            const double y = rowY - H * (pad ? 0.009 : 0.0185) + T + S * 0.6 + B;
-            shadow->setPosition(static_cast<float>(x), static_cast<float>(y));
-            disScrollLayer->addChild(shadow, 10);
-        }
+    if (engine::Sprite* shadow = cell.shadow.get()) {
+        shadow->setScale(static_cast<float>(sx), static_cast<float>(sy));
+        shadow->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+        shadow->setTag(101 + i);
+        const double y = rowY - H * (pad ? 0.009 : 0.0185) + T + S * 0.6 + B;
+        shadow->setPosition(static_cast<float>(x), static_cast<float>(y));
+        disScrollLayer->addChild(shadow, 10);
+    }
 
-        engine::Sprite* cover =
-            engine::Sprite::create(CatalogueRules::storyPicturePath("cover_pic", coverPictures[i]));
-        if (cover) {
-            cover->setScale(static_cast<float>(sx), static_cast<float>(sy));
-            cover->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-            cover->setTag(101 + i);
-            const double y = rowY + (pad ? H * 0.002 : -H * 0.007) + T + S * 0.6 + B;
-            cover->setPosition(static_cast<float>(x), static_cast<float>(y));
-            disScrollLayer->addChild(cover, 10);
-            covers[static_cast<size_t>(i)] = cover;
+    // A cover whose picture is missing has no sprite, as when it is built
+    // afresh.
+    const std::string coverPath = CatalogueRules::storyPicturePath("cover_pic", coverPictures[size_t(i)]);
+    if (cell.badge && cell.badge->getParent()) cell.badge->removeFromParentAndCleanup(false);
+    if (!cell.cover || !cell.cover->setTexture(coverPath)) cell.cover = engine::Sprite::create(coverPath);
+    if (engine::Sprite* cover = cell.cover.get()) {
+        cover->setScale(static_cast<float>(sx), static_cast<float>(sy));
+        cover->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+        cover->setTag(101 + i);
+        const double y = rowY + (pad ? H * 0.002 : -H * 0.007) + T + S * 0.6 + B;
+        cover->setPosition(static_cast<float>(x), static_cast<float>(y));
+        disScrollLayer->addChild(cover, 10);
 
-            const std::string badgeName = StoryOpening::badgePicture(record);
-            engine::Sprite* badge =
-                badgeName.empty() ? nullptr : engine::Sprite::create(FielManagementPath(badgeName));
-            if (badge) {
-                // Undo the cover's scale so the badge shows at its own size.
-                badge->setScale(static_cast<float>(1 / sx), static_cast<float>(1 / sy));
-                badge->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-                const engine::Size& own = cover->getContentSize();
-                badge->setPosition(static_cast<float>(-0.02 * own.width),
-                                   static_cast<float>(0.96 * own.height));
-                cover->addChild(badge);
-            }
+        const std::string& badgeName = cellBadges[size_t(i)];
+        if (!badgeName.empty() && (!cell.badge || !cell.badge->setTexture(FielManagementPath(badgeName))))
+            cell.badge = engine::Sprite::create(FielManagementPath(badgeName));
+        if (engine::Sprite* badge = badgeName.empty() ? nullptr : cell.badge.get()) {
+            // Undo the cover's scale so the badge shows at its own size.
+            badge->setScale(static_cast<float>(1 / sx), static_cast<float>(1 / sy));
+            badge->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+            const engine::Size& own = cover->getContentSize();
+            badge->setPosition(static_cast<float>(-0.02 * own.width), static_cast<float>(0.96 * own.height));
+            cover->addChild(badge);
         }
+    }
 
-        engine::Label* name =
-            engine::Label::createWithTTF(fieldOf(record, "name"), kFont, pad ? 36 : 22,
-                                         static_cast<float>(cellWidth), engine::TextHAlignment::LEFT);
-        if (name) {
-            name->setTextColor(kBlack);
-            name->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-            // Placed by its first line: a longer name takes a second line
-            // below it, in the gap above the next row, never over its cover.
-            name->setMaxLines(kNameLines);
-            const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B +
-                             (name->getLineHeight() - name->getContentSize().height);
-            name->setPosition(static_cast<float>(x), static_cast<float>(y));
-            disScrollLayer->addChild(name, 10);
+    if (!cell.name)
+        cell.name = engine::Label::createWithTTF(cellNames[size_t(i)], kFont, pad ? 36 : 22,
+                                                 static_cast<float>(cellWidth), engine::TextHAlignment::LEFT);
+    else
+        cell.name->setString(cellNames[size_t(i)]);
+    if (engine::Label* name = cell.name.get()) {
+        name->setTextColor(kBlack);
+        name->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+        // Placed by its first line: a longer name takes a second line below
+        // it, in the gap above the next row, never over its cover.
+        name->setMaxLines(kNameLines);
+        const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B +
+                         (name->getLineHeight() - name->getContentSize().height);
+        name->setPosition(static_cast<float>(x), static_cast<float>(y));
+        disScrollLayer->addChild(name, 10);
+    }
+}
+
+void DisplayAreaLayer::showCellsNearTheScreen() {
+    if (!disScrollLayer || !scrollView || columns <= 0) return;
+    const int count = static_cast<int>(coverPictures.size());
+    // Rows within a view's height above or below what the view shows: a
+    // frame's scrolling never reaches a row without its cell.
+    const double P = static_cast<int>(cellHeight * 1.33);
+    const double viewH = scrollView->getViewSize().height;
+    const double shownLo = -scrollView->getContentOffset().y;
+    const double rowBase = base + restPadding + headerMargin + bottomInset + layoutS * 0.6;
+    int first = 0, last = -1;
+    if (count > 0 && P > 0) {
+        const int lowRow = std::max(0, static_cast<int>(std::floor((shownLo - viewH - rowBase) / P)) - 1);
+        const int highRow =
+            std::min(rows - 1, static_cast<int>(std::ceil((shownLo + 2 * viewH - rowBase) / P)) + 1);
+        if (lowRow <= highRow) {
+            first = (rows - 1 - highRow) * columns;
+            last = std::min(count - 1, (rows - 1 - lowRow) * columns + columns - 1);
         }
+    }
+    if (first == firstCell && last == lastCell) return;
+    // Every cell leaves the container and the ones wanted come back in
+    // cover order, which keeps the draw order of a grid built whole.
+    std::vector<Cell> old;
+    old.swap(cells);
+    for (Cell& cell : old) {
+        for (engine::Node* n :
+             {static_cast<engine::Node*>(cell.shadow.get()), static_cast<engine::Node*>(cell.cover.get()),
+              static_cast<engine::Node*>(cell.name.get())})
+            if (n && n->getParent()) n->removeFromParentAndCleanup(false);
+    }
+    // Cells keep their cover when the same cover is still wanted.
+    for (int i = first; i <= last; ++i) {
+        Cell cell;
+        const int kept = i - firstCell;
+        if (kept >= 0 && i <= lastCell && size_t(kept) < old.size()) {
+            cell = std::move(old[size_t(kept)]);
+        } else if (!spareCells.empty()) {
+            cell = std::move(spareCells.back());
+            spareCells.pop_back();
+        }
+        fillCell(cell, i);
+        cells.push_back(std::move(cell));
+    }
+    for (Cell& cell : old)
+        if (cell.shadow || cell.cover || cell.name) spareCells.push_back(std::move(cell));
+    firstCell = first;
+    lastCell = last;
+}
+
+void DisplayAreaLayer::countCellNodes(size_t& sprites, size_t& labels) const {
+    sprites = labels = 0;
+    for (const Cell& cell : cells) {
+        sprites +=
+            (cell.shadow ? 1 : 0) + (cell.cover ? 1 : 0) + (cell.badge && cell.badge->getParent() ? 1 : 0);
+        labels += cell.name ? 1 : 0;
     }
 }
 
@@ -429,10 +500,11 @@ int DisplayAreaLayer::coverAt(float x, float y) const {
     if (y > barBottom) {
         return 0;
     }
+    // Only covers near the screen have cells, and so are drawn.
     const engine::Vec2 p(x, y);
-    for (size_t i = 0; i < covers.size(); ++i) {
-        if (HitTest::drawnAt(covers[i], p)) {
-            return static_cast<int>(i) + 1;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (HitTest::drawnAt(cells[k].cover.get(), p)) {
+            return firstCell + static_cast<int>(k) + 1;
         }
     }
     return 0;

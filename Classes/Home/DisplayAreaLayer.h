@@ -12,6 +12,8 @@
 #include "Config/FileManagement.h"
 #include "Home/FeatureDelegare.h"
 #include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/RefPtr.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
@@ -75,13 +77,33 @@ public:
     // 1-based number of the story whose cover (or badge) is drawn at a window
     // point, 0 for none: what a tap opens.
     int coverAt(float x, float y) const;
+    // The covers that have cells now: first and last index (last < first
+    // when none). Only the rows on or near the screen have cells.
+    int getFirstCellShown() const { return firstCell; }
+    int getLastCellShown() const { return lastCell; }
+    // The nodes the cells hold now (shadows, covers and badges; names): as
+    // many as the rows near the screen, so they vary as the grid scrolls.
+    void countCellNodes(size_t& sprites, size_t& labels) const;
 
 protected:
     DisplayAreaLayer() = default;
 
 private:
+    // One cover of the grid as drawn: shadow, cover with its badge, name.
+    // Cells exist only for the rows on or near the screen and are reused as
+    // the grid scrolls, so a catalogue of any length costs the same to build
+    // and to draw.
+    struct Cell {
+        engine::RefPtr<engine::Sprite> shadow, cover, badge;
+        engine::RefPtr<engine::Label> name;
+    };
+
     bool isPad() const;
     void addGridCells(double H, double S);
+    // Every frame, and whenever the layer moves the grid: gives the covers
+    // near the screen their cells, in cover order, and takes the others'.
+    void showCellsNearTheScreen();
+    void fillCell(Cell& cell, int i);
     // The scroll view takes touches when the carousel lets it and nothing
     // covers the home.
     void refreshTouchSwitch();
@@ -115,10 +137,16 @@ private:
     // The resting offset before truncation; the offset report is relative to it.
     double restOffset = 0;
     double restPadding = 0;
-    // The cover of each grid story, by its index (null where it could not be
-    // made): what the tap lookup asks, apart from how the cells are drawn.
-    std::vector<engine::Sprite*> covers;
     // What the carousel last asked of the grid's dragging.
     bool touchWanted = true;
     bool homeCovered = false;
+    // The cells: those shown (covers firstCell to lastCell, in order) and
+    // those put aside for reuse; what each cover's cell shows; the layout
+    // values its place depends on.
+    std::vector<Cell> cells;
+    std::vector<Cell> spareCells;
+    int firstCell = 0, lastCell = -1;
+    std::vector<std::string> cellNames;
+    std::vector<std::string> cellBadges;
+    double layoutH = 0, layoutS = 0;
 };

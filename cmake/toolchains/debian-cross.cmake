@@ -22,6 +22,9 @@ if(NOT STORYHUB_CROSS_DEPS)
 endif()
 set(STORYHUB_CROSS_DEPS "${STORYHUB_CROSS_DEPS}" CACHE PATH
     "The target's libraries unpacked by scripts/install-deps-cross")
+# The compiler checks read this file again in a folder of their own, and the
+# environment they set stays: they must point it at the same folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STORYHUB_CROSS_DEPS)
 
 # Only the target's .pc files, the unpacked ones first.
 set(ENV{PKG_CONFIG_LIBDIR}

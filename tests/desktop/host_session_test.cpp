@@ -1,6 +1,7 @@
 // The host session: the folders of the options, the JVM's call log, and a
 // launch that ends and launches again, as the monkey relaunches the app.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -42,10 +43,16 @@ TEST_F(HostSessionTest, FoldersComeFromTheOptionsAndABadOneChangesNothing) {
     assets().writeText("a-file", "x");
     const std::string notAPack = writableDir() + "not-a-pack";
     std::filesystem::create_directories(notAPack + "/res");
+    const std::string fifo = writableDir() + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string notAZip = assets().writeText("pack.zip", "not a zip");
     for (const Bad& bad : {
              Bad{assetDir() + "missing", "", "",
                  "the assets folder " + assetDir() + "missing does not exist"},
              Bad{notAPack, "", "", "the assets folder " + notAPack + " is not a pack: it has no kiv/ folder"},
+             Bad{fifo, "", "", "the assets path " + fifo + " is neither a folder nor an archive"},
+             Bad{notAZip, "", "",
+                 "the assets archive " + notAZip + ": not a zip archive, or cut short (Not a zip archive)"},
              Bad{"", assetDir() + "a-file/w", "",
                  "the writable folder " + assetDir() + "a-file/w cannot be created"},
              Bad{"", writableDir() + "w", notAPack,

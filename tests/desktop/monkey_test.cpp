@@ -190,8 +190,9 @@ TEST_F(MonkeyRun, WalksItsCataloguesInTurn) {
         EXPECT_EQ(grid[i], (i / 100) % 2 ? 300u : 2u) << "event " << i + 1;
     EXPECT_EQ(monkey.summary().catalogueEvents, (std::map<std::string, long>{{"2", 150}, {"300", 100}}));
     EXPECT_NE(monkey.report().find("\n  catalogues: 2 150, 300 100\n"), std::string::npos) << monkey.report();
-    // The 300 stories' fresh home is the largest: its bound is the one reported.
-    EXPECT_GT(monkey.summary().homeNodes, 900u);
+    // The largest scene is reported with its own catalogue's bound.
+    EXPECT_LE(monkey.summary().largestScene, monkey.summary().nodeBound);
+    EXPECT_EQ(monkey.summary().nodeBound, Monkey::kNodeFactor * monkey.summary().homeNodes);
 }
 
 TEST_F(MonkeyRun, PlaysTheStreamOfItsSeed) {
@@ -274,6 +275,27 @@ TEST_F(MonkeyRun, SomethingLeftBehindAtTheIdleHomeFailsTheRecoveryCheck) {
     EXPECT_EQ(monkey.summary().failedAt, 50);
     EXPECT_NE(monkey.summary().failure.find("3 more than when freshly built (Node 3)"), std::string::npos)
         << monkey.summary().failure;
+}
+
+TEST_F(MonkeyRun, WithTheContextLostEveryTripToTheBackgroundComparesTheFramesAround) {
+    Monkey::Settings s = settings(400, 3, "abcd");
+    s.loseContext = true;
+    s.window = engine::Size(270, 480);
+    Monkey monkey(s);
+    long backgrounds = 0;
+    monkey.setEventObserver(
+        [&](long, const MonkeyEvent& e) { backgrounds += e.kind == MonkeyKind::BACKGROUND; });
+    ASSERT_TRUE(monkey.run());
+    const Monkey::Summary& sum = monkey.summary();
+    EXPECT_FALSE(sum.failed) << monkey.report();
+    ASSERT_GT(backgrounds, 5);
+    EXPECT_EQ(sum.contextLosses, backgrounds);
+    // Only a return that raised something new is not compared.
+    EXPECT_GT(sum.framesCompared, backgrounds / 2) << monkey.report();
+    EXPECT_NE(monkey.report().find("  GL contexts lost and made again: " + std::to_string(backgrounds) +
+                                   " (frames compared " + std::to_string(sum.framesCompared) + ")\n"),
+              std::string::npos)
+        << monkey.report();
 }
 
 TEST(MonkeyOptions, TakesACountAndASeed) {

@@ -272,4 +272,78 @@ TEST_F(WindowTest, AFrameIsDrawnOnlyWhenSomethingOnItChangedAndNeverInTheBackgro
     EXPECT_EQ(loop.framesDrawn(), 8u) << "the change was shown on the exposure";
 }
 
+// A window whose back buffer keeps its pixels (or tells their age) is drawn
+// only where the frame changed: what it shows is what a whole frame shows.
+TEST_F(WindowTest, APartialFrameShowsWhatAWholeFrameShows) {
+    buildScene(Size(200, 100));
+    Scene* scene = director()->getRunningScene();
+    Sprite* half = Sprite::createWithTexture(solidTexture(50, 50, kBlue, kGreen, true));
+    half->setAnchorPoint(Vec2(0, 0));
+    half->setPosition(40, 40);
+    scene->addChild(half);
+    Sprite* mover = solidSprite(10, 10, kGreen);
+    mover->setPosition(10, 10);
+    scene->addChild(mover);
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("partial test", 200, 100, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    GLRenderer renderer;
+    StoppingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_TRUE(loop.runOnce());
+    mover->runAction(MoveBy::create(6 / 60.f, Vec2(12, 3)));
+    std::vector<uint8_t> shown, whole;
+    int w = 0, h = 0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(loop.runOnce());
+        if (surface->bufferAge() == 1) {
+            // The swap kept the frame in the back buffer: read it there. The
+            // first frame after the pictures' uploads is drawn whole.
+            if (i > 0) {
+                EXPECT_LT(renderer.getLastFrameStats().area.area(), 200L * 100L) << "frame " << i;
+            }
+            ASSERT_TRUE(renderer.readPixels(shown, w, h));
+            renderer.drawScene(scene, *director()->getOpenGLView());
+            ASSERT_TRUE(renderer.readPixels(whole, w, h));
+            EXPECT_TRUE(shown == whole) << "frame " << i << ": the partial frame differs from a whole one";
+        }
+    }
+    if (surface->bufferAge() != 1) GTEST_SKIP() << "this display neither keeps nor ages its back buffer";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, LosingFocusDestroysTheContextAndRegainingItPaintsTheFrameAgain) {
+    buildScene(Size(200, 100));
+    // A picture that has to be uploaded (the full-screen red one becomes the clear).
+    director()->getRunningScene()->addChild(solidSprite(20, 20, kGreen));
+    std::unique_ptr<Surface> surface =
+        createWindowSurface("context test", 200, 100, GLView::getGLContextAttrs());
+    ASSERT_TRUE(surface);
+    GLRenderer renderer;
+    StoppingApp app;
+    desktop::WindowLoop loop(*surface, renderer, app);
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 1u);
+    EXPECT_EQ(renderer.getLastFrameStats().uploads, 1u);
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_FALSE(surface->hasContext());
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_TRUE(surface->hasContext());
+    // Nothing on the scene changed, but the new context had nothing on it.
+    EXPECT_EQ(loop.framesDrawn(), 2u);
+    EXPECT_EQ(renderer.getLastFrameStats().uploads, 1u) << "the picture was not uploaded again";
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(loop.framesDrawn(), 2u);
+}
+
 }  // namespace

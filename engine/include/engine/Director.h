@@ -82,6 +82,9 @@ public:
     void queueTouchBegan(const Vec2& designPoint);
     void queueTouchMoved(const Vec2& designPoint);
     void queueTouchEnded(const Vec2& designPoint);
+    // The touch ends without a release (the system took the gesture): its
+    // claimers get onTouchCancelled, and nothing fires.
+    void queueTouchCancelled(const Vec2& designPoint);
     void queueKeyReleased(KeyCode code);
     void queueKeyPressed(KeyCode code);
 
@@ -95,7 +98,7 @@ public:
 private:
     Director() = default;
     struct InputEvent {
-        enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY_PRESSED, KEY_RELEASED } kind;
+        enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, KEY_PRESSED, KEY_RELEASED } kind;
         Vec2 point;
         KeyCode key;
     };

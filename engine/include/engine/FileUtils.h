@@ -13,17 +13,22 @@
 //  - only a regular file is opened, and never with a blocking open: a FIFO
 //    would wait for a writer for ever, a device or a folder is no file;
 //  - a whole-file read larger than its limit is refused before it starts.
-// An archive backend takes the first rule from normaliseInside and judges
-// its entries as access() does.
+// When the pack is an archive (setAssetSource), its paths keep the first
+// rule through normaliseInside, its entries are judged as access() judges
+// files, and a read's limit is judged from the size the entry's header
+// declares, before anything is read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Value.h"
 
 namespace engine {
+
+class AssetSource;
 
 class FileUtils {
 public:
@@ -51,6 +56,22 @@ public:
     // it at start-up; until then it is "" (the current folder).
     void setAssetRoot(const std::string& dir);
     const std::string& getAssetRoot() const { return assetRoot_; }
+    // Packaged data from a source other than a folder (an app's archive):
+    // the asset root becomes the source's root, and every path under it is
+    // looked up and read there, under the rules above; every other path is
+    // the disk's. setAssetRoot() goes back to a folder.
+    void setAssetSource(std::shared_ptr<const AssetSource> source);
+    // Null while the asset root is a folder.
+    const std::shared_ptr<const AssetSource>& getAssetSource() const { return source_; }
+    // The pack from a folder, or from a zip archive holding it under
+    // "assets/" (see AssetArchive.h). False with a one-line reason, and
+    // nothing changed, when the path is neither or the archive is refused.
+    bool useAssets(const std::string& folderOrArchive, std::string& error);
+    // Whether the asset source, not the disk, answers for this path.
+    bool isInAssetSource(const std::string& path) const {
+        std::string name;
+        return inSource(fullPathForFilename(path), name);
+    }
 
     // The app's name, which names its default writable folder. The host sets
     // it at start-up; "" (the default) stands for the program's own name.
@@ -74,6 +95,10 @@ public:
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     // The path to pass to fopen (unchanged on this platform).
     std::string getSuitableFOpen(const std::string& path) const { return path; }
+
+    // Size in bytes of a regular file; for an archive's entry the size its
+    // header declares. False when there is no such file.
+    bool getFileSize(const std::string& path, uint64_t& size) const;
 
     // Whole file; empty when missing, unreadable, refused by the rules or
     // larger than maxBytes (one "FILEIO: " line for all but a missing file).
@@ -99,7 +124,14 @@ private:
     const std::string* folderOf(const std::string& full) const;
     template <class Bytes>
     bool readWhole(const std::string& path, size_t maxBytes, Bytes& out) const;
+    // The source's name for a full path under its root; false for the disk's paths.
+    bool inSource(const std::string& full, std::string& name) const;
+    // A read from the asset source, under the rules.
+    template <class Bytes>
+    bool readFromSource(const std::string& full, const std::string& name, size_t maxBytes, Bytes& out) const;
+
     std::string assetRoot_;
+    std::shared_ptr<const AssetSource> source_;
     std::string appName_;
     std::string writable_;
     bool writableDefault_ = true;  // writable_ is (or will be) the default folder

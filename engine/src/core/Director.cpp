@@ -193,6 +193,9 @@ void Director::advance(double dt, bool draw) {
             case InputEvent::TOUCH_ENDED:
                 dispatcher_.dispatchTouchEnded(0, e.point);
                 break;
+            case InputEvent::TOUCH_CANCELLED:
+                dispatcher_.dispatchTouchCancelled(0, e.point);
+                break;
             case InputEvent::KEY_PRESSED:
                 dispatcher_.dispatchKeyPressed(e.key);
                 break;
@@ -220,6 +223,10 @@ void Director::queueTouchMoved(const Vec2& designPoint) {
 
 void Director::queueTouchEnded(const Vec2& designPoint) {
     input_.push_back({InputEvent::TOUCH_ENDED, designPoint, KeyCode::NONE});
+}
+
+void Director::queueTouchCancelled(const Vec2& designPoint) {
+    input_.push_back({InputEvent::TOUCH_CANCELLED, designPoint, KeyCode::NONE});
 }
 
 void Director::queueKeyReleased(KeyCode code) { input_.push_back({InputEvent::KEY_RELEASED, Vec2(), code}); }

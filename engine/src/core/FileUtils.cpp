@@ -2,7 +2,8 @@
 // and the rules every read follows (FileUtils.h).
 //
 // Plain POSIX calls (stat, open, mkdir) so that nothing here can throw.
-// Property-list reading lives in services/FileUtilsPlist.cpp.
+// Property-list reading lives in services/FileUtilsPlist.cpp, the choice
+// of a folder or an archive in services/FileUtilsAssets.cpp.
 #include "engine/FileUtils.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/AssetSource.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -142,6 +144,28 @@ const std::string* FileUtils::folderOf(const std::string& full) const {
 FileUtils::Access FileUtils::access(const std::string& path, std::string* why) const {
     if (path.empty()) return Access::MISSING;
     const std::string full = fullPathForFilename(path);
+    std::string entry;
+    if (inSource(full, entry)) {
+        std::string normal, reason;
+        if (!normaliseInside(entry, normal)) {
+            reason = "it lies outside the pack (\"../\" climbs out of it)";
+        } else {
+            switch (source_->lookUp(normal)) {
+                case AssetSource::Kind::MISSING:
+                    return Access::MISSING;
+                case AssetSource::Kind::FILE:
+                    return Access::READABLE;
+                case AssetSource::Kind::DIRECTORY:
+                    reason = "not a regular file (a folder)";
+                    break;
+                case AssetSource::Kind::OTHER:
+                    reason = "not a regular file (a link or a special entry of the archive)";
+                    break;
+            }
+        }
+        if (why) *why = reason;
+        return Access::REFUSED;
+    }
     const std::string* folder = folderOf(full);
     const char* place = folder == &assetRoot_ ? "the pack" : "the writable folder";
     std::string reason, normal;
@@ -169,6 +193,12 @@ int FileUtils::openFile(const std::string& path, int flags, std::string* why) co
     if (why) why->clear();
     if (path.empty()) return -1;
     const std::string full = fullPathForFilename(path);
+    std::string entry;
+    if (inSource(full, entry)) {
+        // An entry of an archive has no descriptor of its own.
+        if (why) *why = "it is packed in the app's archive";
+        return -1;
+    }
     const std::string* folder = folderOf(full);
     const char* place = folder == &assetRoot_ ? "the pack" : "the writable folder";
     std::string normal;
@@ -221,7 +251,33 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() = default;
 
-void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withTrailingSlash(dir); }
+void FileUtils::setAssetRoot(const std::string& dir) {
+    source_.reset();
+    assetRoot_ = withTrailingSlash(dir);
+}
+
+void FileUtils::setAssetSource(std::shared_ptr<const AssetSource> source) {
+    if (!source) {
+        setAssetRoot("");
+        return;
+    }
+    source_ = std::move(source);
+    assetRoot_ = source_->root();
+}
+
+bool FileUtils::inSource(const std::string& full, std::string& name) const {
+    if (!source_) return false;
+    if (full.compare(0, assetRoot_.size(), assetRoot_) == 0) {
+        name = full.substr(assetRoot_.size());
+        return true;
+    }
+    // The root itself, named without its trailing "/".
+    if (full.size() + 1 == assetRoot_.size() && assetRoot_.compare(0, full.size(), full) == 0) {
+        name.clear();
+        return true;
+    }
+    return false;
+}
 
 void FileUtils::setAppName(const std::string& name) {
     appName_ = name;
@@ -273,13 +329,63 @@ bool FileUtils::isFileExist(const std::string& path) const { return access(path)
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     if (path.empty()) return false;
+    std::string entry, normal;
+    if (inSource(fullPathForFilename(path), entry))
+        return normaliseInside(entry, normal) && source_->lookUp(normal) == AssetSource::Kind::DIRECTORY;
     struct stat st;
     return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::getFileSize(const std::string& path, uint64_t& size) const {
+    if (path.empty() || access(path) != Access::READABLE) return false;
+    const std::string full = fullPathForFilename(path);
+    std::string entry, normal;
+    if (inSource(full, entry))
+        return normaliseInside(entry, normal) && source_->lookUp(normal, &size) == AssetSource::Kind::FILE;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+template <class Bytes>
+bool FileUtils::readFromSource(const std::string& full, const std::string& name, size_t maxBytes,
+                               Bytes& out) const {
+    std::string why;
+    uint64_t size = 0;
+    std::string normal;
+    switch (access(full, &why)) {
+        case Access::MISSING:
+            return false;
+        case Access::REFUSED:
+            log("FILEIO: cannot read %s: %s", full.c_str(), why.c_str());
+            return false;
+        case Access::READABLE:
+            break;
+    }
+    normaliseInside(name, normal);
+    // Judged from the entry's header: nothing is inflated past the limit.
+    source_->lookUp(normal, &size);
+    if (size > maxBytes) {
+        log("FILEIO: cannot read %s: %llu bytes, more than the %s it may have", full.c_str(),
+            static_cast<unsigned long long>(size), sizeText(maxBytes).c_str());
+        return false;
+    }
+    std::vector<uint8_t> data;
+    if (!source_->read(normal, data, why)) {
+        log("FILEIO: cannot read %s", why.c_str());
+        return false;
+    }
+    out.assign(data.begin(), data.end());
+    return true;
 }
 
 template <class Bytes>
 bool FileUtils::readWhole(const std::string& path, size_t maxBytes, Bytes& out) const {
     out.clear();
+    std::string entry;
+    if (inSource(fullPathForFilename(path), entry))
+        return readFromSource(fullPathForFilename(path), entry, maxBytes, out);
     std::string why;
     const int fd = openFile(path, O_RDONLY, &why);
     const std::string full = fullPathForFilename(path);
@@ -336,6 +442,14 @@ std::string FileUtils::getStringFromFile(const std::string& path, size_t maxByte
 
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) return false;
+    std::string entry, normal;
+    if (inSource(fullPathForFilename(path), entry)) {
+        if (normaliseInside(entry, normal) && source_->lookUp(normal) == AssetSource::Kind::DIRECTORY)
+            return true;
+        log("FILEIO: cannot create directory %s: the packaged data are read-only",
+            fullPathForFilename(path).c_str());
+        return false;
+    }
     std::string why;
     if (makeDirectories(fullPathForFilename(path), why)) return true;
     log("FILEIO: cannot create directory %s", why.c_str());
@@ -345,6 +459,11 @@ bool FileUtils::createDirectory(const std::string& path) const {
 bool FileUtils::removeFile(const std::string& path) const {
     if (path.empty()) return false;
     const std::string full = fullPathForFilename(path);
+    std::string entry;
+    if (inSource(full, entry)) {
+        log("FILEIO: cannot remove %s: the packaged data are read-only", full.c_str());
+        return false;
+    }
     struct stat st;
     if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         log("FILEIO: cannot remove %s: it is a directory", full.c_str());

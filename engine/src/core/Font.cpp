@@ -10,6 +10,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/FileUtils.h"
+
 namespace engine {
 
 namespace {
@@ -52,7 +54,20 @@ std::shared_ptr<Font> Font::load(const std::string& fullPath, std::string& error
         return nullptr;
     }
     FT_Face face = nullptr;
-    FT_Error err = FT_New_Face(lib, fullPath.c_str(), faceIndex, &face);
+    // A font in an app's archive is read into memory, which the face uses
+    // for as long as it lives.
+    std::vector<uint8_t> bytes;
+    FileUtils* files = FileUtils::getInstance();
+    const bool packed = files->isInAssetSource(fullPath);
+    if (packed) {
+        bytes = files->getDataFromFile(fullPath);
+        if (bytes.empty()) {
+            error = "cannot be read from the archive";
+            return nullptr;
+        }
+    }
+    FT_Error err = packed ? FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), faceIndex, &face)
+                          : FT_New_Face(lib, fullPath.c_str(), faceIndex, &face);
     if (err != 0 || !face) {
         error = "not a usable font file (FreeType error " + std::to_string(err) + ")";
         return nullptr;
@@ -64,6 +79,7 @@ std::shared_ptr<Font> Font::load(const std::string& fullPath, std::string& error
     std::shared_ptr<Font> font(new Font());
     std::fill(std::begin(font->asciiGlyphs_), std::end(font->asciiGlyphs_), -1);
     font->path_ = fullPath;
+    font->bytes_ = std::move(bytes);
     font->faceIndex_ = faceIndex;
     font->face_ = face;
     font->bitmapOnly_ = !FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0;

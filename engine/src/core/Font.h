@@ -71,6 +71,7 @@ private:
     void blitScaled(float scale, int left, int top, uint8_t* bitmap, int width, int height) const;
 
     std::string path_;
+    std::vector<uint8_t> bytes_;  // the file, when the face reads it from memory
     int faceIndex_ = 0;
     void* face_ = nullptr;  // FT_Face, kept out of the header
     bool bitmapOnly_ = false;

@@ -34,10 +34,12 @@ Texture2D* TextureCache::readPicture(const std::string& path, std::string& why) 
         case FileUtils::Access::READABLE:
             break;
     }
-    struct stat st;
-    if (::stat(full.c_str(), &st) == 0 && uint64_t(st.st_size) > detail::kMaxImageFileBytes) {
-        why = "cannot decode " + full + ": file too large (" + std::to_string(st.st_size) +
-              " bytes, at most " + std::to_string(detail::kMaxImageFileBytes >> 20) + " MiB)";
+    // Judged from the size the file system or an archive entry's header
+    // gives, before anything is read.
+    uint64_t size = 0;
+    if (fu->getFileSize(full, size) && size > detail::kMaxImageFileBytes) {
+        why = "cannot decode " + full + ": file too large (" + std::to_string(size) + " bytes, at most " +
+              std::to_string(detail::kMaxImageFileBytes >> 20) + " MiB)";
         return nullptr;
     }
     std::vector<uint8_t> bytes = fu->getDataFromFile(full, detail::kMaxImageFileBytes);
@@ -60,12 +62,17 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second;
 
+    // An archive's entry cannot change while it is open: its size is its stamp.
+    const bool archived = fu->isInAssetSource(full);
+    uint64_t entryBytes = 0;
+    if (archived) fu->getFileSize(full, entryBytes);
     struct stat st;
-    const bool known = ::stat(full.c_str(), &st) == 0;
-    const FileStamp stamp = known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                                              int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                              int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
-                                  : FileStamp{};
+    const bool known = archived || ::stat(full.c_str(), &st) == 0;
+    const FileStamp stamp = archived ? FileStamp{0, 0, int64_t(entryBytes), 0, 0}
+                            : known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                                                int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                                int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec}
+                                    : FileStamp{};
     if (known) {
         auto refused = refused_.find(full);
         if (refused != refused_.end() && refused->second == stamp) return nullptr;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <thread>
 
 #include "GLCheck.h"
@@ -40,6 +41,17 @@ varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
     gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+// Quads of white at full opacity (most pictures): the colour would multiply
+// by one, so the fragments skip it and its interpolation.
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv);
 }
 )";
 
@@ -85,6 +97,37 @@ GLuint compile(GLenum type, const char* source) {
 
 uint8_t unit(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
+// The larger of two rectangles of wholly opaque texels: the run of whole
+// opaque rows around the middle row, and the run of whole opaque columns
+// around the middle column.
+void opaqueCore(const uint8_t* px, int w, int h, PictureFacts& f) {
+    auto rowOpaque = [&](int y) {
+        const uint8_t* p = px + size_t(y) * size_t(w) * 4;
+        for (int x = 0; x < w; ++x)
+            if (p[size_t(x) * 4 + 3] != 255) return false;
+        return true;
+    };
+    auto columnOpaque = [&](int x) {
+        for (int y = 0; y < h; ++y)
+            if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 255) return false;
+        return true;
+    };
+    long best = 0;
+    if (rowOpaque(h / 2)) {
+        int y0 = h / 2, y1 = h / 2 + 1;
+        while (y0 > 0 && rowOpaque(y0 - 1)) --y0;
+        while (y1 < h && rowOpaque(y1)) ++y1;
+        best = long(w) * (y1 - y0);
+        f.coreX0 = 0, f.coreX1 = w, f.coreY0 = y0, f.coreY1 = y1;
+    }
+    if (columnOpaque(w / 2)) {
+        int x0 = w / 2, x1 = w / 2 + 1;
+        while (x0 > 0 && columnOpaque(x0 - 1)) --x0;
+        while (x1 < w && columnOpaque(x1)) ++x1;
+        if (long(h) * (x1 - x0) > best) f.coreX0 = x0, f.coreX1 = x1, f.coreY0 = 0, f.coreY1 = h;
+    }
+}
+
 }  // namespace
 
 bool checkGLError(const char* call, const char* file, int line) {
@@ -110,6 +153,7 @@ GLDrawState::~GLDrawState() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
+    if (plainProgram_) glDeleteProgram(plainProgram_);
     if (discardProgram_) glDeleteProgram(discardProgram_);
 }
 
@@ -147,8 +191,11 @@ bool GLDrawState::init() {
     if (failed_) return false;
     failed_ = true;
     program_ = link(kFragmentShader);
+    plainProgram_ = link(kPlainFragmentShader);
     discardProgram_ = link(kDiscardFragmentShader);
-    if (!program_ || !discardProgram_) return false;
+    if (!program_ || !plainProgram_ || !discardProgram_) return false;
+    uPlainScale_ = glGetUniformLocation(plainProgram_, "u_scale");
+    uPlainTex_ = glGetUniformLocation(plainProgram_, "u_tex");
     aPos_ = GLint(kPosSlot);
     aUv_ = GLint(kUvSlot);
     aColor_ = GLint(kColorSlot);
@@ -175,7 +222,20 @@ bool GLDrawState::init() {
     return true;
 }
 
-void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear) {
+void GLDrawState::forgetGLObjects() {
+    uploads_.clear();
+    // Label tiles are rasterised again from their labels' text when drawn.
+    labelTiles_.clear();
+    // Every picture uploads again: those once decoded ahead for nothing are
+    // decoded ahead like the others.
+    unused_.clear();
+    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = 0;
+    currentTex_ = 0;
+    ready_ = failed_ = false;
+}
+
+void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
+                             const PixelRect* area, bool clearColour, bool clearStencil) {
     ++frame_;
     drawCalls = quads = triangleCount = uploads = 0;
     vpW_ = viewportW;
@@ -188,9 +248,11 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     currentTex_ = 0;
     vertices_.clear();
     indices_.clear();
+    area_ = area ? *area : PixelRect{0, 0, vpW_, vpH_};
+    partial_ = area_.x > 0 || area_.y > 0 || area_.x + area_.w < vpW_ || area_.y + area_.h < vpH_;
 
     glViewport(0, 0, vpW_, vpH_);
-    glDisable(GL_SCISSOR_TEST);
+    applyScissor();
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -198,8 +260,15 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     glStencilMask(0xFF);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Clears cost the rasteriser a pass over their pixels: only what the
+    // frame needs (the depth buffer is never used; the stencil is cleared
+    // with it, which is quicker than alone). They honour the scissor: a
+    // partial frame clears only its area.
+    const GLbitfield bits = (clearColour ? GL_COLOR_BUFFER_BIT : 0) |
+                            (clearStencil ? GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : 0);
+    if (bits) glClear(bits);
     glEnable(GL_BLEND);
+    blending_ = true;
     // Colours are premultiplied (textures at upload, vertex colours here).
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -208,9 +277,13 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
     glUseProgram(discardProgram_);
     glUniform2f(uDiscardScale_, scaleX, scaleY);
     glUniform1i(uDiscardTex_, 0);
+    glUseProgram(plainProgram_);
+    glUniform2f(uPlainScale_, scaleX, scaleY);
+    glUniform1i(uPlainTex_, 0);
     glUseProgram(program_);
     glUniform2f(uScale_, scaleX, scaleY);
     glUniform1i(uTex_, 0);
+    plain_ = false;
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -298,10 +371,15 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
         return 0;
     }
     if (px.size() < n * 4) return 0;
+    learnFacts(t, px);
     premultiplyAlpha(px.data(), n);
     unused_.erase(t);
-    GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, t->getPixelsWide(), t->getPixelsHigh(),
-                        px.data());
+    // A picture of one texel repeated uploads as that texel: filtering gives
+    // the same colour everywhere, without reading a large texture.
+    const PictureFacts* facts = knownFacts(t);
+    const bool one = facts && facts->same;
+    GLuint tex = upload(t, t->generation, t->backendHandle, GL_RGBA, one ? 1 : t->getPixelsWide(),
+                        one ? 1 : t->getPixelsHigh(), px.data());
     t->backendHandle = tex;
     return tex;
 }
@@ -438,8 +516,29 @@ void GLDrawState::reserve(size_t vertices) {
     if (vertices_.size() + vertices > kMaxBatchVertices) flush();
 }
 
-void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1, float v1, Color4B col) {
+void GLDrawState::setBlending(bool on) {
+    if (on == blending_) return;
+    flush();
+    blending_ = on;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void GLDrawState::setPlain(bool plain) {
+    // The stencil's discard program is left alone.
+    if (plain == plain_ || alphaMin_ >= 0.f) return;
+    flush();
+    plain_ = plain;
+    glUseProgram(plain ? plainProgram_ : program_);
+}
+
+void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1, float v1, Color4B col,
+                       bool opaque) {
     setTexture(tex);
+    setBlending(!opaque);
+    setPlain(col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255);
     reserve(4);
     const uint16_t base = uint16_t(vertices_.size());
     const float us[4] = {u0, u1, u1, u0};
@@ -451,14 +550,17 @@ void GLDrawState::quad(GLuint tex, const Vec2 c[4], float u0, float v0, float u1
     ++quads;
 }
 
-void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices,
-                            Color4B c) {
+void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c,
+                            bool opaque) {
     if (points.empty() || indices.size() < 3) return;
     setTexture(white_);
+    setBlending(!opaque);
+    setPlain(false);
     if (points.size() > kMaxBatchVertices) {
         // Too big for one batch: draw it triangle by triangle.
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-            triangles({points[indices[i]], points[indices[i + 1]], points[indices[i + 2]]}, {0, 1, 2}, c);
+            triangles({points[indices[i]], points[indices[i + 1]], points[indices[i + 2]]}, {0, 1, 2}, c,
+                      opaque);
         }
         return;
     }
@@ -472,7 +574,7 @@ void GLDrawState::triangles(const std::vector<Vec2>& points, const std::vector<u
 void GLDrawState::fullScreen(Color4B c) {
     const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
                              Vec2(0, design_.height)};
-    quad(white_, corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+    quad(white_, corners, 0.5f, 0.5f, 0.5f, 0.5f, c, c.a == 255);
 }
 
 void GLDrawState::setAlphaDiscard(float threshold) {
@@ -481,6 +583,7 @@ void GLDrawState::setAlphaDiscard(float threshold) {
     alphaMin_ = threshold;
     if (alphaMin_ < 0.f) {
         glUseProgram(program_);
+        plain_ = false;
     } else {
         glUseProgram(discardProgram_);
         glUniform1f(uAlphaMin_, alphaMin_);
@@ -572,8 +675,11 @@ void GLDrawState::finishClip() {
 }
 
 void GLDrawState::pushScissor(const Rect& designRect) {
+    pushScissor(scissorPixels(designRect, vpW_, vpH_, design_));
+}
+
+void GLDrawState::pushScissor(const PixelRect& p) {
     flush();
-    const PixelRect p = scissorPixels(designRect, vpW_, vpH_, design_);
     int x0 = p.x, x1 = p.x + p.w, y0 = p.y, y1 = p.y + p.h;
     if (!scissors_.empty()) {
         const PixelRect& o = scissors_.back();
@@ -593,11 +699,15 @@ void GLDrawState::popScissor() {
 }
 
 void GLDrawState::applyScissor() {
-    if (scissors_.empty()) {
+    if (scissors_.empty() && !partial_) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const PixelRect& r = scissors_.back();
+    // Every scissor lies within the frame's area.
+    PixelRect r = scissors_.empty() ? area_ : scissors_.back();
+    const int x0 = std::max(r.x, area_.x), y0 = std::max(r.y, area_.y);
+    const int x1 = std::min(r.x + r.w, area_.x + area_.w), y1 = std::min(r.y + r.h, area_.y + area_.h);
+    r = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.x, r.y, r.w, r.h);
 }
@@ -617,13 +727,17 @@ void GLDrawState::releaseDecoded() {
     decoded_.clear();
 }
 
-const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
+const PictureFacts* GLDrawState::knownFacts(Texture2D* t) {
     if (!t) return nullptr;
     auto it = facts_.find(t);
-    if (it != facts_.end() && it->second.generation == t->generation) {
-        it->second.lastUsed = frame_;
-        return &it->second.facts;
-    }
+    if (it == facts_.end() || it->second.generation != t->generation) return nullptr;
+    it->second.lastUsed = frame_;
+    return &it->second.facts;
+}
+
+const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
+    if (const PictureFacts* known = knownFacts(t)) return known;
+    if (!t) return nullptr;
     // A picture nobody reads on the CPU is decoded here for this frame's
     // upload too (which takes the pixels), not kept.
     const std::vector<uint8_t>* pixels = nullptr;
@@ -637,9 +751,15 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
         }
         pixels = &decoded;
     }
-    const std::vector<uint8_t>& px = *pixels;
+    learnFacts(t, *pixels);
+    return knownFacts(t);
+}
+
+void GLDrawState::learnFacts(Texture2D* t, const std::vector<uint8_t>& px) {
+    auto known = facts_.find(t);
+    if (known != facts_.end() && known->second.generation == t->generation) return;
     const size_t n = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh());
-    if (n == 0 || px.size() < n * 4) return nullptr;
+    if (n == 0 || px.size() < n * 4) return;
     PictureFacts f;
     f.opaque = true;
     bool uniform = true;
@@ -654,9 +774,24 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
     }
     f.uniform = f.opaque && uniform;
     f.colour = Color4B(r, g, b, 255);
-    Facts& e = facts_[t];
-    e = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
-    return &e.facts;
+    f.same = f.uniform;
+    if (!f.opaque) {
+        uint32_t first = 0;
+        std::memcpy(&first, px.data(), 4);
+        f.same = true;
+        for (size_t i = 1; i < n && f.same; ++i) {
+            uint32_t texel = 0;
+            std::memcpy(&texel, &px[i * 4], 4);
+            f.same = texel == first;
+        }
+    }
+    const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    if (f.opaque) {
+        f.coreX1 = w, f.coreY1 = h;
+    } else {
+        opaqueCore(px.data(), w, h, f);
+    }
+    facts_[t] = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
 }
 
 GLuint GLDrawState::uploaded(Texture2D* t) { return t ? lookup(t, t->backendHandle, t->generation) : 0; }

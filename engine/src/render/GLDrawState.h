@@ -37,6 +37,14 @@ struct PictureFacts {
     bool opaque = false;   // every texel has alpha 255
     bool uniform = false;  // opaque, and every texel is `colour`
     Color4B colour;
+    // Every texel the same, alpha included (a veil of one colour): one texel
+    // samples exactly as the whole picture does.
+    bool same = false;
+    // A large rectangle of texels that all have alpha 255 (columns x0 to x1,
+    // rows y0 to y1 counted from the top, exclusive ends; empty when
+    // x0 >= x1): the whole picture when opaque, else, say, a picture with
+    // rounded corners without its top and bottom rows of corners.
+    int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
 };
 
 // Pixels, origin at the bottom left, as GL counts them.
@@ -56,8 +64,18 @@ public:
     // Compiles the program and creates buffers; false (logged once) when the
     // context cannot.
     bool init();
+    // Lets go of every GL name without a GL call (their context is gone):
+    // init() starts afresh, and every picture and label uploads again. What
+    // is known of pictures' pixels stays.
+    void forgetGLObjects();
 
-    void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear);
+    // Starts a frame that paints only `area` (pixels; the whole viewport when
+    // null): the clear and every draw are scissored to it, and what lies
+    // outside keeps the pixels the target already holds. The colour is
+    // cleared unless the frame paints every pixel of the area opaquely
+    // anyway, the stencil only for a frame that clips.
+    void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear,
+                    const PixelRect* area = nullptr, bool clearColour = true, bool clearStencil = true);
     void endFrame();
 
     // GL texture for the picture, uploaded when new or changed; 0 when there
@@ -85,6 +103,9 @@ public:
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
     const PictureFacts* pictureFacts(Texture2D* texture);
+    // The facts already learnt (at an upload or by pictureFacts), without
+    // decoding anything; null when none are known for this generation.
+    const PictureFacts* knownFacts(Texture2D* texture);
     // Decodes, on a few threads at once, the pictures among these that are
     // not uploaded yet, for pictureFacts and the uploads of this frame to
     // take.
@@ -100,10 +121,14 @@ public:
     void labelTileUse(unsigned& tiles, size_t& bytes) const;
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
-    // the bottom-left and top-right corners.
-    void quad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
+    // the bottom-left and top-right corners. `opaque`: every fragment it
+    // makes has alpha 1, so it is drawn without blending (same pixels, less
+    // work for the rasteriser).
+    void quad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+              bool opaque = false);
     // Untextured triangles (index triples into `points`).
-    void triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c);
+    void triangles(const std::vector<Vec2>& points, const std::vector<uint32_t>& indices, Color4B c,
+                   bool opaque = false);
     // The whole design rectangle.
     void fullScreen(Color4B c);
 
@@ -122,6 +147,8 @@ public:
 
     // Scissor for a world design rectangle, intersected with the current one.
     void pushScissor(const Rect& designRect);
+    // The same for a rectangle of pixels.
+    void pushScissor(const PixelRect& pixels);
     void popScissor();
 
     void flush();
@@ -147,11 +174,17 @@ private:
     void dropUnusedTiles();
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
     void setTexture(GLuint tex);
+    void setBlending(bool on);
+    void setPlain(bool plain);
+    void learnFacts(Texture2D* texture, const std::vector<uint8_t>& straightPixels);
     void reserve(size_t vertices);
     void collectUnused();
     void applyScissor();
 
-    GLuint program_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLuint program_ = 0, plainProgram_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLint uPlainScale_ = -1, uPlainTex_ = -1;
+    // The plain program (no vertex colour) is in use.
+    bool plain_ = false;
     GLint aPos_ = -1, aUv_ = -1, aColor_ = -1, uScale_ = -1, uTex_ = -1;
     GLint uDiscardScale_ = -1, uDiscardTex_ = -1, uAlphaMin_ = -1;
     bool ready_ = false;
@@ -165,6 +198,10 @@ private:
     std::vector<Clip> clips_;
     int stencilDepth_ = 0;
     std::vector<PixelRect> scissors_;
+    // What this frame paints; `partial_` when it is less than the viewport.
+    PixelRect area_{0, 0, 0, 0};
+    bool partial_ = false;
+    bool blending_ = true;
     std::unordered_map<GLuint, Upload> uploads_;
     unsigned long frame_ = 0;
     std::vector<uint8_t> scratch_;

@@ -29,6 +29,11 @@ using detail::premultiplied;
 constexpr Color4F kPanelFill{0.93f, 0.93f, 0.93f, 1.f};
 constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
+// A quad is drawn around the part a later opaque quad covers, or apart over
+// its opaque core, only when that part is at least this share of the frame
+// (1/64: 32,400 pixels of a phone's): each scissored draw costs the software
+// rasteriser about what filling a few thousand pixels does.
+constexpr long kCutShare = 64;
 
 // Tags of the frame record (SceneWalker::record).
 enum : uint32_t {
@@ -62,6 +67,12 @@ struct Planned {
     // can paint it.
     bool clears;
     Color4B clearColour;
+    // Pixels of it that an opaque quad drawn later paints over anyway
+    // (inclusive; empty when cx0 > cx1): it is drawn around them.
+    int cx0, cy0, cx1, cy1;
+    // The opaque box above is the core of a see-through picture: the quad
+    // is drawn without blending there.
+    bool core;
 };
 
 // Scene walk in draw order, done twice a frame: a plan pass that only
@@ -70,7 +81,8 @@ struct Planned {
 // full-screen opaque background of one colour become the clear.
 class SceneWalker {
 public:
-    SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design) : s_(s), vpW_(vpW), vpH_(vpH) {
+    SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design)
+        : s_(s), vpW_(vpW), vpH_(vpH), cutMin_(std::max(1L, long(vpW) * long(vpH) / kCutShare)) {
         sx_ = design.width > 0 ? float(vpW) / design.width : 1.f;
         sy_ = design.height > 0 ? float(vpH) / design.height : 1.f;
         design_ = design;
@@ -81,15 +93,25 @@ public:
     // Decides what the draw pass leaves out; the clear colour when the
     // bottom quad became the clear.
     bool decide(Color4F& clear);
-    void draw(Scene* scene);
+    // Draws what decide() kept that touches `area` (inclusive pixels).
+    void draw(Scene* scene, const GLRenderer::PixelBox& area);
+    // Whether a clip was met, and whether the quads kept paint every pixel
+    // of `area` opaquely before anything reads it (no clear needed).
+    bool clips() const { return clips_; }
+    bool coversOpaquely(const GLRenderer::PixelBox& area) const;
     // The veil over everything (also a planned quad).
     void veil(uint8_t opacity);
     size_t culled() const { return culled_; }
+    // Pixels the draw pass painted, counted once per quad.
+    long painted() const { return painted_; }
+    size_t cut() const { return cut_; }
     // After decide(): everything that decides the frame's pixels, in order
     // (the quads drawn, their textures, the states): equal records draw
     // equal frames. False when a picture drawn is not uploaded yet (drawing
     // changes what a texture holds).
-    bool finalRecord(std::vector<uint32_t>& out) const;
+    // `items` gets, for each quad drawn, where its notes lie in `out` and
+    // the pixels it may touch.
+    bool finalRecord(std::vector<uint32_t>& out, std::vector<GLRenderer::DrawnItem>& items) const;
 
 private:
     void visit(Node* node, const AffineTransform& parent, float parentOpacity);
@@ -99,6 +121,13 @@ private:
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
+    // Draws the quad just emitted: around the part a later opaque quad
+    // paints, or its opaque core without blending.
+    void paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+                   bool opaque);
+    // The quad under up to four scissors around the box (inclusive pixels).
+    void paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+                     bool opaque, int cx0, int cy0, int cx1, int cy1);
     // A label's picture, tile by tile (GLDrawState::labelTile).
     void drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil);
     // Every quad and shape passes here, in the same order in both passes. In
@@ -115,13 +144,31 @@ private:
 
     GLDrawState& s_;
     int vpW_, vpH_;
+    long cutMin_;
     float sx_ = 1.f, sy_ = 1.f;
     Size design_;
     bool planning_ = false;
     std::vector<Planned> planned_;
     std::vector<uint8_t> skip_;
-    size_t next_ = 0, culled_ = 0;
+    size_t next_ = 0, culled_ = 0, cut_ = 0;
+    long painted_ = 0;
+    bool clips_ = false;
+    long overlap(int x0, int y0, int x1, int y1) const {
+        const long w = long(std::min(x1, area_.x1)) - std::max(x0, area_.x0) + 1;
+        const long h = long(std::min(y1, area_.y1)) - std::max(y0, area_.y0) + 1;
+        return w > 0 && h > 0 ? w * h : 0;
+    }
+    // The planned quad the draw pass is at, and the pixels it paints.
+    size_t current_ = 0;
+    GLRenderer::PixelBox area_{0, 0, -1, -1};
     int clipDepth_ = 0;
+    // What state a quad is drawn in besides its own notes: each open clip's
+    // phase (bit 0-1: marking, clipped, undoing; bit 2: inverted) and the
+    // stencil's discard threshold.
+    std::vector<uint32_t> clipPhases_;
+    float discard_ = -1.f;
+    // Whether the picture being emitted is flipped left to right.
+    bool uFlipped_ = false;
     std::vector<detail::PixelRect> scissors_;
     // What may be seen, in design points: the frame within every scroll view
     // around (the same in both passes, so both meet the same tiles).
@@ -133,20 +180,28 @@ private:
     bool itemHeld_ = true;
 };
 
-bool SceneWalker::finalRecord(std::vector<uint32_t>& out) const {
+bool SceneWalker::finalRecord(std::vector<uint32_t>& out, std::vector<GLRenderer::DrawnItem>& items) const {
     out.clear();
+    items.clear();
+    bool held = true;
     size_t pos = 0;
     for (size_t i = 0; i < planned_.size(); ++i) {
         const Planned& q = planned_[i];
         out.insert(out.end(), record_.begin() + long(pos), record_.begin() + long(q.recordBegin));
         if (!skip_[i]) {
-            if (!q.held) return false;
+            held = held && q.held;
+            GLRenderer::DrawnItem item{};
+            item.begin = uint32_t(out.size());
             out.insert(out.end(), record_.begin() + long(q.recordBegin), record_.begin() + long(q.recordEnd));
+            item.end = uint32_t(out.size());
+            item.box = GLRenderer::PixelBox{q.x0, q.y0, q.x1, q.y1};
+            item.held = q.held;
+            items.push_back(item);
         }
         pos = q.recordEnd;
     }
     out.insert(out.end(), record_.begin() + long(pos), record_.end());
-    return true;
+    return held;
 }
 
 void SceneWalker::noteBits(float v) {
@@ -157,6 +212,10 @@ void SceneWalker::noteBits(float v) {
 
 void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
     if (!planning_) return;
+    if (tag == kClip) clipPhases_.push_back(texture ? 4u : 0u), clips_ = true;
+    if (tag == kClipped && !clipPhases_.empty()) clipPhases_.back() = (clipPhases_.back() & 4u) | 1u;
+    if (tag == kClipEnd && !clipPhases_.empty()) clipPhases_.back() = (clipPhases_.back() & 4u) | 2u;
+    if (tag == kDiscard) discard_ = a;
     if (tag == kPicture || tag == kText || tag == kWhiteQuad || tag == kShape) {
         itemBegin_ = record_.size();
         itemHeld_ = tag != kPicture && tag != kText ? true : texture != 0;
@@ -173,8 +232,27 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
                        bool stencil) {
     if (!planning_) {
         const size_t i = next_++;
-        return i >= skip_.size() || !skip_[i];
+        if (i >= planned_.size()) return true;
+        const Planned& q = planned_[i];
+        current_ = i;
+        const bool drawn =
+            !skip_[i] && q.x0 <= area_.x1 && area_.x0 <= q.x1 && q.y0 <= area_.y1 && area_.y0 <= q.y1;
+        if (drawn) {
+            const long whole = overlap(q.x0, q.y0, q.x1, q.y1);
+            painted_ += q.cx0 > q.cx1 ? whole : whole - overlap(q.cx0, q.cy0, q.cx1, q.cy1);
+        }
+        return drawn;
     }
+    // The state it is drawn in, so that equal notes mean equal pixels.
+    if (scissors_.empty()) {
+        record_.push_back(kScissorEnd);
+    } else {
+        const detail::PixelRect& r = scissors_.back();
+        record_.insert(record_.end(), {kScissor, uint32_t(r.x), uint32_t(r.y), uint32_t(r.w), uint32_t(r.h)});
+    }
+    record_.push_back(uint32_t(clipPhases_.size()));
+    record_.insert(record_.end(), clipPhases_.begin(), clipPhases_.end());
+    noteBits(discard_);
     record_.push_back(uint32_t(n));
     for (size_t i = 0; i < n; ++i) noteBits(pts[i].x), noteBits(pts[i].y);
     record_.push_back(uint32_t(colour.r) | uint32_t(colour.g) << 8 | uint32_t(colour.b) << 16 |
@@ -198,6 +276,7 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     q.y1 = int(std::floor(maxY - 0.5f + kMargin));
     q.cullable = !stencil;
     q.ox0 = 1, q.ox1 = 0, q.oy0 = 1, q.oy1 = 0;
+    q.cx0 = 1, q.cx1 = 0, q.cy0 = 1, q.cy1 = 0;
     int vx0 = 0, vy0 = 0, vx1 = vpW_ - 1, vy1 = vpH_ - 1;
     if (!scissors_.empty()) {
         const detail::PixelRect& r = scissors_.back();
@@ -220,6 +299,33 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
         q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
         q.oy1 = int(std::floor(maxY - 0.5f - kMargin));
+    } else if (picture && texture && picture->coreX0 + 2 < picture->coreX1 &&
+               picture->coreY0 + 2 < picture->coreY1) {
+        // Only the opaque core covers; a texel in from its edges, so that
+        // filtering never reaches a see-through texel.
+        const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+        const float fu[2] = {float(picture->coreX0 + 1) / tw, float(picture->coreX1 - 1) / tw};
+        const float fv[2] = {float(picture->coreY0 + 1) / th, float(picture->coreY1 - 1) / th};
+        const Vec2 along = pts[1] - pts[0], up = pts[3] - pts[0];
+        const bool flipped = uFlipped_;
+        float cx0 = 1e30f, cx1 = -1e30f, cy0 = 1e30f, cy1 = -1e30f;
+        for (float u : fu) {
+            for (float v : fv) {
+                // Corner 0 shows the picture's bottom-left (u flipped when
+                // the sprite is), corner 3 its top-left.
+                const float a = flipped ? 1.f - u : u, b = 1.f - v;
+                const Vec2 p = pts[0] + along * a + up * b;
+                cx0 = std::min(cx0, p.x), cx1 = std::max(cx1, p.x);
+                cy0 = std::min(cy0, p.y), cy1 = std::max(cy1, p.y);
+            }
+        }
+        q.ox0 = int(std::ceil(cx0 * sx_ - 0.5f + kMargin));
+        q.ox1 = int(std::floor(cx1 * sx_ - 0.5f - kMargin));
+        q.oy0 = int(std::ceil(cy0 * sy_ - 0.5f + kMargin));
+        q.oy1 = int(std::floor(cy1 * sy_ - 0.5f - kMargin));
+        q.core = true;
+    }
+    if (q.ox0 <= q.ox1) {
         q.ox0 = std::max(q.ox0, 0), q.oy0 = std::max(q.oy0, 0);
         q.ox1 = std::min(q.ox1, vpW_ - 1), q.oy1 = std::min(q.oy1, vpH_ - 1);
         if (!scissors_.empty()) {
@@ -227,6 +333,8 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
             q.ox0 = std::max(q.ox0, r.x), q.oy0 = std::max(q.oy0, r.y);
             q.ox1 = std::min(q.ox1, r.x + r.w - 1), q.oy1 = std::min(q.oy1, r.y + r.h - 1);
         }
+    }
+    if (picture && picture->opaque) {
         q.clears = scissors_.empty() && picture->uniform && colour.r == 255 && colour.g == 255 &&
                    colour.b == 255 && q.ox0 == 0 && q.oy0 == 0 && q.ox1 == vpW_ - 1 && q.oy1 == vpH_ - 1;
         q.clearColour = picture->colour;
@@ -242,6 +350,8 @@ void SceneWalker::plan(Scene* scene) {
     planning_ = true;
     planned_.clear();
     record_.clear();
+    clipPhases_.clear();
+    discard_ = -1.f;
     itemBegin_ = 0;
     itemHeld_ = true;
     record_.push_back(uint32_t(vpW_));
@@ -266,33 +376,99 @@ bool SceneWalker::decide(Color4F& clear) {
             continue;
         }
         if (q.cullable) {
+            long best = 0;
+            const Planned* cut = nullptr;
             for (const Planned* c : covers) {
                 if (c->ox0 <= q.x0 && q.x1 <= c->ox1 && c->oy0 <= q.y0 && q.y1 <= c->oy1) {
                     skip_[i] = 1;
                     ++culled_;
+                    cut = nullptr;
                     break;
                 }
+                const long w = long(std::min(q.x1, c->ox1)) - std::max(q.x0, c->ox0) + 1;
+                const long h = long(std::min(q.y1, c->oy1)) - std::max(q.y0, c->oy0) + 1;
+                if (w > 0 && h > 0 && w * h > best) best = w * h, cut = c;
+            }
+            if (cut && best >= cutMin_) {
+                Planned& p = planned_[i];
+                p.cx0 = std::max(q.x0, cut->ox0), p.cy0 = std::max(q.y0, cut->oy0);
+                p.cx1 = std::min(q.x1, cut->ox1), p.cy1 = std::min(q.y1, cut->oy1);
             }
         }
         if (!skip_[i] && q.ox0 <= q.ox1 && q.oy0 <= q.oy1) covers.push_back(&q);
     }
     // The lowest quad drawn, when it paints the whole frame in one colour,
     // is the clear.
+    bool cleared = false;
     for (size_t i = 0; i < n; ++i) {
         if (skip_[i]) continue;
         if (!planned_[i].clears) break;
         skip_[i] = 1;
         const Color4B& c = planned_[i].clearColour;
         clear = Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
-        return true;
+        cleared = true;
+        break;
+    }
+    for (size_t i = 0; i < n; ++i) cut_ += !skip_[i] && planned_[i].cx0 <= planned_[i].cx1;
+    return cleared;
+}
+
+void SceneWalker::draw(Scene* scene, const GLRenderer::PixelBox& area) {
+    planning_ = false;
+    next_ = 0;
+    area_ = area;
+    if (scene) visit(scene, AffineTransform::identity(), 1.f);
+}
+
+bool SceneWalker::coversOpaquely(const GLRenderer::PixelBox& a) const {
+    // The first quad drawn there must paint all of it, and opaquely.
+    for (size_t i = 0; i < planned_.size(); ++i) {
+        const Planned& q = planned_[i];
+        if (skip_[i] || q.x0 > a.x1 || a.x0 > q.x1 || q.y0 > a.y1 || a.y0 > q.y1) continue;
+        return !q.core && q.cullable && q.ox0 <= a.x0 && q.oy0 <= a.y0 && a.x1 <= q.ox1 && a.y1 <= q.oy1;
     }
     return false;
 }
 
-void SceneWalker::draw(Scene* scene) {
-    planning_ = false;
-    next_ = 0;
-    if (scene) visit(scene, AffineTransform::identity(), 1.f);
+void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                            Color4B c, bool opaque) {
+    const Planned* q = current_ < planned_.size() ? &planned_[current_] : nullptr;
+    if (q && q->cx0 > q->cx1 && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
+        (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= cutMin_) {
+        // A see-through picture with a large opaque core: the core without
+        // blending, the rest around it with.
+        s_.pushScissor(detail::PixelRect{q->ox0, q->oy0, q->ox1 - q->ox0 + 1, q->oy1 - q->oy0 + 1});
+        s_.quad(tex, corners, u0, v0, u1, v1, c, true);
+        s_.popScissor();
+        paintAround(tex, corners, u0, v0, u1, v1, c, false, q->ox0, q->oy0, q->ox1, q->oy1);
+        return;
+    }
+    if (!q || q->cx0 > q->cx1) {
+        s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
+        return;
+    }
+    paintAround(tex, corners, u0, v0, u1, v1, c, opaque, q->cx0, q->cy0, q->cx1, q->cy1);
+}
+
+void SceneWalker::paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                              Color4B c, bool opaque, int cx0, int cy0, int cx1, int cy1) {
+    const Planned* q = &planned_[current_];
+    // The same quad under up to four scissors around the covered part: the
+    // pixels it paints are exactly those it would paint whole.
+    const detail::PixelRect strips[4] = {
+        {q->x0, q->y0, q->x1 - q->x0 + 1, cy0 - q->y0},
+        {q->x0, cy1 + 1, q->x1 - q->x0 + 1, q->y1 - cy1},
+        {q->x0, cy0, cx0 - q->x0, cy1 - cy0 + 1},
+        {cx1 + 1, cy0, q->x1 - cx1, cy1 - cy0 + 1},
+    };
+    for (const detail::PixelRect& r : strips) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (r.x > area_.x1 || r.x + r.w - 1 < area_.x0 || r.y > area_.y1 || r.y + r.h - 1 < area_.y0)
+            continue;
+        s_.pushScissor(r);
+        s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
+        s_.popScissor();
+    }
 }
 
 void SceneWalker::veil(uint8_t opacity) {
@@ -300,7 +476,8 @@ void SceneWalker::veil(uint8_t opacity) {
                              Vec2(0, design_.height)};
     const Color4B c = premultiplied(0.f, 0.f, 0.f, opacity / 255.f);
     note(kWhiteQuad, 0);
-    if (emit(corners, 4, nullptr, true, c, false)) s_.fullScreen(c);
+    if (emit(corners, 4, nullptr, true, c, false))
+        paintQuad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c, c.a == 255);
 }
 
 void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentOpacity) {
@@ -375,6 +552,7 @@ void SceneWalker::visitClipping(ClippingNode* clip, const AffineTransform& world
     // The undo pass draws the stencil again: planned once more too.
     if (planning_) {
         if (!clip->isInverted()) visitStencil(stencil, world, discard);
+        if (!clipPhases_.empty()) clipPhases_.pop_back();
         return;
     }
     if (s_.endClip()) visitStencil(stencil, world, discard);
@@ -388,6 +566,7 @@ void SceneWalker::visitStencil(Node* node, const AffineTransform& parent, float 
     note(kDiscard, 0, dynamic_cast<Sprite*>(node) ? alphaDiscard : -1.f);
     drawSelf(node, world, 1.f, true);
     if (!planning_) s_.setAlphaDiscard(-1.f);
+    discard_ = -1.f;
     for (Node* child : node->getChildren()) visitStencil(child, world, alphaDiscard);
 }
 
@@ -397,7 +576,7 @@ void SceneWalker::drawRect(const AffineTransform& world, const Rect& r, Color4B 
         world.apply(Vec2(r.getMaxX(), r.getMaxY())), world.apply(Vec2(r.getMinX(), r.getMaxY()))};
     note(kWhiteQuad, 0);
     if (emit(corners, 4, nullptr, true, c, false))
-        s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+        paintQuad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c, c.a == 255);
 }
 
 void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil) {
@@ -415,11 +594,13 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
         if (planning_) {
             note(kPicture, s_.uploaded(t), u0);
+            uFlipped_ = sprite->isFlippedX();
         }
         if (!emit(corners, 4, t, false, c, stencil)) return;
         GLuint tex = s_.textureFor(t);
         if (!tex) return;
-        s_.quad(tex, corners, u0, 1.f, 1.f - u0, 0.f, c);
+        const PictureFacts* facts = stencil || c.a != 255 ? nullptr : s_.knownFacts(t);
+        paintQuad(tex, corners, u0, 1.f, 1.f - u0, 0.f, c, facts && facts->opaque);
         return;
     }
     if (auto* label = dynamic_cast<Label*>(node)) {
@@ -504,7 +685,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
                 record_.insert(record_.end(), triangles.begin(), triangles.end());
             }
             if (emit(points.data(), points.size(), nullptr, false, c, stencil))
-                s_.triangles(points, triangles, c);
+                s_.triangles(points, triangles, c, !stencil && c.a == 255);
         }
         const Color4F& bc = poly.border;
         if (poly.borderWidth <= 0.f || (!stencil && bc.a * opacity <= 0.f)) continue;
@@ -522,7 +703,7 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
                                      world.apply(a + nrm)};
             note(kWhiteQuad, 0);
             if (emit(corners, 4, nullptr, false, c, stencil))
-                s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c);
+                s_.quad(s_.whiteTexture(), corners, 0.5f, 0.5f, 0.5f, 0.5f, c, !stencil && c.a == 255);
         }
     }
 }
@@ -532,6 +713,15 @@ void SceneWalker::drawPolygons(DrawNode* node, const AffineTransform& world, flo
 GLRenderer::GLRenderer() : state_(std::make_unique<detail::GLDrawState>()) {}
 
 GLRenderer::~GLRenderer() = default;
+
+void GLRenderer::dropGLObjects() {
+    state_->forgetGLObjects();
+    // The record names textures of the old context, and a new context's
+    // buffers hold nothing: the next frame is drawn whole.
+    forgetTarget();
+}
+
+bool GLRenderer::remakeGLObjects() { return state_->init(); }
 
 void GLRenderer::setViewportSize(int width, int height) {
     viewportW_ = width;
@@ -580,11 +770,62 @@ void collectPictures(Node* node, const AffineTransform& parent, Rect area, std::
 
 }  // namespace
 
-void GLRenderer::drawScene(Scene* scene, const GLView& view) { draw(scene, view, false); }
+void GLRenderer::drawScene(Scene* scene, const GLView& view) { draw(scene, view, false, 0); }
 
-bool GLRenderer::drawSceneIfChanged(Scene* scene, const GLView& view) { return draw(scene, view, true); }
+bool GLRenderer::drawSceneIfChanged(Scene* scene, const GLView& view, int targetAge) {
+    return draw(scene, view, true, targetAge);
+}
 
-bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
+void GLRenderer::forgetTarget() {
+    lastRecorded_ = false;
+    lastRecord_.clear();
+    lastItems_.clear();
+    history_.clear();
+}
+
+namespace {
+
+constexpr size_t kHistory = 4;
+// A frame whose damage is more than 1 / kWholeBeyond of it is drawn whole.
+constexpr long kWholeBeyond = 2;
+
+GLRenderer::PixelBox unite(const GLRenderer::PixelBox& a, const GLRenderer::PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return GLRenderer::PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                                std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+GLRenderer::PixelBox GLRenderer::damageSinceLast(const std::vector<uint32_t>& record,
+                                                 const std::vector<DrawnItem>& items, int w, int h) const {
+    const PixelBox all{0, 0, w - 1, h - 1};
+    // The header (viewport and design size) and the clear colour (the
+    // record's last words) must be the same, or everything changed.
+    constexpr size_t kHeader = 4, kClear = 4;
+    if (!lastRecorded_ || record.size() < kHeader + kClear || lastRecord_.size() < kHeader + kClear ||
+        !std::equal(record.begin(), record.begin() + kHeader, lastRecord_.begin()) ||
+        !std::equal(record.end() - kClear, record.end(), lastRecord_.end() - kClear))
+        return all;
+    auto same = [&](const DrawnItem& a, const DrawnItem& b) {
+        return a.held && a.end - a.begin == b.end - b.begin &&
+               std::equal(record.begin() + a.begin, record.begin() + a.end, lastRecord_.begin() + b.begin);
+    };
+    // Quads the same, in the same order, at both ends of the frame; what
+    // lies between them, old and new, is where the pixels may differ.
+    const size_t n = items.size(), m = lastItems_.size();
+    size_t p = 0;
+    while (p < n && p < m && same(items[p], lastItems_[p])) ++p;
+    size_t s = 0;
+    while (s < n - p && s < m - p && same(items[n - 1 - s], lastItems_[m - 1 - s])) ++s;
+    PixelBox d{0, 0, -1, -1};
+    for (size_t i = p; i < n - s; ++i) d = unite(d, items[i].box);
+    for (size_t i = p; i < m - s; ++i) d = unite(d, lastItems_[i].box);
+    return d;
+}
+
+bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int targetAge) {
     if (!state_->init()) return false;
     int w = viewportW_, h = viewportH_;
     if (w <= 0 || h <= 0) {
@@ -597,7 +838,8 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
     SceneWalker walker(*state_, w, h, design);
     Color4F clear = clear_;
     stats_.clearedBackground = false;
-    bool recorded = false;
+    const PixelBox all{0, 0, w - 1, h - 1};
+    PixelBox area = all;
     if (culling_) {
         if (scene) {
             std::vector<Texture2D*> pictures;
@@ -607,33 +849,56 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
         }
         walker.plan(scene);
         if (fade) walker.veil(fade);
-        // The same quads on the same uploaded textures over the same clear
-        // paint the same pixels: the frame on show is this one already.
         stats_.clearedBackground = walker.decide(clear);
         std::vector<uint32_t> record;
-        recorded = walker.finalRecord(record);
+        std::vector<DrawnItem> items;
+        walker.finalRecord(record, items);
         // The clear as it will be (a background may have become it).
         for (float v : {clear.r, clear.g, clear.b, clear.a}) {
             uint32_t u = 0;
             std::memcpy(&u, &v, sizeof u);
             record.push_back(u);
         }
-        if (onlyIfChanged && recorded && lastRecorded_ && record == lastRecord_) {
-            state_->releaseDecoded();
-            return false;
+        // The same quads on the same uploaded textures over the same clear
+        // paint the same pixels: only where they differ is drawn.
+        const PixelBox damage = damageSinceLast(record, items, w, h);
+        if (onlyIfChanged) {
+            if (damage.empty()) {
+                state_->releaseDecoded();
+                return false;
+            }
+            // A target drawn n frames ago also misses the damage of the
+            // n - 1 frames drawn since.
+            area = targetAge >= 1 && size_t(targetAge - 1) <= history_.size() ? damage : all;
+            for (int i = 0; i + 1 < targetAge && size_t(i) < history_.size(); ++i)
+                area = unite(area, history_[size_t(i)]);
+            // A scissored frame costs the software rasteriser more per pixel
+            // (its clear above all): past half the frame, all of it is drawn.
+            if (area.area() * kWholeBeyond > long(w) * long(h)) area = all;
         }
+        history_.insert(history_.begin(), damage.empty() ? all : damage);
+        if (history_.size() > kHistory) history_.resize(kHistory);
         lastRecord_.swap(record);
+        lastItems_.swap(items);
+        lastRecorded_ = true;
+    } else {
+        forgetTarget();
     }
-    lastRecorded_ = recorded;
-    state_->beginFrame(w, h, design, clear);
-    walker.draw(scene);
+    const bool partial = area.x0 > 0 || area.y0 > 0 || area.x1 < w - 1 || area.y1 < h - 1;
+    const detail::PixelRect rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
+    state_->beginFrame(w, h, design, clear, partial ? &rect : nullptr,
+                       !culling_ || !walker.coversOpaquely(area), !culling_ || walker.clips());
+    walker.draw(scene, area);
     if (fade) walker.veil(fade);
     state_->endFrame();
     stats_.culled = unsigned(walker.culled());
+    stats_.cut = unsigned(walker.cut());
+    stats_.painted = walker.painted();
     stats_.drawCalls = state_->drawCalls;
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;
     stats_.uploads = state_->uploads;
+    stats_.area = area;
     state_->labelTileUse(stats_.textTiles, stats_.textTileBytes);
     ++framesDrawn_;
     return true;

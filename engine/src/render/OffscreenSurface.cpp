@@ -69,15 +69,52 @@ public:
             glDeleteRenderbuffers(1, &colour_);
             glDeleteRenderbuffers(1, &depthStencil_);
         }
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+        destroyContext();
         sharedDisplay().releaseOne();
     }
 
     bool open(const GLContextAttrs& a) {
         display_ = sharedDisplay().acquire();
         if (display_ == EGL_NO_DISPLAY) return false;
+        attrs_ = a;
+        return createContext();
+    }
+
+    void loseContext() override { destroyContext(); }
+    bool restoreContext() override {
+        if (context_ != EGL_NO_CONTEXT) return makeCurrent();
+        if (display_ == EGL_NO_DISPLAY) return false;
+        if (createContext()) return true;
+        destroyContext();
+        return false;
+    }
+    bool hasContext() const override { return context_ != EGL_NO_CONTEXT; }
+
+    int getWidth() const override { return width_; }
+    int getHeight() const override { return height_; }
+    bool hasGL() const override { return true; }
+    const char* kind() const override { return "offscreen"; }
+    void present() override { glFinish(); }
+    // One buffer, which keeps what was drawn (a new context starts with
+    // nothing kept: the renderer forgets its target when it loses its objects).
+    int bufferAge() override { return hasContext() ? 1 : 0; }
+
+    bool makeCurrent() override {
+        if (context_ == EGL_NO_CONTEXT) return false;
+        if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
+            engine::log("EGL: cannot make the off-screen context current (error 0x%04x)",
+                        unsigned(eglGetError()));
+            return false;
+        }
+        if (fbo_) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return true;
+    }
+
+private:
+    // A GLES2 context of the attributes asked for, on a pbuffer of the
+    // surface's size or, where there is none, on a framebuffer of our own.
+    bool createContext() {
+        const GLContextAttrs& a = attrs_;
         eglBindAPI(EGL_OPENGL_ES_API);
         const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
         EGLConfig config = nullptr;
@@ -107,23 +144,17 @@ public:
         return true;
     }
 
-    int getWidth() const override { return width_; }
-    int getHeight() const override { return height_; }
-    bool hasGL() const override { return true; }
-    const char* kind() const override { return "offscreen"; }
-    void present() override { glFinish(); }
-
-    bool makeCurrent() override {
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
-            engine::log("EGL: cannot make the off-screen context current (error 0x%04x)",
-                        unsigned(eglGetError()));
-            return false;
-        }
-        if (fbo_) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        return true;
+    // The framebuffer's objects go with the context.
+    void destroyContext() {
+        if (display_ == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+        context_ = EGL_NO_CONTEXT;
+        surface_ = EGL_NO_SURFACE;
+        fbo_ = colour_ = depthStencil_ = 0;
     }
 
-private:
     bool chooseConfig(const GLContextAttrs& a, EGLint surfaceType, EGLConfig& out) {
         const EGLint attrs[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                 EGL_RED_SIZE,     a.redBits,   EGL_GREEN_SIZE,      a.greenBits,
@@ -157,6 +188,7 @@ private:
     }
 
     int width_, height_;
+    GLContextAttrs attrs_;
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLSurface surface_ = EGL_NO_SURFACE;
     EGLContext context_ = EGL_NO_CONTEXT;

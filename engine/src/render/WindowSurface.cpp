@@ -6,12 +6,15 @@
 //
 // libSDL2 (and the sound, X11 and Wayland libraries it pulls in) is loaded
 // only when a window is opened: headless runs and scripts never pay for it.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/render/Surface.h"
@@ -154,24 +157,58 @@ public:
             engine::log("SDL: cannot open a %dx%d window: %s", w, h, sdl_->GetError());
             return false;
         }
-        if (detail::kGLDebugOutput) {
-            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
-            context_ = sdl_->GL_CreateContext(window_);
-            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-        }
-        if (!context_) context_ = sdl_->GL_CreateContext(window_);
-        if (!context_) {
-            engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
+        stencilBits_ = a.stencilBits;
+        return createContext();
+    }
+
+    void loseContext() override {
+        if (!context_) return;
+        sdl_->GL_MakeCurrent(window_, nullptr);
+        sdl_->GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    bool restoreContext() override { return context_ ? makeCurrent() : createContext(); }
+    bool hasContext() const override { return context_ != nullptr; }
+
+    // Partial frames need to know what the back buffer holds: its age
+    // (EGL_EXT_buffer_age), or a swap that preserves it. Without either,
+    // every frame is drawn whole.
+    // Found again for each new context.
+    void findDamageSupport() {
+        bufferAgeQuery_ = preserved_ = false;
+        swapWithDamage_ = nullptr;
+        eglDisplay_ = eglGetCurrentDisplay();
+        eglSurface_ = eglGetCurrentSurface(EGL_DRAW);
+        if (eglDisplay_ == EGL_NO_DISPLAY || eglSurface_ == EGL_NO_SURFACE) return;
+        const char* ext = eglQueryString(eglDisplay_, EGL_EXTENSIONS);
+        auto has = [ext](const char* name) {
+            if (!ext) return false;
+            const size_t n = std::strlen(name);
+            for (const char* p = std::strstr(ext, name); p; p = std::strstr(p + n, name))
+                if ((p == ext || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
             return false;
+        };
+        if (has("EGL_EXT_buffer_age")) {
+            bufferAgeQuery_ = true;
+        } else {
+            EGLint config = 0, types = 0;
+            eglQuerySurface(eglDisplay_, eglSurface_, EGL_CONFIG_ID, &config);
+            const EGLint want[] = {EGL_CONFIG_ID, config, EGL_NONE};
+            EGLConfig c = nullptr;
+            EGLint count = 0;
+            if (eglChooseConfig(eglDisplay_, want, &c, 1, &count) && count == 1 &&
+                eglGetConfigAttrib(eglDisplay_, c, EGL_SURFACE_TYPE, &types) &&
+                (types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) &&
+                eglSurfaceAttrib(eglDisplay_, eglSurface_, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED))
+                preserved_ = true;
         }
-        GLint stencil = 0;
-        glGetIntegerv(GL_STENCIL_BITS, &stencil);
-        if (stencil < a.stencilBits)
-            engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
-        sdl_->GL_SetSwapInterval(1);
-        if (!makeCurrent()) return false;
-        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(sdl_->GL_GetProcAddress);
-        return true;
+        if (has("EGL_KHR_swap_buffers_with_damage"))
+            swapWithDamage_ = reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(
+                eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
+        else if (has("EGL_EXT_swap_buffers_with_damage"))
+            swapWithDamage_ = reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(
+                eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
+        eglGetError();
     }
 
     int getWidth() const override {
@@ -187,8 +224,20 @@ public:
     bool hasGL() const override { return true; }
     const char* kind() const override { return "window"; }
     void present() override { sdl_->GL_SwapWindow(window_); }
+    void presentDamage(int x, int y, int width, int height) override {
+        EGLint rect[4] = {x, y, width, height};
+        if (!swapWithDamage_ || !swapWithDamage_(eglDisplay_, eglSurface_, rect, 1)) present();
+    }
+    int bufferAge() override {
+        if (preserved_) return 1;
+        if (!bufferAgeQuery_) return 0;
+        EGLint age = 0;
+        if (!eglQuerySurface(eglDisplay_, eglSurface_, EGL_BUFFER_AGE_EXT, &age)) return 0;
+        return int(age);
+    }
 
     bool makeCurrent() override {
+        if (!context_) return false;
         if (sdl_->GL_MakeCurrent(window_, context_) != 0) {
             engine::log("SDL: cannot make the window's context current: %s", sdl_->GetError());
             return false;
@@ -211,6 +260,29 @@ private:
         const float sx = w > 0 ? float(frameW_) / float(w) : 1.f;
         const float sy = h > 0 ? float(frameH_) / float(h) : 1.f;
         return Vec2(float(x) * sx, float(y) * sy);
+    }
+
+    // The window's GL attributes are still set from open().
+    bool createContext() {
+        if (detail::kGLDebugOutput) {
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+            context_ = sdl_->GL_CreateContext(window_);
+            sdl_->GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        }
+        if (!context_) context_ = sdl_->GL_CreateContext(window_);
+        if (!context_) {
+            engine::log("SDL: no GLES2 context: %s", sdl_->GetError());
+            return false;
+        }
+        GLint stencil = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        if (stencil < stencilBits_)
+            engine::log("SDL: the window has %d stencil bits; clipping may show", stencil);
+        sdl_->GL_SetSwapInterval(1);
+        if (!makeCurrent()) return false;
+        if (detail::kGLDebugOutput) detail::enableGLDebugOutput(sdl_->GL_GetProcAddress);
+        findDamageSupport();
+        return true;
     }
 
     bool translate(const SDL_Event& e, SurfaceEvent& out) {
@@ -274,8 +346,14 @@ private:
     int frameW_, frameH_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    int stencilBits_ = 0;
     bool videoUp_ = false;
     bool pressed_ = false;
+    EGLDisplay eglDisplay_ = EGL_NO_DISPLAY;
+    EGLSurface eglSurface_ = EGL_NO_SURFACE;
+    bool bufferAgeQuery_ = false;
+    bool preserved_ = false;
+    PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC swapWithDamage_ = nullptr;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // compute from its layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -77,10 +78,20 @@ protected:
         return engine::Vec2(box.getMinX() + a.fx * box.size.width + a.dx,
                             box.getMinY() + a.fy * box.size.height + a.dy);
     }
+    // Only the rows near the screen have cells: the grid is carried down to
+    // the story's row a half view at a time, a frame for its cells each.
     void scrollTo(int story) {
         setGridOffset(rest_);
+        frames(1);
         if (story == 0) return;
+        const float end = gridView()->maxContainerOffset().y;
+        while (!cover(story - 1) && gridOffset() < end) {
+            setGridOffset(std::min(end, gridOffset() + gridView()->getViewSize().height / 2));
+            frames(1);
+        }
+        ASSERT_NE(cover(story - 1), nullptr);
         setGridOffset(gridOffset() + (winSize().height * 0.45f - centre(cover(story - 1)).y));
+        frames(1);
     }
     float rest_ = 0;
 };
@@ -96,8 +107,8 @@ TEST_P(GridHits, ATapOpensTheCoverDrawnUnderTheFinger) {
     rest_ = gridOffset();
     for (const Row& r : t.rows) {
         SCOPED_TRACE(::testing::Message() << "story " << r.aim.story << ", " << r.what);
-        ASSERT_NE(cover(r.aim.story - 1), nullptr);
         scrollTo(r.scrollTo);
+        ASSERT_NE(cover(r.aim.story - 1), nullptr);
         const engine::Vec2 p = pointOf(r.aim);
         ASSERT_GT(p.y, 0);
         ASSERT_LT(p.y, winSize().height - grid()->getNavSize().height);

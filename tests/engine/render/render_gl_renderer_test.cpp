@@ -449,11 +449,39 @@ Sprite* placed(Sprite* s, float x, float y) {
     return s;
 }
 
+// A picture of one colour whose texels left of `clearLeft` and within
+// `corner` of each corner are see-through, as covers with rounded corners.
+Texture2D* edgedTexture(int w, int h, Color4B c, int corner, int clearLeft = 0) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+            const bool clear = inCorner || x < clearLeft;
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = clear ? 0 : c.r, p[1] = clear ? 0 : c.g, p[2] = clear ? 0 : c.b, p[3] = clear ? 0 : c.a;
+        }
+    return Texture2D::createWithPixels(std::move(px), w, h, "test-edged");
+}
+
+// A picture whose every texel differs from its neighbours, so that a quad
+// drawn in parts with other texture coordinates would show it.
+Texture2D* patternTexture(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 37 + y * 11), p[1] = uint8_t(x * 5 + y * 53), p[2] = uint8_t(x * y),
+            p[3] = 255;
+        }
+    return Texture2D::createWithPixels(std::move(px), w, h, "test-pattern");
+}
+
 struct CullCase {
     const char* name;
     std::function<void(Scene*)> build;
     unsigned culled;
     bool cleared;
+    unsigned cut = 0;
 };
 
 TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
@@ -523,7 +551,7 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              view->setPosition(50, 0);
              s->addChild(view);
          },
-         1, false},
+         1, false, 1},
         {"pictures outside the frame or their scroll view",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 120, 30));
@@ -564,6 +592,28 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
                  placed(Sprite::createWithTexture(solidTexture(100, 100, kWhite, kGreen, true)), 0, 0));
          },
          0, false},
+        {"a picture with see-through corners over a larger one is drawn around its core",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 10, 10));
+             s->getChildren().back()->setScale(3.f, 2.8f);
+             s->addChild(placed(Sprite::createWithTexture(edgedTexture(66, 66, kBlue, 3)), 12, 12));
+         },
+         0, false, 1},
+        {"a flipped picture whose opaque part is on its right",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 17)), 10, 10));
+             s->getChildren().back()->setScale(2.5f, 4.5f);
+             Sprite* c = placed(Sprite::createWithTexture(edgedTexture(70, 70, kBlue, 0, 10)), 12, 12);
+             c->setFlippedX(true);
+             s->addChild(c);
+         },
+         0, false, 1},
+        {"a picture with see-through corners over a corner of another",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
+             s->addChild(placed(Sprite::createWithTexture(edgedTexture(60, 60, kBlue, 4)), 20, 20));
+         },
+         0, false, 0},
         {"a tinted full-screen background is drawn but covers",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
@@ -586,6 +636,7 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
         EXPECT_TRUE(frame() == everything) << c.name << ": the pixels changed";
         EXPECT_EQ(renderer().getLastFrameStats().culled, c.culled) << c.name;
         EXPECT_EQ(renderer().getLastFrameStats().clearedBackground, c.cleared) << c.name;
+        EXPECT_EQ(renderer().getLastFrameStats().cut, c.cut) << c.name;
     }
     renderer().setClearColor(Color4F(0, 0, 0, 1));
 }
@@ -649,3 +700,134 @@ TEST_F(RenderTest, AFrameIsRedrawnOnlyWhenItsPixelsWouldChange) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> readBack(GLRenderer& r) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(r.readPixels(px, w, h));
+    return px;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, APartialFrameShowsThePixelsOfAWholeOne) {
+    scene()->addChild(placed(Sprite::createWithTexture(patternTexture(50, 50)), 0, 0));
+    scene()->getChildren().back()->setScale(2.f);
+    Sprite* mover = placed(solidSprite(10, 10, kRed), 5, 5);
+    scene()->addChild(mover);
+    ClippingNode* clip = ClippingNode::create(polygonNode(roundedOutline(Vec2(60, 60), Vec2(90, 90), 8, 4)));
+    Sprite* clipped = placed(Sprite::createWithTexture(patternTexture(20, 20)), 55, 55);
+    clip->addChild(clipped);
+    scene()->addChild(clip);
+    Node* content = Node::create();
+    content->setContentSize(Size(100, 20));
+    Sprite* scrolled = placed(solidSprite(20, 20, kGreen), 0, 0);
+    content->addChild(scrolled);
+    ScrollView* view = ScrollView::create(Size(40, 20), content);
+    view->setPosition(50, 10);
+    scene()->addChild(view);
+    Label* text = Label::createWithTTF("Text", kFont, 10);
+    text->setPosition(25, 80);
+    scene()->addChild(text);
+    Sprite* top = placed(Sprite::createWithTexture(edgedTexture(20, 20, kBlue, 3)), 20, 40);
+    scene()->addChild(top);
+    const GLView& glView = *director()->getOpenGLView();
+
+    // Each change, and whether the frame then paints less than the whole.
+    const std::vector<std::tuple<std::string, std::function<void()>, bool>> changes = {
+        {"a small move", [&] { mover->setPosition(7, 6); }, true},
+        {"a move under a see-through cover", [&] { mover->setPosition(22, 42); }, true},
+        {"the cover moves off it", [&] { top->setPosition(30, 40); }, true},
+        {"inside a clip", [&] { clipped->setPosition(57, 58); }, true},
+        {"the clip's shape", [&] { clip->setStencil(squareNode(62, 62, 88, 80)); }, true},
+        {"inside a scroll view, partly out of it", [&] { scrolled->setPosition(30, 0); }, true},
+        {"new text", [&] { text->setString("Other text"); }, true},
+        // Past half the frame, a frame is drawn whole.
+        {"two changes far apart", [&] { mover->setPosition(2, 2), clipped->setPosition(60, 60); }, false},
+        {"the order of two quads", [&] { mover->setLocalZOrder(10); }, false},
+        {"the background", [&] { scene()->getChildren().front()->setScale(2.1f); }, false},
+    };
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView));
+    renderer().drawSceneIfChanged(scene(), glView);
+    for (const auto& [name, change, partial] : changes) {
+        change();
+        ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView)) << name;
+        const GLRenderer::PixelBox area = renderer().getLastFrameStats().area;
+        EXPECT_EQ(area.area() < long(kFrameW) * kFrameH, partial) << name;
+        const std::vector<uint8_t> shown = readBack(renderer());
+        renderer().drawScene(scene(), glView);
+        EXPECT_TRUE(shown == readBack(renderer())) << name << ": the partial frame differs from the whole";
+        EXPECT_FALSE(renderer().drawSceneIfChanged(scene(), glView)) << name << ": drawn again";
+    }
+}
+
+TEST_F(RenderTest, AnOlderBufferGetsTheDamageOfTheFramesSinceItToo) {
+    Sprite* left = placed(solidSprite(10, 10, kRed), 5, 5);
+    Sprite* right = placed(solidSprite(10, 10, kGreen), 30, 20);
+    scene()->addChild(left);
+    scene()->addChild(right);
+    const GLView& glView = *director()->getOpenGLView();
+    // The first frame uploads the pictures: the next one is drawn whole.
+    renderer().drawScene(scene(), glView);
+    renderer().drawScene(scene(), glView);
+    left->setPosition(6, 5);
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 1));
+    const GLRenderer::PixelBox first = renderer().getLastFrameStats().area;
+    EXPECT_LT(first.x1, kFrameW / 2);
+    right->setPosition(31, 20);
+    // A buffer two frames old has missed the left move as well.
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 2));
+    const GLRenderer::PixelBox both = renderer().getLastFrameStats().area;
+    EXPECT_LE(both.x0, first.x0);
+    EXPECT_GT(both.x1, first.x1);
+    EXPECT_LT(both.area(), long(kFrameW) * kFrameH);
+    // Unknown or older than what is remembered: everything.
+    for (int age : {0, 9}) {
+        right->setPosition(right->getPosition().x + 1, 20);
+        ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, age));
+        EXPECT_EQ(renderer().getLastFrameStats().area.area(), long(kFrameW) * kFrameH) << age;
+    }
+    // A target that lost what it held is drawn whole.
+    renderer().forgetTarget();
+    left->setPosition(7, 5);
+    ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView, 1));
+    EXPECT_EQ(renderer().getLastFrameStats().area.area(), long(kFrameW) * kFrameH);
+}
+
+// A picture of one texel repeated, say a translucent veil, is drawn from that
+// one texel: the pixels are those of the whole picture, which a picture with
+// a single other texel (far in a corner) still shows everywhere else.
+TEST_F(RenderTest, APictureOfOneTexelRepeatedDrawsAsTheWholePicture) {
+    auto veil = [](bool oddCorner) {
+        std::vector<uint8_t> px(size_t(40) * 40 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = 10, px[i + 1] = 20, px[i + 2] = 30, px[i + 3] = 128;
+        if (oddCorner) px[3] = 127;
+        return Texture2D::createWithPixels(std::move(px), 40, 40, "test-veil");
+    };
+    std::vector<std::vector<uint8_t>> frames;
+    for (bool odd : {false, true}) {
+        scene()->removeAllChildren();
+        Sprite* under = placed(Sprite::createWithTexture(patternTexture(25, 25)), 0, 0);
+        under->setScale(4.f);
+        scene()->addChild(under);
+        Sprite* v = placed(Sprite::createWithTexture(veil(odd)), 0, 0);
+        v->setScale(2.5f);
+        v->setOpacity(200);
+        scene()->addChild(v);
+        draw();
+        frames.push_back(frame());
+    }
+    // The odd texel is the picture's top-left: leave out the frame's top-left
+    // corner, a few pixels of it.
+    int compared = 0;
+    for (int row = 0; row < kFrameH; ++row)
+        for (int col = 0; col < kFrameW; ++col) {
+            if (row < 8 && col < 16) continue;
+            const size_t at = (size_t(row) * kFrameW + size_t(col)) * 4;
+            ASSERT_TRUE(std::equal(&frames[0][at], &frames[0][at] + 4, &frames[1][at])) << col << "," << row;
+            ++compared;
+        }
+    EXPECT_GT(compared, kFrameW * kFrameH * 9 / 10);
+}

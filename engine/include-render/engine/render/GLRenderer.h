@@ -7,6 +7,9 @@
 // fade overlay. The design rectangle is stretched to the viewport (exact fit).
 // Each frame is walked twice: once to measure every quad, once to draw what
 // can be seen (see setCulling); the pixels are those of drawing everything.
+// drawSceneIfChanged paints only the pixels that differ from the frames the
+// target already holds (damage), which is all a moving part of the screen
+// costs.
 //
 // Rules:
 //  - The GL context must be current whenever the renderer is created, draws,
@@ -15,6 +18,8 @@
 //    generation changes; the renderer's handle is stored in the texture's
 //    `backendHandle`. Uploads unused for a few seconds are freed. Labels are
 //    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
+//  - When the context goes (a phone destroys it in the background), call
+//    dropGLObjects(); the first draw in the next context makes everything again.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +53,39 @@ public:
     // which the clear paints instead. The pixels are the same either way.
     void setCulling(bool on) { culling_ = on; }
 
+    // Pixels, inclusive, origin at the bottom left as GL counts them; empty
+    // when x0 > x1.
+    struct PixelBox {
+        int x0, y0, x1, y1;
+        bool empty() const { return x0 > x1 || y0 > y1; }
+        long area() const { return empty() ? 0 : (long(x1) - x0 + 1) * (long(y1) - y0 + 1); }
+    };
+
+    // Draws the whole frame.
     void drawScene(Scene* scene, const GLView& view) override;
     // Draws the frame unless it would paint exactly the pixels of the last
     // frame drawn (the same quads, states and uploaded textures, which
     // happens when only something nobody sees moved); true when it drew.
-    // Needs culling on; the target must still hold that last frame.
-    bool drawSceneIfChanged(Scene* scene, const GLView& view);
+    // It paints only the rectangle where the frame differs from the one the
+    // target holds, which was drawn `targetAge` frames ago: 1 for a target
+    // that keeps its pixels (off-screen, a preserved back buffer), n for a
+    // swap chain's buffer of age n, 0 when unknown (everything is drawn).
+    // Needs culling on (else everything is drawn).
+    bool drawSceneIfChanged(Scene* scene, const GLView& view, int targetAge = 1);
+    // The target no longer holds what was drawn (a new context or surface):
+    // the next frame is drawn whole.
+    void forgetTarget();
+
+    // Forgets every GL object (programs, buffers, uploads) without a GL
+    // call: the context that held them is gone or going, and their names
+    // mean nothing in the next one. The next draw compiles the programs in
+    // the context current then and uploads each picture and label afresh
+    // from what the engine keeps (encoded pictures, label text), and draws
+    // the whole frame.
+    void dropGLObjects();
+    // Makes the programs and buffers in the current context now rather than
+    // at the first draw; false (logged once) when the context cannot.
+    bool remakeGLObjects();
 
     // The current framebuffer as RGBA8, rows top-down, alpha forced to 255.
     // False (with one "GL: " line) when the read fails.
@@ -69,6 +101,13 @@ public:
         // covers them, and whether the background picture became the clear.
         unsigned culled = 0;
         bool clearedBackground = false;
+        // Quads drawn around the part a later opaque quad covers.
+        unsigned cut = 0;
+        // Pixels the quads drawn covered, each quad counted (within its
+        // scissor, but overlaps counted again): the rasteriser's work.
+        long painted = 0;
+        // The pixels painted: the whole frame, or the damaged rectangle.
+        PixelBox area{0, 0, -1, -1};
         // Label tiles held after the frame, and their texels' bytes.
         unsigned textTiles = 0;
         size_t textTileBytes = 0;
@@ -77,15 +116,30 @@ public:
     // Frames drawn since the renderer was made.
     unsigned long getFramesDrawn() const { return framesDrawn_; }
 
+    // One quad drawn: where its notes lie in the frame record, the pixels it
+    // may touch, and whether its texture already held its pixels.
+    struct DrawnItem {
+        uint32_t begin, end;
+        PixelBox box;
+        bool held;
+    };
+
 private:
-    bool draw(Scene* scene, const GLView& view, bool onlyIfChanged);
+    bool draw(Scene* scene, const GLView& view, bool onlyIfChanged, int targetAge);
+    // Where this frame's quads differ from the last frame's (empty: nowhere).
+    PixelBox damageSinceLast(const std::vector<uint32_t>& record, const std::vector<DrawnItem>& items, int w,
+                             int h) const;
 
     std::unique_ptr<detail::GLDrawState> state_;
     int viewportW_ = 0, viewportH_ = 0;
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
     bool culling_ = true;
     std::vector<uint32_t> lastRecord_;
+    std::vector<DrawnItem> lastItems_;
     bool lastRecorded_ = false;
+    // The damage of the frames drawn last, newest first (a swap chain's
+    // older buffers miss all of them since they were drawn).
+    std::vector<PixelBox> history_;
     FrameStats stats_;
     unsigned long framesDrawn_ = 0;
 };

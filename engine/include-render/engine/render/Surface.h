@@ -48,6 +48,28 @@ public:
     virtual bool makeCurrent() = 0;
     // Shows the drawn frame: a window swaps its buffers, off-screen does nothing.
     virtual void present() = 0;
+    // The same, telling the display that only these pixels changed (origin
+    // at the bottom left, as GL counts them); where it cannot be told, the
+    // frame is shown as by present().
+    virtual void presentDamage(int x, int y, int width, int height) {
+        (void)x, (void)y, (void)width, (void)height;
+        present();
+    }
+    // How many frames ago the pixels of the buffer drawn next were drawn: 1
+    // when it keeps the last frame (off-screen, a preserved back buffer), n
+    // for a swap chain's buffer last drawn n frames ago, 0 when that is not
+    // known (then every frame must be drawn whole).
+    virtual int bufferAge() { return 0; }
+    // The GL context and its drawable destroyed, and made again, as a phone
+    // does when the app goes to the background and comes back: every GL
+    // object goes with the context (tell the renderer: dropGLObjects). While
+    // it is lost, makeCurrent() fails and nothing may be drawn; a window
+    // stays open. restoreContext() makes a context as the first one was
+    // made and makes it current; false, with one line, when it cannot.
+    // Surfaces without GL have nothing to lose.
+    virtual void loseContext() {}
+    virtual bool restoreContext() { return true; }
+    virtual bool hasContext() const { return hasGL(); }
     // Next pending event, if any (only windows have events).
     virtual bool pollEvent(SurfaceEvent& out) {
         (void)out;
