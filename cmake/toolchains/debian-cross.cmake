@@ -22,6 +22,9 @@ if(NOT STORYHUB_CROSS_DEPS)
 endif()
 set(STORYHUB_CROSS_DEPS "${STORYHUB_CROSS_DEPS}" CACHE PATH
     "The target's libraries unpacked by scripts/install-deps-cross")
+# try_compile reads this file again in the same process: without the value
+# it would point the environment below at its own folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STORYHUB_CROSS_DEPS)
 
 # Only the target's .pc files, the unpacked ones first.
 set(ENV{PKG_CONFIG_LIBDIR}
