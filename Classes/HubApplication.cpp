@@ -7,6 +7,7 @@
 #include "Debug/DebugMessage.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Main.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Director.h"
@@ -109,10 +110,10 @@ void HubApplication::applicationWillEnterForeground() {
 
     StorageCenter* storage = StorageCenter::GetInstance();
     // Back from the store after a get-it: the first rate prompt is owed (it
-    // waits for a prompt already up, and is shown once).
+    // waits for the screens up to go, and is shown once).
     if (storage->getGitItStatus() == PromptStatus::kPending) {
         engine::Scene* running = director->getRunningScene();
-        DialogSlot::openWhenFree(running, "rateUs1WhenFree", [storage, running] {
+        ScreenStack::openWhenClear(running, "rateUs1WhenFree", [storage, running] {
             if (storage->getGitItStatus() != PromptStatus::kPending) {
                 return;
             }

@@ -8,9 +8,9 @@
 #include "Debug/DebugLayer.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -122,7 +122,7 @@ bool Main::init() {
     engine::MenuItemImage* debugItem = engine::MenuItemImage::create(
         FielManagementPath("story_debug.png"), FielManagementPath("story_debug.png"),
         [this](engine::Ref* sender) { debugCallback(sender); });
-    engine::Menu* debugMenu = engine::Menu::create();
+    debugMenu = engine::Menu::create();
     if (debugItem) {
         debugItem->setScale(0.8f);
         debugItem->setPosition(W * 0.88f, H * 0.95f);
@@ -131,8 +131,29 @@ bool Main::init() {
     debugMenu->setPosition(0, 0);
     addChild(debugMenu, 100);
     debugMenu->setVisible(ManagementCenter::GetInstance()->getIsDebug());
+    schedule([this](float) { followScreens(); }, "followScreens", 0.f, engine::Node::REPEAT_FOREVER, 0.f);
 
     return true;
+}
+
+void Main::followScreens() {
+    // The debug button is drawn over the side menu: while a screen covers the
+    // home it takes no touch, so a tap there is the home's (it closes the
+    // menu). Over its own overlay it is the way out.
+    if (debugMenu) {
+        debugMenu->setEnabled(ScreenStack::empty() || ScreenStack::topIs(ScreenStack::Kind::kDebugOverlay));
+    }
+}
+
+engine::Vec2 Main::sideMenuPlace(bool open) const {
+    const float W = engine::Director::getInstance()->getWinSize().width;
+    return engine::Vec2(open ? -W + static_cast<float>(menuWidth) : -W, 0);
+}
+
+bool Main::sideMenuTakesClose() const {
+    return sidePulllLayer && ScreenStack::isTop(sidePulllLayer) &&
+           ScreenStack::stateOf(sidePulllLayer) != ScreenStack::State::kGoing &&
+           !sidePulllLayer->isPromptPending();
 }
 
 void Main::showPopupInRunningScene(const char* type) {
@@ -140,8 +161,8 @@ void Main::showPopupInRunningScene(const char* type) {
 }
 
 void Main::disPlayRateUsPopup(float /*dt*/) {
-    // Owed prompts are not lost under another one: they wait for it.
-    DialogSlot::openWhenFree(this, "disPlayRateUsPopupWhenFree", [this] { decideRateUsPopup(); });
+    // Owed prompts are not lost under another screen: they wait for it to go.
+    ScreenStack::openWhenClear(this, "disPlayRateUsPopupWhenFree", [this] { decideRateUsPopup(); });
 }
 
 void Main::decideRateUsPopup() {
@@ -165,19 +186,19 @@ void Main::decideRateUsPopup() {
 }
 
 void Main::navBntCallback(engine::Ref* /*sender*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getWebStatus() ||
-        storage->getSidePullOpenStatus() || storage->getPopupInHomeStatus() == PromptStatus::kPending) {
+    // Also while a screen is still going: the home is covered until it has.
+    if (!ScreenStack::empty()) {
         return;
     }
+    StorageCenter* storage = StorageCenter::GetInstance();
     engine::log("navBntCallback");
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     AndroidThirdPartyManager::GetInstance()->view_menu();
 
     storage->setSidePullOpenStatus(true);
     if (sidePulllLayer) {
-        sidePulllLayer->runAction(
-            engine::MoveBy::create(0.2f, engine::Vec2(static_cast<float>(menuWidth), 0)));
+        ScreenStack::enter(sidePulllLayer, ScreenStack::Kind::kSideMenu);
+        ScreenStack::slide(sidePulllLayer, sideMenuPlace(true), 0.2f, ScreenStack::State::kOpening);
     }
     if (toumingSprite) {
         toumingSprite->setVisible(true);
@@ -201,9 +222,10 @@ void Main::sidePulllLayerOut(float /*dt*/) {
 
 void Main::closeSidePulllLayer() {
     StorageCenter::GetInstance()->setSidePullOpenStatus(false);
-    if (sidePulllLayer) {
-        sidePulllLayer->runAction(
-            engine::MoveBy::create(0.1f, engine::Vec2(-static_cast<float>(menuWidth), 0)));
+    if (SidePulllLayer* menu = sidePulllLayer) {
+        // From wherever it is, also part-way through its opening.
+        ScreenStack::slide(menu, sideMenuPlace(false), 0.1f, ScreenStack::State::kGoing,
+                           [menu] { ScreenStack::leave(menu); });
     }
     if (toumingSprite) {
         toumingSprite->setVisible(false);
@@ -211,13 +233,8 @@ void Main::closeSidePulllLayer() {
 }
 
 bool Main::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getWebStatus()) {
-        return true;
-    }
     const float x = touch->getLocation().x;
-    if (x > static_cast<float>(menuWidth) && storage->getSidePullOpenStatus() &&
-        !storage->getSidePullBntStatus()) {
+    if (x > static_cast<float>(menuWidth) && sideMenuTakesClose()) {
         closeSidePulllLayer();
     }
     // Claimed but not swallowed: the grid and the carousel ignore it while the
@@ -231,31 +248,24 @@ void Main::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
     if (keyCode != engine::KeyCode::BACK) {
         return;
     }
-    StorageCenter* storage = StorageCenter::GetInstance();
-    const bool introduceOpen = storage->getIntroduceLayerOpenStatus();
-    const int popupInHome = storage->getPopupInHomeStatus();
-    const bool sidePullOpen = storage->getSidePullOpenStatus();
-    const bool sidePullBnt = storage->getSidePullBntStatus();
-    const bool webOpen = storage->getWebStatus();
-
-    if (introduceOpen || popupInHome == PromptStatus::kPending || sidePullOpen || sidePullBnt || webOpen) {
-        // An open story page handles the key itself; an open prompt takes none.
-        if (sidePullOpen && !sidePullBnt && !webOpen) {
-            engine::log("====KeyCode2222");
-            closeSidePulllLayer();
-        }
+    if (ScreenStack::empty()) {
+        engine::log("====KeyCode1111");
+        showPopupInRunningScene(PopupType::kExitForAndroid);
         return;
     }
-    engine::log("====KeyCode1111");
-    showPopupInRunningScene(PopupType::kExitForAndroid);
+    // The topmost screen takes the key: the side menu closes here, a story
+    // page or a share sheet handles it itself, the others take none.
+    if (sideMenuTakesClose()) {
+        engine::log("====KeyCode2222");
+        closeSidePulllLayer();
+    }
 }
 
 void Main::debugCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    // Under any covering screen (story page, side menu, privacy page, a
-    // prompt) the tap is not the home's: toggling the overlay there would
-    // clear or steal that screen's flag and let the grid beneath take taps.
-    if (!debugLayerOpen && HomeCover::isCovered()) {
+    // It opens the overlay over the uncovered home only, and closes it while
+    // the overlay is the topmost screen and up.
+    if (debugLayerOpen ? debugLayer && !ScreenStack::acts(debugLayer) : !ScreenStack::empty()) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
@@ -273,7 +283,7 @@ void Main::debugCallback(engine::Ref* /*sender*/) {
         storage->setIntroduceLayerOpenStatus(false);
         // The whole overlay goes, so nothing piles up however often it opens.
         if (debugLayer) {
-            debugLayer->removeFromParentAndCleanup(true);
+            debugLayer->closeOverlay();
             debugLayer = nullptr;
         }
     }

@@ -2,12 +2,14 @@
 // title and menu button, debug button), the story grid and the side menu it
 // creates, and the home-level interactions: opening and closing the side
 // menu with its dimmer, the back key, the rate-prompt decision after the
-// build, and the debug overlay.
+// build, and the debug overlay. What covers the home is the screen
+// register's (ScreenStack) to say.
 #pragma once
 
 #include <string>
 
 #include "engine/Event.h"
+#include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
@@ -55,6 +57,12 @@ private:
     // The decision itself, once no other prompt is up over the home.
     void decideRateUsPopup();
     void closeSidePulllLayer();
+    // The side menu's closed or open place.
+    engine::Vec2 sideMenuPlace(bool open) const;
+    // The menu is on top, not going, and has no prompt on its way.
+    bool sideMenuTakesClose() const;
+    // Every frame: what the debug button may take.
+    void followScreens();
     // Raises a prompt of `type` over the running scene as the home's.
     void showPopupInRunningScene(const char* type);
 
@@ -64,4 +72,5 @@ private:
     bool debugLayerOpen = false;
     DebugLayer* debugLayer = nullptr;
     int fadeOpacity = 0;
+    engine::Menu* debugMenu = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Debug/DebugLayer.h"
 #include "Debug/DebugMessage.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
 #include "HubApplication.h"
@@ -22,6 +23,7 @@ void forgetProcessState() {
     DebugMessage::resetForTests();
     NetworkTool::resetForTests();
     HubApplication::resetForTests();
+    ScreenStack::reset();
 
     _sequenceNum = 0;
     scrollLayer = nullptr;

@@ -4,6 +4,8 @@
 // (member types, missing members, the values as written) and the reasons.
 #include "CatalogueCheck.h"
 
+#include "GlyphCheck.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -661,6 +663,7 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
     checkPicture(r, pictures, refs, s, "intro_pic");
     checkPicture(r, pictures, refs, s, "icon");
     checkRating(r, s);
+    for (const std::string& line : glyphWarnings(s.label, *s.record)) r.warning(line);
 
     auto page = carousel.positionOf.find(s.appIndex);
     if (page != carousel.positionOf.end() && page->second > CatalogueRules::kIndicatorPages)

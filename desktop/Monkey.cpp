@@ -9,6 +9,7 @@
 #include "FrameDriver.h"
 #include "HostSession.h"
 #include "InputPlayer.h"
+#include "MonkeyReach.h"
 #include "MonkeyScene.h"
 #include "SceneDump.h"
 #include "SceneQuery.h"
@@ -90,7 +91,15 @@ void Monkey::play(const MonkeyEvent& e) {
                 frames(1);
                 break;
             }
-            input().tap(nodeCentre(items[size_t(e.pick % items.size())]));
+            const engine::Vec2 at = nodeCentre(items[size_t(e.pick % items.size())]);
+            const int gap = doubleTapGap(e);
+            if (!gap) {
+                input().tap(at);
+                break;
+            }
+            oracle_.watch().beginDoubleTap();
+            if (input().tap(at) && input().frames(gap) && input().tap(at)) input().frames(2);
+            oracle_.watch().endDoubleTap();
             break;
         }
         case MonkeyKind::DRAG:
@@ -101,6 +110,9 @@ void Monkey::play(const MonkeyEvent& e) {
             input().hold(point(e.from), e.seconds);
             break;
         case MonkeyKind::BACK:
+            oracle_.watch().beforeBackKey();
+            input().key(e.key);
+            break;
         case MonkeyKind::KEY:
             input().key(e.key);
             break;
@@ -116,6 +128,7 @@ void Monkey::play(const MonkeyEvent& e) {
             break;
     }
     frames(e.settleFrames);
+    if (e.kind == MonkeyKind::BACK) oracle_.watch().afterBackKey();
 }
 
 std::string Monkey::checkInvariants() {
@@ -160,7 +173,7 @@ std::string Monkey::checkInvariants() {
 }
 
 bool Monkey::tapControl(const std::vector<std::string>& pictures, const std::string& within) {
-    engine::MenuItem* target = findControl(pictures, within);
+    engine::MenuItem* target = reachableControl(pictures, within);
     if (!target) return false;
     input().tap(nodeCentre(target));
     return true;
@@ -187,10 +200,13 @@ std::string Monkey::recover() {
     size_t stalled = 0;
     for (; n < kMaxRecoverySteps; ++n) {
         if (readHomeFlags().idle() && !d->isTransitioning()) break;
+        // A screen still opening takes no tap yet; then only what a finger
+        // reaches counts (not a prompt's no under the privacy page).
+        for (int i = 0; i < 60 && aScreenIsOpening(); ++i) frames(1);
         std::vector<const Control*> usable;
         for (const Control& c : kControls) {
             if (std::string(c.name) == "debug button" && !debugOverlayOpen()) continue;
-            if (findControl(c.pictures, c.within)) usable.push_back(&c);
+            if (reachableControl(c.pictures, c.within)) usable.push_back(&c);
         }
         const std::string before = stateSignature();
         const Control* chosen = stalled < usable.size() ? usable[stalled] : nullptr;
@@ -392,7 +408,7 @@ std::string Monkey::report() const {
             window = " --window " + std::to_string(int(settings_.window.width)) + "x" +
                      std::to_string(int(settings_.window.height));
         const std::string checks =
-            settings_.checks == "abcd" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
+            settings_.checks == "abcdfghi" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
         std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: %shub --monkey %ld --seed %llu%s\n",
                       checks.c_str(), s.failedAt, static_cast<unsigned long long>(settings_.seed),
                       (window + settings_.replayOptions).c_str());

@@ -62,7 +62,7 @@ public:
         int recoveryEvery = 50;
         engine::Size window = engine::Size(1080, 1920);
         // The screen checks that fail the run (MonkeyOracle::setChecks).
-        std::string checks = "abcd";
+        std::string checks = "abcdfghi";
         // Further hub options the replay command needs (" --assets DIR ...").
         std::string replayOptions;
     };

@@ -128,6 +128,11 @@ MonkeyEvent MonkeyEvents::next() {
     return e;
 }
 
+int doubleTapGap(const MonkeyEvent& e) {
+    if (e.kind != MonkeyKind::BUTTON || (e.pick >> 62) != 0) return 0;
+    return 2 + static_cast<int>((e.pick >> 40) % 7);
+}
+
 std::string describeEvent(const MonkeyEvent& e, const engine::Size& window) {
     char buf[160];
     const auto px = [&](const engine::Vec2& f) {
@@ -139,7 +144,12 @@ std::string describeEvent(const MonkeyEvent& e, const engine::Size& window) {
             std::snprintf(buf, sizeof buf, "tap (%.0f, %.0f)", a.x, a.y);
             break;
         case MonkeyKind::BUTTON:
-            std::snprintf(buf, sizeof buf, "button #%llu", static_cast<unsigned long long>(e.pick % 1000));
+            if (const int gap = doubleTapGap(e))
+                std::snprintf(buf, sizeof buf, "button #%llu twice, %d frames apart",
+                              static_cast<unsigned long long>(e.pick % 1000), gap);
+            else
+                std::snprintf(buf, sizeof buf, "button #%llu",
+                              static_cast<unsigned long long>(e.pick % 1000));
             break;
         case MonkeyKind::DRAG:
         case MonkeyKind::SWIPE:

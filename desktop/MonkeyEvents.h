@@ -60,6 +60,12 @@ private:
     MonkeyRandom random_;
 };
 
+// A quarter of the button taps are double taps: the same button tapped again
+// 2 to 8 frames after the first tap ends. The frames in between, or 0 for a
+// single tap (taken from the event's own number, so the stream of a seed
+// stays what it was).
+int doubleTapGap(const MonkeyEvent& e);
+
 // "tap (375, 667)" and the like, in design points of `window`.
 std::string describeEvent(const MonkeyEvent& e, const engine::Size& window);
 

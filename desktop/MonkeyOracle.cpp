@@ -144,6 +144,7 @@ std::string describeSpot(const engine::Vec2& p) {
 }  // namespace
 
 void MonkeyOracle::reset() {
+    watch_.reset();
     pageX_.clear();
     sideMenu_ = nullptr;
     leaving_.clear();
@@ -157,7 +158,9 @@ void MonkeyOracle::reset() {
     pagesBefore_.clear();
 }
 
-MonkeyOracle::MonkeyOracle() : log_(std::make_unique<engine::LogCapture>()) {}
+MonkeyOracle::MonkeyOracle()
+    : watch_([this](char check, const std::string& why) { failOnce(check, why); }),
+      log_(std::make_unique<engine::LogCapture>()) {}
 
 MonkeyOracle::~MonkeyOracle() = default;
 
@@ -237,11 +240,18 @@ void MonkeyOracle::scanScreens() {
             } else if (dynamic_cast<const SidePulllLayer*>(n)) {
                 const float x = n->getPositionX();
                 const bool closing = sideMenu_ == n && x < sideMenuX_ - kSame;
+                // Open while it moves right or stands at its open place; a menu
+                // stopped elsewhere is not open (check (g) reports it).
+                const bool opening = sideMenu_ == n && x > sideMenuX_ + kSame;
                 sideMenu_ = n;
                 sideMenuX_ = x;
+                const bool atOpenPlace =
+                    h.main && std::fabs(x - (-engine::Director::getInstance()->getWinSize().width +
+                                             float(h.main->getMenuWidth()))) <= kOnPage;
                 if (closing) {
                     leaving_.insert(n);
-                } else if (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage) {
+                } else if (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage &&
+                           (opening || atOpenPlace)) {
                     covering_.push_back("the side menu");
                 }
             } else if (dynamic_cast<const DebugLayer*>(n)) {
@@ -333,6 +343,7 @@ void MonkeyOracle::afterFrame() {
     }
     motion_ = now;
     coveredBefore_ = covered;
+    watch_.afterFrame();
 }
 
 void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
@@ -348,6 +359,7 @@ void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
 }
 
 void MonkeyOracle::beforeTouchEnded(const engine::Vec2& p) {
+    watch_.beforeTouchEnded();
     touchEnd_ = p;
     atEnd_ = spotAt(p);
     touchEnding_ = true;
@@ -516,12 +528,15 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
 }
 
 std::string MonkeyOracle::describeFigures() const {
-    char buf[320];
+    char buf[512];
+    const MonkeyScreenWatch::Figures& w = watch_.figures();
     std::snprintf(buf, sizeof buf,
                   "covered frames %ld (%ld checked still, %ld moved by the auto slide), frames with a dialog "
-                  "%ld, stories opened by a touch %ld, carousel rests %ld",
+                  "%ld, stories opened by a touch %ld, carousel rests %ld, frames dimmed %ld, screens opened "
+                  "%ld, back keys %ld, double taps %ld",
                   figures_.coveredFrames, figures_.quietFrames, figures_.slideFrames, figures_.dialogFrames,
-                  figures_.storiesOpened, figures_.carouselRests);
+                  figures_.storiesOpened, figures_.carouselRests, w.dimmedFrames, w.screensOpened, w.backKeys,
+                  w.doubleTaps);
     return buf;
 }
 

@@ -68,6 +68,8 @@
 //      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
 //      since the last event: the app used the engine wrongly. Not one of the
 //      letters of setChecks: it always fails the run.
+//  (f) to (i): the screens as they open and close, the back key and double
+//      taps; MonkeyScreenWatch, which the oracle runs, has their definitions.
 #pragma once
 
 #include <map>
@@ -78,6 +80,7 @@
 
 #include "Config/FileManagement.h"
 #include "InputPlayer.h"
+#include "MonkeyScreenWatch.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -104,9 +107,12 @@ public:
         long carouselRests = 0;  // event ends with the carousel at rest, checked by (c)
     };
 
-    // The checks that fail the run, by letter ("abcd", the default); the
+    // The checks that fail the run, by letter ("abcdfghi", the default); the
     // others still run and count.
     void setChecks(const std::string& letters) { checks_ = letters; }
+    // The back key and double taps are announced to it by the monkey.
+    MonkeyScreenWatch& watch() { return watch_; }
+    const MonkeyScreenWatch& watch() const { return watch_; }
     // A new app runs: forget the old one's nodes (a failure already found is kept).
     void reset();
     // After every frame: checks (a) and (b), and (d) for the touch that just ended.
@@ -184,7 +190,8 @@ private:
     std::set<const engine::Node*> pagesBefore_;
 
     Figures figures_;
-    std::string checks_ = "abcd";
+    std::string checks_ = "abcdfghi";
+    MonkeyScreenWatch watch_;
     std::string failure_;
     std::unique_ptr<engine::LogCapture> log_;  // the console since the last event, for (e)
 };

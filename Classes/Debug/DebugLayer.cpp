@@ -5,6 +5,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
 #include "Debug/DebugMessage.h"
+#include "Dialogs/ScreenStack.h"
 #include "engine/Director.h"
 
 engine::Layer* f_scrollLayer = nullptr;
@@ -19,6 +20,28 @@ DebugLayer::~DebugLayer() {
 }
 
 DebugLayer* DebugLayer::createLayer() { return create(); }
+
+void DebugLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kDebugOverlay);
+    ScreenStack::appear(this);
+}
+
+void DebugLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
+
+void DebugLayer::closeOverlay() {
+    if (scrollView && f_scrollLayer == scrollView->getContainer()) {
+        f_scrollLayer = nullptr;
+    }
+    textLabel = nullptr;
+    background = nullptr;
+    scrollView = nullptr;
+    removeAllChildrenWithCleanup(true);
+    ScreenStack::vanish(this, [this] { removeFromParentAndCleanup(true); });
+}
 
 std::string DebugLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 

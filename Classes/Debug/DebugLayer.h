@@ -1,6 +1,8 @@
 // Full-screen overlay showing this run's analytics log ("DebugInfoFire") on
 // white in a vertical scroll view. The home scene's debug button opens and
-// closes it; the text is a snapshot taken when it is built.
+// closes it; the text is a snapshot taken when it is built. It is a screen of
+// the register (ScreenStack): it appears at once, and once closed it stays,
+// empty, for a moment before it leaves.
 #pragma once
 
 #include <string>
@@ -21,6 +23,10 @@ public:
 
     ~DebugLayer() override;
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    // Empties the overlay; it leaves the home a moment later.
+    void closeOverlay();
     void scrollViewDidScroll(engine::ScrollView* view) override;
 
     std::string FielManagementPath(const std::string& name);

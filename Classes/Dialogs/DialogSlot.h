@@ -1,19 +1,14 @@
-// One dialog at a time. The slot is taken while a prompt raised over the
-// home (by the home itself or by its side menu) is up or about to open
-// (popupInHomeStatus 100, sidePullBntStatus), or a dialog of a story page is
-// (introduceLayerPopupStatus: the notification prompt or the share sheet).
-// The home's prompts lie over the story page, so the two share one slot.
-// Each prompt clears only its own opener's flag, so these stay true for
-// exactly as long as the dialog.
+// One dialog at a time, read from the screen register (ScreenStack): a
+// screen opens a dialog only while it is on top and up, and the home only
+// while no screen is in the register. A dialog that falls due otherwise
+// either waits for the register to clear (ScreenStack::openWhenClear: the
+// rate prompts owed at launch or on the return from the store) or is dropped
+// by its opener (the exit prompt; the notification prompt, offered again at
+// the next like).
 //
-// A dialog that falls due while the slot is taken either waits for it
-// (openWhenFree: the rate prompts owed at launch or on the return from the
-// store) or is dropped by its opener (the exit prompt; the notification
-// prompt, offered again at the next like).
+// raise() is the one way to raise a prompt: the prompt is told its opener, and
+// its buttons clear that opener's flag only.
 #pragma once
-
-#include <functional>
-#include <string>
 
 namespace engine {
 class Node;
@@ -47,13 +42,8 @@ public:
     // Whose flag a prompt holds while it is up.
     enum class Opener { kHome, kSideMenu, kStoryPage };
 
-    static bool isTaken();
-    // The one way to raise a prompt: sets the opener's flag and the stored
-    // popup type, then builds the PopupLayer and adds it to `parent` with z 30.
+    // Sets the opener's flag and the stored popup type, then builds the
+    // PopupLayer, tells it its opener and adds it to `parent` with z 30.
     // Returns the prompt (null when it could not be built; then it is not added).
     static PopupLayer* raise(engine::Node* parent, const char* type, Opener opener);
-    // Runs `open` now when no dialog is up, else at the first check (every
-    // 0.1 s) after it has gone. The wait is a timer of `owner` under `key`,
-    // so it ends with the owner; asking again replaces it.
-    static void openWhenFree(engine::Node* owner, const std::string& key, const std::function<void()>& open);
 };

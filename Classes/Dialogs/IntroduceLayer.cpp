@@ -9,6 +9,7 @@
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
-// The page built last; an older page still sliding out must not change the
-// flags that now belong to it.
-const IntroduceLayer* newestPage = nullptr;
+// The page's slides, in and out.
+constexpr float kSlideSeconds = 0.2f;
 
 std::string field(const AppRecord& record, const char* name) {
     AppRecord::const_iterator it = record.find(name);
@@ -46,9 +46,6 @@ IntroduceLayer::~IntroduceLayer() {
     if (sharePopup) {
         sharePopup->release();
     }
-    if (newestPage == this) {
-        newestPage = nullptr;
-    }
 }
 
 std::string IntroduceLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
@@ -57,13 +54,24 @@ std::string IntroduceLayer::FielManagementConmmonPath(const std::string& name) {
     return ResourcePath::common(name);
 }
 
-bool IntroduceLayer::isNewestPage() const { return newestPage == this; }
+void IntroduceLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kStoryPage);
+}
+
+void IntroduceLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
+
+void IntroduceLayer::slideIn() {
+    ScreenStack::slide(this, engine::Vec2(0, 0), kSlideSeconds, ScreenStack::State::kOpening);
+}
 
 bool IntroduceLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
-    newestPage = this;
     // Apart from its buttons the page takes every touch: nothing beneath sees it.
     setModal(true);
     fadeOpacity = 0;
@@ -270,53 +278,44 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
 void IntroduceLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
     engine::log("KeyCode%d", static_cast<int>(keyCode));
-    // An older page still sliding out leaves the key to the newer one.
-    if (keyCode != engine::KeyCode::BACK || !StorageCenter::GetInstance()->getIntroduceLayerOpenStatus() ||
-        !isNewestPage()) {
+    // A dialog on top takes the key (or none); a page already going is left to go.
+    if (keyCode != engine::KeyCode::BACK || !ScreenStack::isTop(this) ||
+        ScreenStack::stateOf(this) == ScreenStack::State::kGoing) {
         return;
     }
-    // Also while a dialog is open: the dialog goes with the page, and closing
-    // the page clears its flag.
     engine::log("====KeyCode4444");
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     slideOut();
 }
 
 void IntroduceLayer::backCallback(engine::Ref* /*sender*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    storage->setIntroduceLayerOpenStatus(false);
-    handedBack = true;
+    StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     slideOut();
 }
 
 void IntroduceLayer::slideOut() {
+    // The "copied" notice lies on the scene, over whatever this page uncovers.
+    if (sharePopup) {
+        sharePopup->hideNotice();
+    }
     const float W = engine::Director::getInstance()->getWinSize().width;
-    runAction(engine::Sequence::create({engine::MoveBy::create(0.2f, engine::Vec2(W, 0)),
-                                        engine::CallFunc::create([this] { backCallback11(); })}));
+    // From wherever the page is, also part-way through its slide-in.
+    ScreenStack::slide(this, engine::Vec2(W, 0), kSlideSeconds, ScreenStack::State::kGoing,
+                       [this] { backCallback11(); });
 }
 
 void IntroduceLayer::backCallback11() {
-    releaseHome();
+    StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     closePage();
-}
-
-void IntroduceLayer::releaseHome() {
-    // Once handed back, the flag is the home's: the debug overlay may have
-    // set it again while this page slid out. A newer page owns it too.
-    if (isNewestPage() && !handedBack) {
-        StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
-    }
 }
 
 void IntroduceLayer::closePage() {
     // Its dialogs go with the page, so none covers a story page any more.
-    if (isNewestPage()) {
-        StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
-    }
+    StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     toumingSprite = nullptr;
     backItem = nullptr;
     likeItem = nullptr;
@@ -331,9 +330,13 @@ void IntroduceLayer::closePage() {
     removeFromParentAndCleanup(true);
 }
 
+engine::Vec2 IntroduceLayer::sheetPlace(bool up) const {
+    return engine::Vec2(0, up ? static_cast<float>(sharePopupHeight + bottomStatusHeight) : 0.f);
+}
+
 void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
@@ -361,10 +364,9 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::likeCallback11(float /*dt*/) {
-    // A page on its way out after a newer one opened offers nothing, and a
-    // dialog may be up already (the share sheet, or a prompt over the home):
-    // the offer is dropped, to be made again at the next like.
-    if (!isNewestPage() || DialogSlot::isTaken()) {
+    // A page on its way out offers nothing, and a dialog may be up already
+    // (the share sheet): the offer is dropped, to be made again at the next like.
+    if (!ScreenStack::acts(this)) {
         return;
     }
     if (toumingSprite) {
@@ -378,21 +380,18 @@ void IntroduceLayer::likeCallback11(float /*dt*/) {
 
 void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::isTop(this)) {
         engine::log("getIntroduceLayerPopupStatus ======== true");
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    // A target clears the flag before this page's poll slides its sheet down:
-    // slide it down now, or it would stay up for good. A sheet that is down
-    // leaves the page by itself; only the new one is tracked.
-    if (isSharePopupOpen && sharePopup) {
-        sharePopup->runAction(engine::MoveBy::create(
-            0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+    if (!ScreenStack::acts(this)) {
+        return;
     }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     isSharePopupOpen = true;
     storage->setIntroduceLayerPopupStatus(true);
 
+    // A sheet that has gone down and left is let go of here.
     if (sharePopup) {
         sharePopup->release();
     }
@@ -405,8 +404,7 @@ void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     AndroidThirdPartyManager::GetInstance()->share(AndroidThirdPartyManager::getStoryCode(appData));
 
     if (sharePopup) {
-        sharePopup->runAction(engine::MoveBy::create(
-            0.2f, engine::Vec2(0, static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        ScreenStack::slide(sharePopup, sheetPlace(true), kSlideSeconds, ScreenStack::State::kOpening);
     }
     if (toumingSprite) {
         toumingSprite->setVisible(true);
@@ -429,7 +427,7 @@ void IntroduceLayer::shareCallback11(float /*dt*/) {
 
 void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerPopupStatus()) {
+    if (!ScreenStack::acts(this)) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
@@ -446,31 +444,28 @@ void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
 }
 
 void IntroduceLayer::getItCallback11(float /*dt*/) {
-    // The store visit belongs to a newer page now.
-    if (!isNewestPage()) {
-        unschedule("getItCallback11");
-        return;
-    }
     StorageCenter* storage = StorageCenter::GetInstance();
     if (storage->getGotoStoreAndBackHomeStatus() != PromptStatus::kAcknowledged) {
         return;
     }
     unschedule("getItCallback11");
     storage->setGotoStoreAndBackHomeStatus(PromptStatus::kIdle);
-    releaseHome();
+    storage->setIntroduceLayerOpenStatus(false);
+    // Gone at once: no tap closed it, so there is nothing to absorb.
     closePage();
 }
 
 void IntroduceLayer::getPopupRemove(float /*dt*/) {
-    if (StorageCenter::GetInstance()->getIntroduceLayerPopupStatus()) {
+    // Waits while a dialog over the page is opening or up.
+    if (ScreenStack::coveredAbove(this)) {
         return;
     }
     unschedule("getPopupRemove");
     if (isSharePopupOpen) {
         isSharePopupOpen = false;
-        if (sharePopup) {
-            sharePopup->runAction(engine::MoveBy::create(
-                0.1f, engine::Vec2(0, -static_cast<float>(sharePopupHeight + bottomStatusHeight))));
+        if (SharePopupLayer* sheet = sharePopup) {
+            ScreenStack::slide(sheet, sheetPlace(false), 0.1f, ScreenStack::State::kGoing,
+                               [sheet] { sheet->wentDown(); });
         }
     }
     scheduleOnce([this](float dt) { setToumingisFalse(dt); }, "setToumingisFalse", 0.1f);

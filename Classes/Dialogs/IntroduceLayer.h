@@ -2,10 +2,12 @@
 // the story's picture, icon, name, star rating with review count, free badge,
 // description and the get-it button. The opener stores the story as the
 // current app data, sets introduceLayerOpenStatus and slides the page in from
-// the right; the page parents the notification prompt and the share sheet and
-// learns that they closed by polling introduceLayerPopupStatus.
+// the right (slideIn); the page parents the notification prompt and the share
+// sheet and learns that they closed from the screen register (ScreenStack).
 //
-// A closed page leaves the scene with cleanup, so its timers stop with it.
+// Its buttons act only while it is up and on top; the back key closes it
+// while it is on top and not already going, also during its slide-in. A closed
+// page leaves the scene with cleanup, so its timers stop with it.
 #pragma once
 
 #include <string>
@@ -26,6 +28,10 @@ public:
 
     ~IntroduceLayer() override;
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    // The opener's slide-in from where it placed the page to (0, 0), 0.2 s.
+    void slideIn();
     // The back key slides the page out while it is open.
     void onKeyReleased(engine::KeyCode keyCode, engine::Event* event);
 
@@ -73,11 +79,8 @@ private:
     void slideOut();
     // Empties the page and takes it off the scene.
     void closePage();
-    // Clears the story-page flag when it is still this page's to clear.
-    void releaseHome();
-    // False once a newer page has been built: a page on its way out then
-    // leaves the shared flags to the newer one.
-    bool isNewestPage() const;
+    // Where the share sheet sits when it is down, and up.
+    engine::Vec2 sheetPlace(bool up) const;
 
     int fadeOpacity = 0;
     int sharePopupHeight = 0;
@@ -89,8 +92,6 @@ private:
     engine::MenuItemImage* likeItem = nullptr;
     engine::MenuItemImage* shareItem = nullptr;
     bool isSharePopupOpen = false;
-    // The back button gave the home its taps back before the slide-out.
-    bool handedBack = false;
     AppRecord appData;
     int bottomStatusHeight = 0;
 };

@@ -5,7 +5,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
-#include "Dialogs/DialogSlot.h"
+#include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForFeed.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
@@ -93,19 +93,6 @@ bool PopupLayer::init() {
     StorageCenter* storage = StorageCenter::GetInstance();
     currentPopupType = storage->getPopupType();
     const PopupTexts texts = textsFor(currentPopupType);
-    // The opener has just set its flag: the side menu's for its two entries
-    // (rate_us2 is also the home's), the page's for the notification prompt.
-    if (currentPopupType == PopupType::kRateUs1 || currentPopupType == PopupType::kExitForAndroid) {
-        openerFlags = kPopupInHome;
-    } else if (currentPopupType == PopupType::kContactUs) {
-        openerFlags = kSidePullBnt;
-    } else if (currentPopupType == PopupType::kRateUs2) {
-        openerFlags = storage->getSidePullBntStatus() ? kSidePullBnt : kPopupInHome;
-    } else if (currentPopupType == PopupType::kLikePopup) {
-        openerFlags = kIntroduceLayerPopup;
-    } else {
-        openerFlags = kPopupInHome | kSidePullBnt | kIntroduceLayerPopup;
-    }
     if (texts.dimmer && toumingSprite) {
         toumingSprite->setVisible(true);
     }
@@ -157,7 +144,36 @@ bool PopupLayer::init() {
     return true;
 }
 
+void PopupLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kPrompt);
+    // Up once its pop (0.2 s) has ended.
+    ScreenStack::appear(this);
+}
+
+void PopupLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
+
+void PopupLayer::setOpener(DialogSlot::Opener opener) {
+    switch (opener) {
+        case DialogSlot::Opener::kHome:
+            openerFlags = kPopupInHome;
+            break;
+        case DialogSlot::Opener::kSideMenu:
+            openerFlags = kSidePullBnt;
+            break;
+        case DialogSlot::Opener::kStoryPage:
+            openerFlags = kIntroduceLayerPopup;
+            break;
+    }
+}
+
 void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
@@ -190,6 +206,9 @@ void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
 }
 
 void PopupLayer::noCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
@@ -234,7 +253,7 @@ void PopupLayer::closePopup() {
     yesItem = nullptr;
     noItem = nullptr;
     removeAllChildrenWithCleanup(true);
-    // Off the parent too, so that closed prompts do not pile up; the openers
-    // watch their flags, not this node. Safe from inside the button's callback.
-    removeFromParentAndCleanup(true);
+    // Empty, it still takes a quick second tap; then off the parent, so that
+    // closed prompts do not pile up.
+    ScreenStack::vanish(this, [this] { removeFromParentAndCleanup(true); });
 }

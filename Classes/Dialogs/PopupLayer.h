@@ -5,12 +5,15 @@
 //
 // Either button clears the flag its opener set (popupInHomeStatus for the
 // home's prompts, sidePullBntStatus for the side menu's, and
-// introduceLayerPopupStatus for the story page's) and takes the popup off its
-// parent; the openers poll those flags. Another screen's flag is left alone.
+// introduceLayerPopupStatus for the story page's) and empties the popup; the
+// empty popup still covers the window for a moment (ScreenStack), then leaves
+// its parent. Another screen's flag is left alone. The buttons act once the
+// popup's pop has ended, and only while it is the topmost screen.
 #pragma once
 
 #include <string>
 
+#include "Dialogs/DialogSlot.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -23,6 +26,11 @@ public:
 
     ~PopupLayer() override;
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    // The screen whose flag the buttons clear (DialogSlot::raise sets it). A
+    // prompt built without it clears all three.
+    void setOpener(DialogSlot::Opener opener);
 
     // Right-hand button: the type's action and event, then close.
     void sureCallback(engine::Ref* sender);
@@ -47,9 +55,9 @@ private:
     // Clears the flag of the screen that opened this prompt.
     void releaseOpener();
 
-    // Which opener's flag this prompt clears, decided when it is built.
+    // Which opener's flag this prompt clears.
     enum OpenerFlag { kPopupInHome = 1, kSidePullBnt = 2, kIntroduceLayerPopup = 4 };
-    int openerFlags = 0;
+    int openerFlags = kPopupInHome | kSidePullBnt | kIntroduceLayerPopup;
 
     engine::Sprite* toumingSprite = nullptr;
     engine::Sprite* popupBg = nullptr;

@@ -6,6 +6,7 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/CopyForAndroid.h"
 #include "Storage/StorageCenter.h"
@@ -113,12 +114,19 @@ bool SharePopupLayer::init() {
             running->addChild(linkCopiedSprite, 80);
         }
     }
+
+    engine::EventListenerKeyboard* keyListener = engine::EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](engine::KeyCode keyCode, engine::Event* event) {
+        onKeyReleased(keyCode, event);
+    };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener, this);
     return true;
 }
 
 void SharePopupLayer::onEnter() {
     engine::Layer::onEnter();
     restingY = getPositionY();
+    ScreenStack::enter(this, ScreenStack::Kind::kShareSheet);
 }
 
 void SharePopupLayer::onExit() {
@@ -134,7 +142,31 @@ void SharePopupLayer::onExit() {
         StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     }
     isLinkCopiedShowing = false;
+    ScreenStack::leave(this);
     engine::Layer::onExit();
+}
+
+void SharePopupLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*event*/) {
+    // Also while it slides up; a sheet already let go is left to go down.
+    if (keyCode != engine::KeyCode::BACK || !ScreenStack::isTop(this) ||
+        ScreenStack::stateOf(this) == ScreenStack::State::kGoing) {
+        return;
+    }
+    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    releasePage();
+}
+
+void SharePopupLayer::wentDown() {
+    setModal(false);
+    ScreenStack::leave(this);
+}
+
+void SharePopupLayer::hideNotice() {
+    unschedule("copyLinkCallback11");
+    if (linkCopiedSprite) {
+        linkCopiedSprite->setVisible(false);
+    }
+    isLinkCopiedShowing = false;
 }
 
 void SharePopupLayer::releasePage() {
@@ -142,8 +174,7 @@ void SharePopupLayer::releasePage() {
         return;
     }
     released = true;
-    // A closed sheet covers nothing while it slides away.
-    setModal(false);
+    ScreenStack::setGoing(this);
     StorageCenter::GetInstance()->setIntroduceLayerPopupStatus(false);
     if (!isScheduled("removeWhenDown")) {
         schedule([this](float dt) { removeWhenDown(dt); }, "removeWhenDown", 0.1f);
@@ -161,35 +192,53 @@ void SharePopupLayer::removeWhenDown(float /*dt*/) {
 }
 
 void SharePopupLayer::facebookCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareFacebook();
 }
 
 void SharePopupLayer::twitterCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareTwitter();
 }
 
 void SharePopupLayer::messageCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMessage();
 }
 
 void SharePopupLayer::moreCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMore();
 }
 
 void SharePopupLayer::cancelCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     releasePage();
 }
 
 void SharePopupLayer::copyLinkCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     if (linkCopiedSprite) {
         linkCopiedSprite->setVisible(true);

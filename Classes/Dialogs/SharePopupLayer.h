@@ -6,10 +6,15 @@
 // Copy Link shows a notice centred on the running scene for 1.5 s before the
 // sheet lets go. The notice lives and dies with its sheet, and a sheet that
 // is back down after closing takes itself off the page, so neither piles up.
+//
+// The buttons act only while the sheet is up and on top (ScreenStack); the
+// back key on the sheet is its Cancel. Once let go it is going until it is
+// down again, and still covers the page meanwhile.
 #pragma once
 
 #include <string>
 
+#include "engine/Event.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -33,6 +38,13 @@ public:
     void cancelCallback(engine::Ref* sender);
     // End of the "link copied" notice: hide it and let the page close the sheet.
     void copyLinkCallback11(float dt);
+    // The back key while the sheet is on top: as Cancel.
+    void onKeyReleased(engine::KeyCode keyCode, engine::Event* event);
+    // The page slid the sheet down after it let go: it has gone, and covers
+    // nothing while it waits to leave the page.
+    void wentDown();
+    // The page is going: the notice on the scene goes at once.
+    void hideNotice();
 
     std::string FielManagementPath(const std::string& name);
 

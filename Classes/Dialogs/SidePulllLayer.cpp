@@ -7,6 +7,7 @@
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/VorlWebViewLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -31,7 +32,12 @@ SidePulllLayer* SidePulllLayer::create() {
     return engine::initOrRelease(new (std::nothrow) SidePulllLayer());
 }
 
-SidePulllLayer::~SidePulllLayer() = default;
+SidePulllLayer::~SidePulllLayer() { ScreenStack::leave(this); }
+
+void SidePulllLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
 
 std::string SidePulllLayer::FielManagementPath(const std::string& name) { return ResourcePath::screen(name); }
 
@@ -139,10 +145,7 @@ void SidePulllLayer::addEntryContent(engine::MenuItemImage* item, const std::str
     }
 }
 
-bool SidePulllLayer::entriesBlocked() {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    return storage->getWebStatus() || storage->getSidePullBntStatus();
-}
+bool SidePulllLayer::entriesBlocked() const { return !ScreenStack::acts(this) || promptPending; }
 
 void SidePulllLayer::highlight(engine::MenuItemImage* item) {
     if (!item) return;
@@ -158,6 +161,7 @@ void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     highlight(rateUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
+    promptPending = true;
     storage->setSidePullBntStatus(true);
     storage->setPopupType(PopupType::kRateUs2);
     scheduleOnce([this](float dt) { rateUsCallback11(dt); }, "rateUsCallback11", 0.f);
@@ -180,6 +184,7 @@ void SidePulllLayer::contactUsCallback(engine::Ref* /*sender*/) {
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
     highlight(contactUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
+    promptPending = true;
     storage->setSidePullBntStatus(true);
     storage->setPopupType(PopupType::kContactUs);
     scheduleOnce([this](float dt) { contactUsCallback11(dt); }, "contactUsCallback11", 0.f);
@@ -199,12 +204,14 @@ void SidePulllLayer::showPopup() {
     const std::string type = StorageCenter::GetInstance()->getPopupType();
     DialogSlot::raise(engine::Director::getInstance()->getRunningScene(), type.c_str(),
                       DialogSlot::Opener::kSideMenu);
+    promptPending = false;
     schedule([this](float dt) { getPopupRemove(dt); }, "getPopupRemove", 0.1f, engine::Node::REPEAT_FOREVER,
              0.1f);
 }
 
 void SidePulllLayer::getPopupRemove(float /*dt*/) {
-    if (StorageCenter::GetInstance()->getSidePullBntStatus()) {
+    // Waits while the prompt over the menu is opening or up.
+    if (ScreenStack::coveredAbove(this)) {
         return;
     }
     if (toumingSprite) {
@@ -233,9 +240,11 @@ void SidePulllLayer::provicyPolicyCallback(engine::Ref* /*sender*/) {
         return;
     }
     PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
-    const float w = measureMenuWidth(this);
     StorageCenter::GetInstance()->setSidePullOpenStatus(false);
-    runAction(engine::MoveBy::create(0.3f, engine::Vec2(-w, 0)));
+    // To the closed place, just off the left edge.
+    const float W = engine::Director::getInstance()->getWinSize().width;
+    ScreenStack::slide(this, engine::Vec2(-W, 0), 0.3f, ScreenStack::State::kGoing,
+                       [this] { ScreenStack::leave(this); });
     if (toumingSprite) {
         toumingSprite->setVisible(false);
     }
@@ -258,5 +267,5 @@ void SidePulllLayer::provicyPolicyCallback11(float /*dt*/) {
     const float H = engine::Director::getInstance()->getWinSize().height;
     web->setPosition(0, -H);
     running->addChild(web, 199);
-    web->runAction(engine::MoveTo::create(0.4f, engine::Vec2(0, 0)));
+    ScreenStack::slide(web, engine::Vec2(0, 0), 0.4f, ScreenStack::State::kOpening);
 }

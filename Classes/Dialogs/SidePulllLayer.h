@@ -3,8 +3,10 @@
 // the window and the panel is its rightmost menu_bg.png width; the home
 // scene parks it at (-W, 0) and slides it in and out.
 //
-// Entries are ignored while the web page view or a prompt raised from here
-// is open (StorageCenter's webStatus and sidePullBntStatus).
+// The entries act only while the menu is up and the topmost screen
+// (ScreenStack), and not while the prompt of an entry is on its way. The
+// home enters the menu in the register when it opens it; the menu leaves it
+// once slid shut.
 #pragma once
 
 #include <string>
@@ -21,6 +23,9 @@ public:
 
     ~SidePulllLayer() override;
     bool init() override;
+    void onExit() override;
+    // An entry's prompt is on its way (the two frames after the tap).
+    bool isPromptPending() const { return promptPending; }
 
     // Raises the "rate_us2" prompt with the entry highlighted.
     void rateUsCallback(engine::Ref* sender);
@@ -55,7 +60,7 @@ protected:
 
 private:
     // The guard every entry handler starts with.
-    bool entriesBlocked();
+    bool entriesBlocked() const;
     // Shows the pressed picture on the entry in both states.
     void highlight(engine::MenuItemImage* item);
     void showPopup();
@@ -67,4 +72,5 @@ private:
     engine::MenuItemImage* contactUsItem = nullptr;
     engine::MenuItemImage* goToFacebookItem = nullptr;
     engine::MenuItemImage* provicyPolicyItem = nullptr;
+    bool promptPending = false;
 };

@@ -4,6 +4,7 @@
 
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
+#include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -112,6 +113,16 @@ bool VorlWebViewLayer::init() {
     return true;
 }
 
+void VorlWebViewLayer::onEnter() {
+    engine::Layer::onEnter();
+    ScreenStack::enter(this, ScreenStack::Kind::kWebPage);
+}
+
+void VorlWebViewLayer::onExit() {
+    ScreenStack::leave(this);
+    engine::Layer::onExit();
+}
+
 bool VorlWebViewLayer::onWebViewShouldStartLoading(engine::WebView* /*sender*/, const std::string& /*url*/) {
     engine::log("将要加载WebView");
     isLoadFailed = false;
@@ -168,6 +179,9 @@ void VorlWebViewLayer::tanchuan(float /*dt*/) {
 }
 
 void VorlWebViewLayer::closeCallback(engine::Ref* /*sender*/) {
+    if (!ScreenStack::acts(this)) {
+        return;
+    }
     StorageCenter* storage = StorageCenter::GetInstance();
     storage->setWebStatus(false);
     storage->setProvicyPolicyCloseStatus(true);
@@ -175,5 +189,10 @@ void VorlWebViewLayer::closeCallback(engine::Ref* /*sender*/) {
     if (webView) {
         webView->stopLoading();
     }
-    removeFromParentAndCleanup(true);
+    webView = nullptr;
+    loadingSprite = nullptr;
+    unscheduleAllCallbacks();
+    removeAllChildrenWithCleanup(true);
+    // Empty, it still takes a quick second tap; then off the scene.
+    ScreenStack::vanish(this, [this] { removeFromParentAndCleanup(true); });
 }

@@ -5,6 +5,8 @@
 //
 // webStatus is true while it is open; the close button is the only way out.
 // It clears webStatus and sets provicyPolicyCloseStatus for the home scene.
+// The button acts once the page has slid up and while it is on top
+// (ScreenStack); the emptied page still covers the window for a moment.
 #pragma once
 
 #include <string>
@@ -21,8 +23,10 @@ public:
 
     ~VorlWebViewLayer() override;
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
 
-    // Removes the layer at once and tells the home scene.
+    // Empties the layer at once and tells the home scene.
     void closeCallback(engine::Ref* sender);
 
     // Every load is allowed; a new load is no longer a failed one.

@@ -12,8 +12,8 @@
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/IntroduceLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/FeaturedLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -284,12 +284,12 @@ void DisplayAreaLayer::setDisPlayHuaDongXukeTure() {
 
 void DisplayAreaLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+        scrollView->setTouchEnabled(touchWanted && !ScreenStack::isHomeCovered());
     }
 }
 
 void DisplayAreaLayer::holdStillWhileCovered(float /*dt*/) {
-    const bool covered = HomeCover::isCovered();
+    const bool covered = ScreenStack::isHomeCovered();
     if (covered == homeCovered) {
         return;
     }
@@ -345,7 +345,7 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
         return;
     }
     // Nothing moves under a covering screen; the tick waits for it to go.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return;
     }
     const float off = scrollView->getContentOffset().y;
@@ -374,11 +374,12 @@ void DisplayAreaLayer::setSelfTanHuanXiaoguo(float /*dt*/) {
 
 bool DisplayAreaLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return false;
     }
-    // A finger on the grid holds it, during a spring-back as during a fling;
-    // the spring-back starts again when the touch ends.
+    // A finger on the grid holds it, during a spring-back as during a fling,
+    // and before a spring-back has started; it starts again when the touch ends.
+    unschedule("setSelfTanHuanXiaoguo");
     if (scrollView && scrollView->isAnimatingOffset()) {
         scrollView->setContentOffset(scrollView->getContentOffset(), false);
     }
@@ -435,8 +436,7 @@ int DisplayAreaLayer::coverAt(float x, float y) const {
 }
 
 void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-    StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+    if (ScreenStack::isHomeCovered()) {
         return;
     }
     scheduleOnce([this](float dt) { myGetContentOff(dt); }, "myGetContentOff", 0.2f);
@@ -453,9 +453,6 @@ void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event
         return;
     }
     if (std::abs(touchBeginX - ex) > W * 0.05 || std::abs(touchBeginY - ey) > H * 0.05) {
-        return;
-    }
-    if (storage->getPopupInHomeStatus() == PromptStatus::kPending) {
         return;
     }
     const int n = touchBeginCover;

@@ -12,8 +12,8 @@
 #include "Config/ManagementCenter.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/HomeCover.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -178,7 +178,7 @@ void FeaturedLayer::setFeatureHuaDongXukeTure() {
 
 void FeaturedLayer::refreshTouchSwitch() {
     if (scrollView) {
-        scrollView->setTouchEnabled(touchWanted && !HomeCover::isCovered());
+        scrollView->setTouchEnabled(touchWanted && !ScreenStack::isHomeCovered());
     }
 }
 
@@ -278,7 +278,7 @@ void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
 
 bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     // Covered by the side menu, a story page, the privacy page or a prompt.
-    if (HomeCover::isCovered()) {
+    if (ScreenStack::isHomeCovered()) {
         return false;
     }
     StorageCenter* storage = StorageCenter::GetInstance();
@@ -287,7 +287,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     // Judged where the finger came down: the grid may carry the band to the
     // finger while it is held.
     touchBeganInBand = y >= bandBottom() && y <= bandTop();
-    if (!touchBeganInBand && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    if (!touchBeganInBand) {
         // A touch that starts on the grid must not page the carousel.
         touchOutside = true;
         storage->setRemoveFeatureDraggingStatus(true);
@@ -385,7 +385,7 @@ void FeaturedLayer::restOnWholePage() {
 
 void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
     StorageCenter* storage = StorageCenter::GetInstance();
-    if (storage->getIntroduceLayerOpenStatus() || storage->getSidePullOpenStatus()) {
+    if (ScreenStack::isHomeCovered()) {
         releaseTouchSwitches();
         return;
     }

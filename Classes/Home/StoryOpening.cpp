@@ -5,7 +5,6 @@
 #include "Dialogs/IntroduceLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
-#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -30,7 +29,7 @@ void openStory(int code, const std::string& logLine) {
     if (running && page) {
         page->setPosition(W, 0);
         running->addChild(page, 30);
-        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
+        page->slideIn();
     }
 }
 

@@ -399,6 +399,16 @@ const BrokenPack kBrokenPacks[] = {
      "story 2 \"Caf\\xE9\": name is not UTF-8 (byte 0xE9 at byte 4 of the text): the screens leave such "
      "bytes out"},
 
+    // A character that no font of the labels' chain has (one of a private
+    // use area) shows nothing.
+    {"NameNoFontCanDraw",
+     [](T& t) {
+         t.stories(3, {{2, {{"name", "\"Jade \\ue000 Palace\""}}}});
+     },
+     "WARNING: story 2 \"Jade \xee\x80\x80 Palace\": name has characters no font can draw: U+E000 "
+     "\"\xee\x80\x80\": the app draws them as nothing",
+     true},
+
     // The property list.
     {"ConfigMissing", [](T& t) { t.remove("kiv/AppConfigs.plist"); },
      "kiv/AppConfigs.plist: missing: every setting is empty"},

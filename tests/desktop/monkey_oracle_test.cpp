@@ -296,18 +296,23 @@ TEST_F(MonkeyOracleRun, AStoryOpenedThroughACoveringScreenFails) {
         << summary().failure;
 }
 
-TEST_F(MonkeyOracleRun, AStoryOpenedWhileThePreviousPageSlidesOutPasses) {
-    // The back button hands the home back at once; two frames into the
-    // slide-out, covers both beside the page and under it open.
+TEST_F(MonkeyOracleRun, TapsWhileThePreviousPageSlidesOutOpenNothingAndPass) {
+    // Two frames into the back button's slide-out, taps beside the page and
+    // under it open nothing (the page covers the home until it has gone);
+    // once it has gone a tap opens a story again.
     engine::Vec2 back;
+    size_t pagesAfterTheSlide = 99;
     play({at(wait(1.5)), [&] { return tapAt(centre(cover("moonvows_cover.png"))); }, at(wait(0.5)),
-          [&] { return tapAt(back, 1); }, at(tapAt(engine::Vec2(60, 200))), at(wait(0.5)),
-          [&] { return tapAt(back, 1); }, at(tapAt(engine::Vec2(600, 200))), at(wait(0.5))},
+          [&] { return tapAt(back, 1); }, at(tapAt(engine::Vec2(60, 200))), at(tapAt(engine::Vec2(600, 200))),
+          at(wait(0.5)), at(tapAt(engine::Vec2(600, 200))), at(wait(0.5))},
          "d", [&](long i) {
-             if (i == 3 || i == 6) back = centre(shownItem("back.png"));
+             if (i == 3) back = centre(shownItem("back.png"));
+             if (i == 7) pagesAfterTheSlide = byClass("IntroduceLayer").size();
          });
     EXPECT_FALSE(summary().failed) << monkey_->report();
-    EXPECT_GE(figures().storiesOpened, 3);
+    EXPECT_EQ(pagesAfterTheSlide, 0u);
+    // The first cover, the tap after the slide, and the recovery's probe.
+    EXPECT_EQ(figures().storiesOpened, 3);
 }
 
 TEST_F(MonkeyOracleRun, ATapOnTheLastFramesOfAnAutoSlidePasses) {

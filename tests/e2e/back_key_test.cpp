@@ -15,8 +15,8 @@ TEST(BackKey, ClosesWhatIsOpenOrAsksToExitAndYesEndsHub) {
     Scenario s;
     // The exit prompt's yes ends the app, and with it the run, normally.
     ASSERT_PLAYED(run, s.launch("back_key"));
-    // Line 45 is the tap on yes.
-    EXPECT_THAT(run.err, HasSubstr("SCRIPT: back_key-1.txt:45: the app ended\n"));
+    // Line 47 is the tap on yes.
+    EXPECT_THAT(run.err, HasSubstr("SCRIPT: back_key-1.txt:47: the app ended\n"));
     EXPECT_FALSE(std::ifstream(s.dir().file("never.json")).good())
         << "the script went on after the app ended";
 
@@ -45,10 +45,10 @@ TEST(BackKey, ClosesWhatIsOpenOrAsksToExitAndYesEndsHub) {
     EXPECT_EQ(openStoryPage(back), nullptr);
     EXPECT_THAT(promptTitles(back), IsEmpty());
 
-    // Back with the share sheet up closes the page and its sheet; the next
-    // page's buttons still work.
+    // Back with the share sheet up takes the sheet down and leaves the page;
+    // the next back closes the page, and the next page's buttons still work.
     SceneTree shareBack = s.dump("share_back.json");
-    EXPECT_EQ(openStoryPage(shareBack), nullptr);
+    EXPECT_NE(openStoryPage(shareBack), nullptr);
     EXPECT_TRUE(liveLayers(shareBack, "SharePopupLayer").empty());
     SceneTree again = s.dump("share_again.json");
     ASSERT_NE(openStoryPage(again), nullptr);

@@ -1,18 +1,16 @@
-// Label: text rendered with FreeType from a TTF font file.
+// Label: text in any script, rendered from a TTF font file.
 //
-// The content size is the real size of the laid-out text measured with
-// FreeType: width = widest line (or the maximum line width's box when
-// dimensions are set), height = number of lines shown x line height. Word
-// wrap breaks where the Unicode line-breaking rules allow (after spaces and
-// hyphens, between ideographs) when a line would pass the maximum line
-// width; only a run with no such break that is wider than the line is cut
-// between characters. "\n" forces a line break. With a maximum number of
-// lines, text beyond it is left out and the last line shown ends with an
-// ellipsis.
-// A missing font falls back to the engine's default font with one
-// "FONT: " console line per missing file. Text is UTF-8; bytes that are not
-// valid UTF-8 are skipped and characters the font lacks draw as nothing.
-// Sizes are in points, measured as pixels.
+// Each character is drawn with the first font of a chain that has it: the
+// label's own font, then fallback fonts (see FontFallback.h); text is shaped
+// with HarfBuzz and read right to left where the Unicode bidi rules say.
+// The content size is the real size of the laid-out text: width = widest line (or the maximum line width's
+// box when dimensions are set), height = number of lines shown x line height. Word wrap breaks where the
+// Unicode line-breaking rules allow (after spaces and hyphens, between ideographs) when a line would pass the
+// maximum line width; only a run with no such break that is wider than the line is cut between characters.
+// "\n" forces a line break. With a maximum number of lines, text beyond it is left out and the last line
+// shown ends with an ellipsis. A missing font falls back to the engine's default font with one "FONT: "
+// console line per missing file. Text is UTF-8; bytes that are not valid UTF-8 are skipped and characters no
+// font of the chain has draw as nothing. Sizes are in points, measured as pixels.
 #pragma once
 
 #include <memory>
@@ -69,13 +67,21 @@ public:
     const std::string& getResolvedFontFile() const { return resolvedFont_; }
 
     // The lines shown (after wrapping and the maximum number of lines).
-    const std::vector<std::string>& getLines() const { return lines_; }
-    // 8-bit coverage bitmap of the whole label, width x height = content
-    // size rounded up, rows top-down; rebuilt lazily when text or style
-    // changes. `generation` changes whenever the bitmap does.
+    const std::vector<std::string>& getLines() const;
+
+    // The label's pixels are an 8-bit coverage picture of width x height =
+    // content size rounded up, rows top-down. Drawing asks for the parts it
+    // shows (`rasterize`), so that a label costs memory for what is on
+    // screen, however long its text.
+    void getBitmapSize(int& width, int& height) const;
+    // Coverage of the pixels [x, x + w) x [y, y + h) of that picture into
+    // `out` (w x h bytes, rows top-down); pixels outside it are 0.
+    void rasterize(int x, int y, int w, int h, std::vector<uint8_t>& out) const;
+    // The whole picture, kept until the text or style changes: for tests and
+    // tools that read a short label whole.
     const std::vector<uint8_t>& getBitmap(int& width, int& height) const;
+    // Changes whenever the picture does, and differs between labels.
     uint32_t getBitmapGeneration() const { return bitmapGeneration_; }
-    uint32_t backendHandle = 0;
 
     bool getDescriptionText(std::string& out) const override {
         out = text_;
@@ -87,13 +93,10 @@ protected:
     Label();
 
 private:
+    struct Layout;
     void relayout();
-    // Appends the lines of one paragraph (text without "\n"), at most
-    // maxCount (0: all); the absolute end of each line in `lineEnds`.
-    void wrapParagraph(const std::u32string& para, size_t paraStart, size_t maxCount,
-                       std::vector<size_t>& lineEnds);
-    // The line with an ellipsis at its end, cut to fit the maximum width.
-    std::u32string ellipsize(std::u32string line, float& width) const;
+    // The picture changed: a new generation, the kept bitmap stale.
+    void pictureChanged();
     std::string text_;
     std::string fontFile_;
     std::string resolvedFont_;
@@ -105,13 +108,13 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Color4B color_{255, 255, 255, 255};
-    std::vector<std::string> lines_;
-    std::vector<std::u32string> glyphLines_;  // lines_ as code points
-    std::vector<float> lineWidths_;
+    std::unique_ptr<Layout> layout_;
+    mutable std::vector<std::string> lines_;
+    mutable bool linesDirty_ = true;
     mutable std::vector<uint8_t> bitmap_;
     mutable int bitmapW_ = 0, bitmapH_ = 0;
     mutable bool bitmapDirty_ = true;
-    mutable uint32_t bitmapGeneration_ = 0;
+    uint32_t bitmapGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -1,15 +1,19 @@
-// Label: text laid out and measured with FreeType.
+// Label: text laid out through a font chain, rasterised on demand.
 //
-// Layout is redone whenever the text or a style that changes it changes; the
-// coverage bitmap is rebuilt lazily when a renderer asks for it.
+// Layout is redone whenever the text or a style that changes it changes: it
+// measures every paragraph and keeps only where each line starts and ends.
+// Glyphs are shaped again for the lines a caller asks to rasterise, so that
+// a long text keeps a few bytes a character, never its pixels.
 #include "engine/Label.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/Font.h"
+#include "core/FontChain.h"
 #include "core/LineBreaker.h"
+#include "core/TextShaper.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -17,63 +21,35 @@ namespace engine {
 
 namespace {
 
-std::string& defaultFontFile() {
-    static std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    return file;
-}
-
-// Each unusable font file is reported once per process, not once per label:
-// a screen builds dozens of labels with the same font.
-bool firstReport(const std::string& fullPath) {
-    static std::unordered_set<std::string> reported;
-    return reported.insert(fullPath).second;
-}
-
-std::shared_ptr<Font> tryLoad(const std::string& path, std::string& fullPath, std::string& error) {
-    FileUtils* fu = FileUtils::getInstance();
-    fullPath = fu->fullPathForFilename(path);
-    if (!fu->isFileExist(fullPath)) {
-        error = "file not found";
-        return nullptr;
-    }
-    return Font::load(fullPath, error);
-}
-
-// The named font, else the default one; `resolved` is the file used ("" if
-// none could be loaded).
-std::shared_ptr<Font> resolveFont(const std::string& file, std::string& resolved) {
-    std::string full, error;
-    if (!file.empty()) {
-        if (auto font = tryLoad(file, full, error)) {
-            resolved = full;
-            return font;
-        }
-        if (firstReport(full))
-            log("FONT: cannot use %s (%s), using the default font %s", full.c_str(), error.c_str(),
-                defaultFontFile().c_str());
-    }
-    if (auto font = tryLoad(defaultFontFile(), full, error)) {
-        resolved = full;
-        return font;
-    }
-    if (firstReport(full))
-        log("FONT: default font %s unusable (%s), text is not shown", full.c_str(), error.c_str());
-    resolved.clear();
-    return nullptr;
-}
-
-float sumOf(const std::vector<float>& adv) {
-    float w = 0.f;
-    for (float a : adv) w += a;
-    return w;
-}
-
 // Characters a truncated text may hide without it showing an ellipsis.
 bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
 
+// Generations differ between labels too: a renderer may meet a new label
+// where an old one lived.
+uint32_t nextGeneration() {
+    static std::atomic<uint32_t> counter{0};
+    return ++counter;
+}
+
 }  // namespace
 
-Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+struct Label::Layout {
+    struct Line {
+        uint32_t start, end;  // code points of `chars`
+        float width;
+        bool rtl;       // its paragraph reads right to left
+        bool ellipsis;  // the mark follows it
+    };
+    detail::FontChain chain;
+    std::u32string chars;
+    std::vector<Line> lines;
+    std::u32string mark;  // the ellipsis
+};
+
+Label::Label() : layout_(std::make_unique<Layout>()) {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    bitmapGeneration_ = nextGeneration();
+}
 
 Label::~Label() = default;
 
@@ -90,7 +66,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     label->maxLineWidth_ = maxLineWidth > 0.f ? maxLineWidth : 0.f;
     label->hAlign_ = h;
     label->vAlign_ = v;
-    label->font_ = resolveFont(fontFile, label->resolvedFont_);
+    label->font_ = detail::resolveFont(fontFile, label->resolvedFont_);
+    label->layout_->chain = detail::FontChain(label->font_);
     label->relayout();
     label->autorelease();
     return label;
@@ -104,9 +81,9 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return createWithTTF(text, file, fontSize);
 }
 
-void Label::setDefaultFontFile(const std::string& path) { defaultFontFile() = path; }
+void Label::setDefaultFontFile(const std::string& path) { detail::defaultFontFile() = path; }
 
-const std::string& Label::getDefaultFontFile() { return defaultFontFile(); }
+const std::string& Label::getDefaultFontFile() { return detail::defaultFontFile(); }
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -151,115 +128,164 @@ float Label::getLineHeight() const {
 void Label::setAlignment(TextHAlignment h) {
     if (h == hAlign_) return;
     hAlign_ = h;
+    pictureChanged();
+}
+
+void Label::pictureChanged() {
     bitmapDirty_ = true;
+    bitmap_.clear();
+    bitmap_.shrink_to_fit();
+    bitmapGeneration_ = nextGeneration();
     markDrawnStateChanged();
 }
 
 void Label::relayout() {
-    lines_.clear();
-    glyphLines_.clear();
-    lineWidths_.clear();
-    bitmapDirty_ = true;
-    markDrawnStateChanged();
+    Layout& lay = *layout_;
+    lay.lines.clear();
+    linesDirty_ = true;
+    pictureChanged();
 
-    const std::u32string all = detail::decodeUtf8(text_);
+    lay.chars = detail::decodeUtf8(text_);
+    const std::u32string& all = lay.chars;
+    detail::TextShaper shaper(lay.chain, fontSize_);
     // One line more than are shown is laid out, to learn that text is hidden.
     const size_t shown = maxLines_ > 0 ? size_t(maxLines_) : 0;
-    std::vector<size_t> lineEnds;
-    if (!all.empty()) {
-        size_t start = 0;
-        while (shown == 0 || glyphLines_.size() <= shown) {
-            size_t end = all.find(U'\n', start);
-            std::u32string para =
-                all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
-            if (!para.empty() && para.back() == U'\r') para.pop_back();
-            wrapParagraph(para, start, shown == 0 ? 0 : shown + 1 - glyphLines_.size(), lineEnds);
-            if (end == std::u32string::npos) break;
-            start = end + 1;
-        }
+    std::vector<detail::LineSpan> spans;
+    std::u32string para;
+    size_t start = 0;
+    while (!all.empty() && (shown == 0 || lay.lines.size() <= shown)) {
+        const size_t end = all.find(U'\n', start);
+        const size_t stop = end == std::u32string::npos ? all.size() : end;
+        para.assign(all, start, stop - start);
+        if (!para.empty() && para.back() == U'\r') para.pop_back();
+        bool rtl = false;
+        const std::vector<float> adv = shaper.measure(para, rtl);
+        spans.clear();
+        const std::vector<uint8_t> clusters = detail::clusterStarts(para.data(), para.size());
+        detail::fitLines(para, adv, detail::lineBreaks(para, clusters), clusters, maxLineWidth_,
+                         shown == 0 ? 0 : shown + 1 - lay.lines.size(), spans);
+        for (const detail::LineSpan& s : spans)
+            lay.lines.push_back(
+                Layout::Line{uint32_t(start + s.start), uint32_t(start + s.end), s.width, rtl, false});
+        if (end == std::u32string::npos) break;
+        start = end + 1;
     }
-    if (shown > 0 && glyphLines_.size() > shown) {
-        glyphLines_.resize(shown);
-        lineWidths_.resize(shown);
+    if (shown > 0 && lay.lines.size() > shown) {
+        lay.lines.resize(shown);
         // What is left out may be only blank (a final newline, say): then
         // nothing is missing and no ellipsis is due.
-        const size_t from = lineEnds[shown - 1];
-        if (std::any_of(all.begin() + long(from), all.end(), [](char32_t c) { return !isBlank(c); }))
-            glyphLines_.back() = ellipsize(glyphLines_.back(), lineWidths_.back());
-    }
-    float width = 0.f;
-    for (size_t i = 0; i < glyphLines_.size(); ++i) {
-        lines_.push_back(detail::encodeUtf8(glyphLines_[i]));
-        width = std::max(width, lineWidths_[i]);
-    }
-    setContentSize(Size(width, float(glyphLines_.size()) * getLineHeight()));
-}
-
-void Label::wrapParagraph(const std::u32string& para, size_t paraStart, size_t maxCount,
-                          std::vector<size_t>& lineEnds) {
-    const std::vector<float> adv =
-        font_ ? font_->advances(para, fontSize_) : std::vector<float>(para.size(), 0.f);
-    std::vector<detail::LineSpan> spans;
-    detail::fitLines(para, adv, detail::lineBreaks(para), {}, maxLineWidth_, maxCount, spans);
-    for (const detail::LineSpan& span : spans) {
-        glyphLines_.push_back(para.substr(span.start, span.end - span.start));
-        lineWidths_.push_back(span.width);
-        lineEnds.push_back(paraStart + span.end);
-    }
-}
-
-std::u32string Label::ellipsize(std::u32string line, float& width) const {
-    // The font's own ellipsis, else three full stops.
-    const std::u32string mark = !font_ || font_->hasGlyph(U'\u2026') ? U"\u2026" : U"...";
-    auto measure = [&](const std::u32string& s) {
-        return font_ ? sumOf(font_->advances(s, fontSize_)) : 0.f;
-    };
-    auto trim = [&] {
-        while (!line.empty() && detail::isBreakSpace(line.back())) line.pop_back();
-    };
-    trim();
-    if (maxLineWidth_ > 0.f && font_) {
-        // Start from the longest head that fits by the line's own advances,
-        // then take off characters while kerning still makes it too wide.
-        const std::vector<float> adv = font_->advances(line, fontSize_);
-        const float room = maxLineWidth_ - measure(mark);
-        float w = 0.f;
-        size_t keep = 0;
-        while (keep < line.size() && w + adv[keep] <= room) w += adv[keep++];
-        line.resize(keep);
-        trim();
-        while (!line.empty() && measure(line + mark) > maxLineWidth_) {
-            line.pop_back();
+        Layout::Line& last = lay.lines.back();
+        if (std::any_of(all.begin() + long(last.end), all.end(), [](char32_t c) { return !isBlank(c); })) {
+            // The chain's ellipsis, else three full stops.
+            lay.mark = lay.chain.fontFor(U'\u2026') ? U"\u2026" : U"...";
+            std::u32string head(all, last.start, last.end - last.start);
+            std::vector<detail::ShapedGlyph> glyphs;
+            auto measure = [&] {
+                std::u32string line = head + lay.mark;
+                return shaper.shapeLine(line, 0, line.size(), last.rtl, glyphs);
+            };
+            const std::vector<uint8_t> clusters = detail::clusterStarts(head.data(), head.size());
+            auto trim = [&] {
+                while (!head.empty() && detail::isBreakSpace(head.back())) head.pop_back();
+            };
             trim();
+            if (maxLineWidth_ > 0.f && font_) {
+                // Start from the longest head that fits by its own advances,
+                // then take off clusters while shaping still makes it too wide.
+                bool rtl = last.rtl;
+                std::u32string markAlone = lay.mark;
+                const std::vector<float> markAdv = shaper.measure(markAlone, rtl);
+                float room = maxLineWidth_;
+                for (float a : markAdv) room -= a;
+                const std::vector<float> adv = shaper.measure(head, rtl);
+                float w = 0.f;
+                size_t keep = 0;
+                while (keep < head.size() && w + adv[keep] <= room) w += adv[keep++];
+                while (keep > 0 && keep < head.size() && !clusters[keep]) --keep;
+                head.resize(keep);
+                trim();
+                while (!head.empty() && measure() > maxLineWidth_) {
+                    size_t cut = head.size() - 1;
+                    while (cut > 0 && !clusters[cut]) --cut;
+                    head.resize(cut);
+                    trim();
+                }
+            }
+            last.end = last.start + uint32_t(head.size());
+            last.ellipsis = true;
+            last.width = measure();
         }
     }
-    line += mark;
-    width = measure(line);
-    return line;
+    float width = 0.f;
+    for (const Layout::Line& line : lay.lines) width = std::max(width, line.width);
+    setContentSize(Size(width, float(lay.lines.size()) * getLineHeight()));
+}
+
+const std::vector<std::string>& Label::getLines() const {
+    if (linesDirty_) {
+        lines_.clear();
+        for (const Layout::Line& line : layout_->lines) {
+            lines_.push_back(detail::encodeUtf8(layout_->chars.substr(line.start, line.end - line.start)));
+            if (line.ellipsis) lines_.back() += detail::encodeUtf8(layout_->mark);
+        }
+        linesDirty_ = false;
+    }
+    return lines_;
+}
+
+void Label::getBitmapSize(int& width, int& height) const {
+    const Size& size = getContentSize();
+    width = int(std::ceil(size.width));
+    height = int(std::ceil(size.height));
+}
+
+void Label::rasterize(int x, int y, int w, int h, std::vector<uint8_t>& out) const {
+    out.assign(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
+    const Layout& lay = *layout_;
+    if (!font_ || w <= 0 || h <= 0 || lay.lines.empty()) return;
+    const Size& size = getContentSize();
+    const float lh = getLineHeight();
+    // A line height other than the font's own centres the font's line box
+    // in each line.
+    const float pad = (lh - font_->lineHeight(fontSize_)) * 0.5f;
+    const float ascent = font_->ascender(fontSize_);
+    // Glyphs reach a little beyond their line's box: lines that far away are
+    // drawn too, and glyphs that far beyond the columns asked for.
+    const float reach = std::max(lh, fontSize_) * 2.f;
+    size_t first = 0, last = lay.lines.size();
+    if (lh > 0.f) {
+        first = size_t(std::clamp(std::floor((float(y) - reach) / lh), 0.f, float(lay.lines.size())));
+        last = size_t(std::clamp(std::ceil((float(y + h) + reach) / lh), 0.f, float(lay.lines.size())));
+    }
+    detail::TextShaper shaper(lay.chain, fontSize_);
+    std::vector<detail::ShapedGlyph> glyphs;
+    std::u32string withMark;
+    for (size_t i = first; i < last; ++i) {
+        const Layout::Line& line = lay.lines[i];
+        if (line.ellipsis) {
+            withMark.assign(lay.chars, line.start, line.end - line.start);
+            withMark += lay.mark;
+            shaper.shapeLine(withMark, 0, withMark.size(), line.rtl, glyphs);
+        } else {
+            shaper.shapeLine(lay.chars, line.start, line.end, line.rtl, glyphs);
+        }
+        float lx = 0.f;
+        if (hAlign_ == TextHAlignment::CENTER) lx = (size.width - line.width) * 0.5f;
+        if (hAlign_ == TextHAlignment::RIGHT) lx = size.width - line.width;
+        const float baseline = float(i) * lh + pad + ascent;
+        for (const detail::ShapedGlyph& g : glyphs) {
+            const float gx = lx + g.x;
+            if (gx < float(x) - reach || gx > float(x + w) + reach) continue;
+            g.font->drawGlyph(g.glyph, fontSize_, gx, baseline - g.y, x, y, out.data(), w, h);
+        }
+    }
 }
 
 const std::vector<uint8_t>& Label::getBitmap(int& width, int& height) const {
     if (bitmapDirty_) {
-        const Size& size = getContentSize();
-        bitmapW_ = int(std::ceil(size.width));
-        bitmapH_ = int(std::ceil(size.height));
-        bitmap_.assign(size_t(bitmapW_) * size_t(bitmapH_), 0);
-        if (font_ && bitmapW_ > 0 && bitmapH_ > 0) {
-            const float lh = getLineHeight();
-            // A line height other than the font's own centres the font's
-            // line box in each line.
-            const float pad = (lh - font_->lineHeight(fontSize_)) * 0.5f;
-            const float ascent = font_->ascender(fontSize_);
-            for (size_t i = 0; i < glyphLines_.size(); ++i) {
-                float x = 0.f;
-                if (hAlign_ == TextHAlignment::CENTER) x = (size.width - lineWidths_[i]) * 0.5f;
-                if (hAlign_ == TextHAlignment::RIGHT) x = size.width - lineWidths_[i];
-                const float baseline = float(i) * lh + pad + ascent;
-                font_->draw(glyphLines_[i], fontSize_, x, baseline, bitmap_, bitmapW_, bitmapH_);
-            }
-        }
+        getBitmapSize(bitmapW_, bitmapH_);
+        rasterize(0, 0, bitmapW_, bitmapH_, bitmap_);
         bitmapDirty_ = false;
-        ++bitmapGeneration_;
     }
     width = bitmapW_;
     height = bitmapH_;

@@ -1,6 +1,7 @@
 // Line break opportunities and the greedy line fit.
 #include "core/LineBreaker.h"
 
+#include <hb.h>
 #include <linebreak.h>
 
 namespace engine::detail {
@@ -115,9 +116,45 @@ bool Fitter::fit(size_t from, size_t to) {
     return push(ls, le, lw);
 }
 
+bool isExtend(char32_t cp) {
+    if (cp < 0x300) return false;                     // before the combining marks
+    if (cp == 0x200C || cp == 0x200D) return true;    // joiners
+    if (cp >= 0x1F3FB && cp <= 0x1F3FF) return true;  // emoji skin tones
+    if (cp >= 0xE0020 && cp <= 0xE007F) return true;  // emoji tags
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            return true;  // variation selectors are marks too
+        default:
+            return false;
+    }
+}
+
+bool isPictographic(char32_t cp) {
+    return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) ||
+           (cp >= 0x2B00 && cp <= 0x2BFF) || cp == 0x00A9 || cp == 0x00AE || (cp >= 0x2190 && cp <= 0x21FF) ||
+           (cp >= 0x2300 && cp <= 0x23FF);
+}
+
+bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
 }  // namespace
 
-std::vector<BreakKind> lineBreaks(const std::u32string& para) {
+std::vector<uint8_t> clusterStarts(const char32_t* text, size_t n) {
+    std::vector<uint8_t> out(n, 1);
+    size_t regional = 0;  // regional indicators in a row so far
+    for (size_t i = 1; i < n; ++i) {
+        const char32_t prev = text[i - 1], cp = text[i];
+        regional = isRegionalIndicator(prev) ? regional + 1 : 0;
+        if (isExtend(cp) || (prev == 0x200D && isPictographic(cp)) ||
+            (isRegionalIndicator(cp) && regional % 2 == 1) || (prev == U'\r' && cp == U'\n'))
+            out[i] = 0;
+    }
+    return out;
+}
+
+std::vector<BreakKind> lineBreaks(const std::u32string& para, const std::vector<uint8_t>& clusterStart) {
     std::vector<BreakKind> out(para.size(), BreakKind::None);
     if (para.empty()) return out;
     static const bool ready = [] {
@@ -125,10 +162,20 @@ std::vector<BreakKind> lineBreaks(const std::u32string& para) {
         return true;
     }();
     (void)ready;
+    // This libunibreak aborts on regional indicators (a class newer than its
+    // tables) and stops at U+FFFF (its end mark): they are given to it as
+    // characters of the classes they break like, an ideograph (flags come
+    // in pairs, kept together below) and a letter.
+    std::vector<utf32_t> chars(para.begin(), para.end());
+    for (utf32_t& c : chars) {
+        if (c >= 0x1F1E6 && c <= 0x1F1FF) c = 0x4E00;
+        if (c == 0xFFFF) c = U'x';
+    }
     std::vector<char> brks(para.size());
-    static_assert(sizeof(utf32_t) == sizeof(char32_t), "libunibreak's code points are 32 bits");
-    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(para.data()), para.size(), nullptr, brks.data());
+    set_linebreaks_utf32(chars.data(), chars.size(), nullptr, brks.data());
     for (size_t i = 0; i + 1 < para.size(); ++i) {
+        // Never inside what a reader takes for one character.
+        if (!clusterStart.empty() && !clusterStart[i + 1]) continue;
         if (brks[i] == LINEBREAK_MUSTBREAK)
             out[i] = BreakKind::Mandatory;
         else if (brks[i] == LINEBREAK_ALLOWBREAK)

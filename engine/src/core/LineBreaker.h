@@ -18,9 +18,11 @@ enum class BreakKind : uint8_t {
     Mandatory,  // a line ends after it (a line or paragraph separator)
 };
 
-// What UAX #14 allows after each code point of a paragraph. The paragraph's
-// end is not reported as mandatory: the caller splits paragraphs itself.
-std::vector<BreakKind> lineBreaks(const std::u32string& para);
+// What UAX #14 allows after each code point of a paragraph, never inside a
+// cluster (`clusterStart`, from clusterStarts(); empty: no such rule). The
+// paragraph's end is not reported as mandatory: the caller splits
+// paragraphs itself.
+std::vector<BreakKind> lineBreaks(const std::u32string& para, const std::vector<uint8_t>& clusterStart);
 
 // One line of a paragraph: the code points [start, end) and the sum of their
 // advances. Spaces where a line breaks belong to no line.
@@ -38,6 +40,11 @@ struct LineSpan {
 void fitLines(const std::u32string& para, const std::vector<float>& advances,
               const std::vector<BreakKind>& breaks, const std::vector<uint8_t>& clusterStart, float maxWidth,
               size_t maxCount, std::vector<LineSpan>& out);
+
+// 1 where a grapheme cluster (what a reader takes for one character) starts:
+// combining marks, joiners, variation selectors, emoji modifiers and tags
+// stay with what they follow, emoji joined by U+200D and flag pairs are one.
+std::vector<uint8_t> clusterStarts(const char32_t* text, size_t n);
 
 // True for the spaces that a line break swallows.
 inline bool isBreakSpace(char32_t c) { return c == U' '; }

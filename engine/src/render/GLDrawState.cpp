@@ -104,6 +104,8 @@ GLDrawState::~GLDrawState() {
         GLuint t = kv.first;
         glDeleteTextures(1, &t);
     }
+    for (auto& label : labelTiles_)
+        for (auto& tile : label.second.byKey) glDeleteTextures(1, &tile.second.tile.texture);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -157,6 +159,9 @@ bool GLDrawState::init() {
     uAlphaMin_ = glGetUniformLocation(discardProgram_, "u_alphaMin");
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (maxTexture >= 64) maxTextureSize_ = maxTexture;
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -212,6 +217,7 @@ void GLDrawState::beginFrame(int viewportW, int viewportH, const Size& design, c
 void GLDrawState::endFrame() {
     flush();
     releaseDecoded();
+    dropUnusedTiles();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (frame_ % 60 == 0) {
@@ -243,16 +249,10 @@ GLuint GLDrawState::lookup(const void* owner, uint32_t handle, uint32_t generati
     return handle;
 }
 
-GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w,
-                           int h, const uint8_t* data) {
+GLuint GLDrawState::createTexture(GLuint existing, GLenum format, int w, int h, const uint8_t* data) {
     flush();
-    GLuint tex = 0;
-    auto it = uploads_.find(existing);
-    if (existing && it != uploads_.end() && it->second.owner == owner) {
-        tex = existing;
-    } else {
-        glGenTextures(1, &tex);
-    }
+    GLuint tex = existing;
+    if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -264,11 +264,22 @@ GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existi
     if (glGetError() != GL_NO_ERROR) {
         engine::log("GL: cannot upload a %dx%d texture", w, h);
         glDeleteTextures(1, &tex);
-        uploads_.erase(tex);
+        return 0;
+    }
+    ++uploads;
+    return tex;
+}
+
+GLuint GLDrawState::upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w,
+                           int h, const uint8_t* data) {
+    auto it = uploads_.find(existing);
+    const bool reuse = existing && it != uploads_.end() && it->second.owner == owner;
+    GLuint tex = createTexture(reuse ? existing : 0, format, w, h, data);
+    if (!tex) {
+        if (reuse) uploads_.erase(existing);
         return 0;
     }
     uploads_[tex] = Upload{owner, generation, frame_};
-    ++uploads;
     return tex;
 }
 
@@ -295,18 +306,86 @@ GLuint GLDrawState::textureFor(Texture2D* t) {
     return tex;
 }
 
-GLuint GLDrawState::textureFor(Label* label, int& width, int& height) {
-    const std::vector<uint8_t>& bitmap = label->getBitmap(width, height);
-    if (width <= 0 || height <= 0 || bitmap.size() < size_t(width) * size_t(height)) return 0;
-    if (GLuint tex = lookup(label, label->backendHandle, label->getBitmapGeneration())) return tex;
+int GLDrawState::labelTileColumns(int pictureWidth) const {
+    // Room for the border on both sides.
+    return std::max(1, std::min(pictureWidth, maxTextureSize_ - 2));
+}
+
+const GLDrawState::LabelTile* GLDrawState::labelTile(Label* label, int column, int band, int pictureW,
+                                                     int pictureH) {
+    if (!label || pictureW <= 0 || pictureH <= 0) return nullptr;
+    Tiles& tiles = labelTiles_[label];
+    if (tiles.generation != label->getBitmapGeneration()) {
+        for (auto& kv : tiles.byKey) glDeleteTextures(1, &kv.second.tile.texture);
+        tiles.byKey.clear();
+        tiles.generation = label->getBitmapGeneration();
+    }
+    const int columns = labelTileColumns(pictureW);
+    tiles.single = pictureW <= columns && pictureH <= kLabelTileRows;
+    const uint64_t key = uint64_t(uint32_t(band)) << 32 | uint32_t(column);
+    auto it = tiles.byKey.find(key);
+    if (it != tiles.byKey.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.tile;
+    }
+    // The tile's texels and a border of one from each neighbour.
+    const int x0 = std::max(0, column * columns - 1), y0 = std::max(0, band * kLabelTileRows - 1);
+    const int x1 = std::min(pictureW, (column + 1) * columns + 1);
+    const int y1 = std::min(pictureH, (band + 1) * kLabelTileRows + 1);
+    if (x0 >= x1 || y0 >= y1) return nullptr;
+    const int w = x1 - x0, h = y1 - y0;
+    label->rasterize(x0, y0, w, h, coverage_);
     // White at the glyph coverage, premultiplied: (c, c, c, c).
-    const size_t n = size_t(width) * size_t(height);
+    const size_t n = size_t(w) * size_t(h);
     scratch_.resize(n * 2);
-    for (size_t i = 0; i < n; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = bitmap[i];
-    GLuint tex = upload(label, label->getBitmapGeneration(), label->backendHandle, GL_LUMINANCE_ALPHA, width,
-                        height, scratch_.data());
-    label->backendHandle = tex;
-    return tex;
+    for (size_t i = 0; i < n; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = coverage_[i];
+    GLuint tex = createTexture(0, GL_LUMINANCE_ALPHA, w, h, scratch_.data());
+    // Scratch space of a long label's band is not kept between frames.
+    if (n > size_t(1) << 20) {
+        std::vector<uint8_t>().swap(scratch_);
+        std::vector<uint8_t>().swap(coverage_);
+    }
+    if (!tex) return nullptr;
+    auto& entry = tiles.byKey[key];
+    entry = Tiles::Entry{LabelTile{tex, x0, y0, w, h}, frame_};
+    return &entry.tile;
+}
+
+GLuint GLDrawState::uploadedTile(Label* label, int column, int band) {
+    auto it = labelTiles_.find(label);
+    if (!label || it == labelTiles_.end() || it->second.generation != label->getBitmapGeneration()) return 0;
+    auto tile = it->second.byKey.find(uint64_t(uint32_t(band)) << 32 | uint32_t(column));
+    if (tile == it->second.byKey.end()) return 0;
+    tile->second.lastUsed = frame_;
+    return tile->second.tile.texture;
+}
+
+void GLDrawState::labelTileUse(unsigned& tiles, size_t& bytes) const {
+    tiles = 0;
+    bytes = 0;
+    for (const auto& label : labelTiles_)
+        for (const auto& t : label.second.byKey) {
+            ++tiles;
+            bytes += size_t(t.second.tile.w) * size_t(t.second.tile.h) * 2;
+        }
+}
+
+void GLDrawState::dropUnusedTiles() {
+    for (auto it = labelTiles_.begin(); it != labelTiles_.end();) {
+        Tiles& tiles = it->second;
+        // A label of one tile waits like a picture; the tiles of a longer one
+        // go as soon as a frame leaves them out.
+        const unsigned long keep = tiles.single ? kUnusedFrames : 0;
+        for (auto t = tiles.byKey.begin(); t != tiles.byKey.end();) {
+            if (t->second.lastUsed + keep < frame_) {
+                glDeleteTextures(1, &t->second.tile.texture);
+                t = tiles.byKey.erase(t);
+            } else {
+                ++t;
+            }
+        }
+        it = tiles.byKey.empty() ? labelTiles_.erase(it) : std::next(it);
+    }
 }
 
 void GLDrawState::decodeAhead(const std::vector<Texture2D*>& pictures) {
@@ -581,9 +660,5 @@ const PictureFacts* GLDrawState::pictureFacts(Texture2D* t) {
 }
 
 GLuint GLDrawState::uploaded(Texture2D* t) { return t ? lookup(t, t->backendHandle, t->generation) : 0; }
-
-GLuint GLDrawState::uploaded(Label* label) {
-    return label ? lookup(label, label->backendHandle, label->getBitmapGeneration()) : 0;
-}
 
 }  // namespace engine::detail

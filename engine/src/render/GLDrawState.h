@@ -60,10 +60,27 @@ public:
     void beginFrame(int viewportW, int viewportH, const Size& design, const Color4F& clear);
     void endFrame();
 
-    // GL texture for the picture / label bitmap, uploaded when new or changed;
-    // 0 when there is nothing to draw.
+    // GL texture for the picture, uploaded when new or changed; 0 when there
+    // is nothing to draw.
     GLuint textureFor(Texture2D* texture);
-    GLuint textureFor(Label* label, int& width, int& height);
+
+    // A label's picture is drawn in tiles: bands of kLabelTileRows rows,
+    // split into columns where it is wider than GL allows. Each tile is
+    // rasterised and uploaded when first drawn, with a border of one texel
+    // from its neighbours so that filtering across a seam samples what one
+    // picture would; a tile left undrawn in a frame is dropped at its end
+    // (a label of one tile is kept like a picture), so a label costs memory
+    // for what is shown, however long.
+    static constexpr int kLabelTileRows = 1024;
+    // Columns of a tile: the picture's width, or what GL can hold.
+    int labelTileColumns(int pictureWidth) const;
+    struct LabelTile {
+        GLuint texture;
+        int x, y, w, h;  // the picture's texels the texture holds
+    };
+    // Tile (column, band) of the label's picture (pictureW x pictureH),
+    // uploaded when missing; null when it cannot be.
+    const LabelTile* labelTile(Label* label, int column, int band, int pictureW, int pictureH);
     GLuint whiteTexture() const { return white_; }
     // Facts of the picture's pixels, learnt once per picture and generation;
     // null while its pixels are not at hand.
@@ -78,7 +95,9 @@ public:
     // The GL texture already holding the picture's / bitmap's current
     // pixels, or 0 when drawing it would upload.
     GLuint uploaded(Texture2D* texture);
-    GLuint uploaded(Label* label);
+    GLuint uploadedTile(Label* label, int column, int band);
+    // Label tiles held, and the bytes of their texels.
+    void labelTileUse(unsigned& tiles, size_t& bytes) const;
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners.
@@ -121,6 +140,11 @@ private:
     GLuint link(const char* fragmentShader);
     GLuint upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w, int h,
                   const uint8_t* data);
+    // The GL side of an upload: into `existing` when given, else a new
+    // texture; 0 (logged) when GL refuses it.
+    GLuint createTexture(GLuint existing, GLenum format, int w, int h, const uint8_t* data);
+    // Frees the tiles of labels that this frame did not draw.
+    void dropUnusedTiles();
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
     void setTexture(GLuint tex);
     void reserve(size_t vertices);
@@ -156,6 +180,18 @@ private:
         PictureFacts facts;
     };
     std::unordered_map<const Texture2D*, Facts> facts_;
+    struct Tiles {
+        uint32_t generation = 0;
+        bool single = true;  // the picture is one tile
+        struct Entry {
+            LabelTile tile;
+            unsigned long lastUsed;
+        };
+        std::unordered_map<uint64_t, Entry> byKey;  // band << 32 | column
+    };
+    std::unordered_map<const Label*, Tiles> labelTiles_;
+    std::vector<uint8_t> coverage_;
+    int maxTextureSize_ = 2048;
 };
 
 }  // namespace engine::detail

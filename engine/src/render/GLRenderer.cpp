@@ -74,6 +74,7 @@ public:
         sx_ = design.width > 0 ? float(vpW) / design.width : 1.f;
         sy_ = design.height > 0 ? float(vpH) / design.height : 1.f;
         design_ = design;
+        visible_.push_back(Rect(0, 0, design.width, design.height));
     }
 
     void plan(Scene* scene);
@@ -98,6 +99,8 @@ private:
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
+    // A label's picture, tile by tile (GLDrawState::labelTile).
+    void drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil);
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
     // true when it is to be drawn.
@@ -120,6 +123,9 @@ private:
     size_t next_ = 0, culled_ = 0;
     int clipDepth_ = 0;
     std::vector<detail::PixelRect> scissors_;
+    // What may be seen, in design points: the frame within every scroll view
+    // around (the same in both passes, so both meet the same tiles).
+    std::vector<Rect> visible_;
     std::vector<uint32_t> record_;
     // Where the notes of the quad being planned begin; whether its texture
     // is uploaded.
@@ -306,6 +312,13 @@ void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentO
         return;
     }
     if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
+        const Rect& outer = visible_.back();
+        const Rect view = scroll->getViewRect();
+        const float vx0 = std::max(outer.getMinX(), view.getMinX()),
+                    vy0 = std::max(outer.getMinY(), view.getMinY());
+        const float vx1 = std::min(outer.getMaxX(), view.getMaxX()),
+                    vy1 = std::min(outer.getMaxY(), view.getMaxY());
+        visible_.push_back(Rect(vx0, vy0, std::max(0.f, vx1 - vx0), std::max(0.f, vy1 - vy0)));
         if (planning_) {
             detail::PixelRect r = detail::scissorPixels(scroll->getViewRect(), vpW_, vpH_, design_);
             if (!scissors_.empty()) {
@@ -325,6 +338,7 @@ void SceneWalker::visit(Node* node, const AffineTransform& parent, float parentO
             visitContent(node, world, opacity);
             s_.popScissor();
         }
+        visible_.pop_back();
         return;
     }
     visitContent(node, world, opacity);
@@ -409,24 +423,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         return;
     }
     if (auto* label = dynamic_cast<Label*>(node)) {
-        int w = 0, h = 0;
-        const std::vector<uint8_t>& bitmap = label->getBitmap(w, h);
-        if (w <= 0 || h <= 0 || bitmap.size() < size_t(w) * size_t(h)) return;
-        // The bitmap's top row sits on the top edge of the content box.
-        const float top = label->getContentSize().height;
-        const Vec2 corners[4] = {world.apply(Vec2(0, top - float(h))),
-                                 world.apply(Vec2(float(w), top - float(h))),
-                                 world.apply(Vec2(float(w), top)), world.apply(Vec2(0, top))};
-        const Color4B& tc = label->getTextColor();
-        const Color4B c =
-            stencil ? solid : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
-        if (planning_) {
-            note(kText, s_.uploaded(label));
-        }
-        if (!emit(corners, 4, nullptr, false, c, stencil)) return;
-        GLuint tex = s_.textureFor(label, w, h);
-        if (!tex) return;
-        s_.quad(tex, corners, 0.f, 1.f, 1.f, 0.f, c);
+        drawLabel(label, world, opacity, stencil);
         return;
     }
     if (auto* draw = dynamic_cast<DrawNode*>(node)) {
@@ -443,6 +440,47 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
             stencil ? solid : premultiplied(kPanelFill.r, kPanelFill.g, kPanelFill.b, opacity);
         drawRect(world, Rect(0, 0, cs.width, cs.height), border);
         drawRect(world, Rect(b, b, cs.width - 2 * b, cs.height - 2 * b), fill);
+    }
+}
+
+void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil) {
+    int w = 0, h = 0;
+    label->getBitmapSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    const Color4B& tc = label->getTextColor();
+    const Color4B c = stencil
+                          ? Color4B(255, 255, 255, 255)
+                          : premultiplied(tc.r / 255.f, tc.g / 255.f, tc.b / 255.f, tc.a / 255.f * opacity);
+    // The picture's top row sits on the top edge of the content box; rows
+    // count down from there. Only the tiles under what may be seen (the
+    // frame, within the scroll views the label is in) are drawn.
+    const float top = label->getContentSize().height;
+    const float det = world.a * world.d - world.b * world.c;
+    if (det == 0.f) return;
+    const Rect seen = world.inverted().applyToRect(visible_.back());
+    const int x0 = std::max(0, int(std::floor(seen.getMinX()))),
+              x1 = std::min(w, int(std::ceil(seen.getMaxX())));
+    const int r0 = std::max(0, int(std::floor(top - seen.getMaxY())));
+    const int r1 = std::min(h, int(std::ceil(top - seen.getMinY())));
+    if (x0 >= x1 || r0 >= r1) return;
+    const int columns = s_.labelTileColumns(w), rows = GLDrawState::kLabelTileRows;
+    for (int band = r0 / rows; band <= (r1 - 1) / rows; ++band) {
+        for (int column = x0 / columns; column <= (x1 - 1) / columns; ++column) {
+            const float left = float(column * columns), right = float(std::min(w, (column + 1) * columns));
+            const int rowTop = band * rows, rowBottom = std::min(h, (band + 1) * rows);
+            const Vec2 corners[4] = {world.apply(Vec2(left, top - float(rowBottom))),
+                                     world.apply(Vec2(right, top - float(rowBottom))),
+                                     world.apply(Vec2(right, top - float(rowTop))),
+                                     world.apply(Vec2(left, top - float(rowTop)))};
+            if (planning_) note(kText, s_.uploadedTile(label, column, band), float(column), float(band));
+            if (!emit(corners, 4, nullptr, false, c, stencil)) continue;
+            const GLDrawState::LabelTile* tile = s_.labelTile(label, column, band, w, h);
+            if (!tile) continue;
+            // The tile's texels within the texture, which has a border.
+            const float tw = float(tile->w), th = float(tile->h);
+            s_.quad(tile->texture, corners, (left - float(tile->x)) / tw, float(rowBottom - tile->y) / th,
+                    (right - float(tile->x)) / tw, float(rowTop - tile->y) / th, c);
+        }
     }
 }
 
@@ -596,6 +634,7 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged) {
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;
     stats_.uploads = state_->uploads;
+    state_->labelTileUse(stats_.textTiles, stats_.textTileBytes);
     ++framesDrawn_;
     return true;
 }

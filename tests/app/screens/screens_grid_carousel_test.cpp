@@ -323,13 +323,14 @@ TEST_F(Carousel, TouchBeginningOnTheGridDoesNotPage) {
 
     // While a prompt shows, the touch does not reach the carousel at all,
     // and its scroll view is switched back on once the prompt has gone.
-    storage->setPopupInHomeStatus(100);
+    key(engine::KeyCode::BACK);
+    step(0.3);
     press(engine::Vec2(200, below));
     EXPECT_FALSE(f->isTouchOutside());
     EXPECT_FALSE(f->getScrollView()->isTouchEnabled());
     release(engine::Vec2(200, below));
-    storage->setPopupInHomeStatus(0);
-    frames(1);
+    ASSERT_TRUE(tapShown("no_btn.png"));
+    step(0.3);
     EXPECT_TRUE(f->getScrollView()->isTouchEnabled());
 }
 

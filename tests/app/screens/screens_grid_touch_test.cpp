@@ -7,7 +7,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Dialogs/DialogSlot.h"
+#include "Dialogs/IntroduceLayer.h"
+#include "Dialogs/VorlWebViewLayer.h"
+#include "Main.h"
 #include "app/support/GridFixture.h"
+#include "app/support/PrivacyServer.h"
 
 using gridtest::GridFixture;
 
@@ -227,7 +232,8 @@ namespace {
 
 struct CoverCase {
     const char* what;
-    void (*cover)(StorageCenter*);
+    // Puts the covering screen up over the home of the running scene.
+    void (*cover)(engine::Scene*, Main*);
     bool touchSeen;
 };
 std::ostream& operator<<(std::ostream& os, const CoverCase& c) { return os << c.what; }
@@ -241,11 +247,17 @@ class GridCovered : public GridFixture, public ::testing::WithParamInterface<Cov
 // from the grid (no offset report, no spring-back) and open nothing.
 TEST_P(GridCovered, TapsOpenNothing) {
     const CoverCase& c = GetParam();
+    // The web view asks a port nothing listens on: offline, quick.
+    configure(
+        {{"PrivacyPolicy", "http://127.0.0.1:" + std::to_string(screentest::unusedPort()) + "/privacy"}});
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
     StorageCenter* storage = StorageCenter::GetInstance();
     ASSERT_EQ(storage->getDisplayscrollViewContentOff(), 0);
-    c.cover(storage);
+    Main* home = findFirst<Main>("Main");
+    ASSERT_NE(home, nullptr);
+    c.cover(scene(), home);
     const size_t soundsBefore = sounds().size();
+    const size_t pagesBefore = byClass("IntroduceLayer").size();
     // Off the resting place, so that a report shows as a non-zero value.
     setGridOffset(gridOffset() + 50);
 
@@ -255,18 +267,24 @@ TEST_P(GridCovered, TapsOpenNothing) {
     tap(centre(page(2)));  // the carousel's picture
     step(0.3);
     EXPECT_TRUE(selectContentCalls().empty());
-    EXPECT_TRUE(byClass("IntroduceLayer").empty());
+    EXPECT_EQ(byClass("IntroduceLayer").size(), pagesBefore);
     EXPECT_EQ(sounds().size(), soundsBefore);
     EXPECT_EQ(storage->getDisplayscrollViewContentOff(), c.touchSeen ? 50 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GridCovered,
-    ::testing::Values(CoverCase{"prompt", [](StorageCenter* s) { s->setPopupInHomeStatus(100); }, false},
-                      CoverCase{"side menu", [](StorageCenter* s) { s->setSidePullOpenStatus(true); }, false},
-                      CoverCase{"story page", [](StorageCenter* s) { s->setIntroduceLayerOpenStatus(true); },
-                                false},
-                      CoverCase{"web view", [](StorageCenter* s) { s->setWebStatus(true); }, false}));
+    ::testing::Values(
+        CoverCase{"prompt",
+                  [](engine::Scene* s, Main*) {
+                      DialogSlot::raise(s, PopupType::kExitForAndroid, DialogSlot::Opener::kHome);
+                  },
+                  false},
+        CoverCase{"side menu", [](engine::Scene*, Main* home) { home->navBntCallback(nullptr); }, false},
+        CoverCase{"story page",
+                  [](engine::Scene* s, Main*) { s->addChild(IntroduceLayer::createLayer(), 30); }, false},
+        CoverCase{"web view", [](engine::Scene* s, Main*) { s->addChild(VorlWebViewLayer::create(), 199); },
+                  false}));
 
 namespace {
 

@@ -29,9 +29,14 @@ protected:
         openOverlay();
         return findFirst<DebugLayer>("DebugLayer");
     }
+    // Taps the debug button, then waits until the overlay has opened or gone.
     void openOverlay() {
         for (engine::Node* n : byPicture("story_debug.png"))
-            if (dynamic_cast<engine::MenuItemImage*>(n)) return tapNode(n);
+            if (dynamic_cast<engine::MenuItemImage*>(n)) {
+                tapNode(n);
+                step(0.25);
+                return;
+            }
         ADD_FAILURE() << "no debug button";
     }
 };

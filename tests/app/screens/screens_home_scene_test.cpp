@@ -60,6 +60,39 @@ protected:
     }
 
     size_t countLogged(const std::string& line) { return logs().count(line); }
+
+public:
+    // Screens that cover the home, opened as a user opens them.
+    enum class Cover { kStoryPage, kPrompt, kSideMenu, kSideMenuPrompt, kWebPage };
+
+protected:
+    void openCover(Cover cover) {
+        switch (cover) {
+            case Cover::kStoryPage:
+                ASSERT_NE(openFirstStory(), nullptr);
+                break;
+            case Cover::kPrompt:
+                key(engine::KeyCode::BACK);
+                step(0.3);
+                ASSERT_EQ(byClass("PopupLayer").size(), 1u);
+                break;
+            case Cover::kSideMenu:
+                openSideMenu();
+                break;
+            case Cover::kSideMenuPrompt:
+                openSideMenu();
+                tapNode(findFirst<SidePulllLayer>("SidePulllLayer")->getRateUsItem());
+                step(0.3);
+                ASSERT_EQ(byClass("PopupLayer").size(), 1u);
+                break;
+            case Cover::kWebPage:
+                openSideMenu();
+                tapNode(findFirst<SidePulllLayer>("SidePulllLayer")->getProvicyPolicyItem());
+                step(0.6);
+                ASSERT_EQ(byClass("VorlWebViewLayer").size(), 1u);
+                break;
+        }
+    }
 };
 
 }  // namespace
@@ -306,15 +339,15 @@ namespace {
 
 struct GuardCase {
     const char* name;
-    bool introduce;
-    bool web;
-    bool sideOpen;
-    int popupInHome;
+    HomeScene::Cover cover;
 };
 
 std::ostream& operator<<(std::ostream& os, const GuardCase& c) { return os << c.name; }
 
-class HomeMenuGuard : public HomeScene, public ::testing::WithParamInterface<GuardCase> {};
+class HomeMenuGuard : public HomeScene, public ::testing::WithParamInterface<GuardCase> {
+public:
+    using HomeScene::Cover;
+};
 
 }  // namespace
 
@@ -323,29 +356,31 @@ TEST_P(HomeMenuGuard, TapIsIgnoredWhileTheHomeIsCovered) {
     Main* home = launchHome();
     ASSERT_NE(home, nullptr);
     step(1.2);
+    openCover(c.cover);
     StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setIntroduceLayerOpenStatus(c.introduce);
-    storage->setWebStatus(c.web);
-    storage->setSidePullOpenStatus(c.sideOpen);
-    storage->setPopupInHomeStatus(c.popupInHome);
+    const bool sideOpen = storage->getSidePullOpenStatus();
+    const bool dimmed = home->getToumingSprite()->isVisible();
     const float before = sideMenuX(home);
+    const size_t logged = countLogged("navBntCallback");
+    const size_t events = methodsCalled("GAnalytics").size();
 
     tapNode(menuButton());
     step(0.3);
 
-    EXPECT_EQ(countLogged("navBntCallback"), 0u);
-    EXPECT_TRUE(sounds().empty());
-    EXPECT_TRUE(methodsCalled("GAnalytics").empty());
-    EXPECT_EQ(storage->getSidePullOpenStatus(), c.sideOpen);
-    EXPECT_FALSE(home->getToumingSprite()->isVisible());
+    // The tap may land on a control of the covering screen (the story page's
+    // back button lies there), never on the home's.
+    EXPECT_EQ(countLogged("navBntCallback"), logged);
+    EXPECT_EQ(methodsCalled("GAnalytics").size(), events);
+    EXPECT_EQ(storage->getSidePullOpenStatus(), sideOpen);
+    EXPECT_EQ(home->getToumingSprite()->isVisible(), dimmed);
     EXPECT_FLOAT_EQ(sideMenuX(home), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, HomeMenuGuard,
-                         ::testing::Values(GuardCase{"StoryPageOpen", true, false, false, 0},
-                                           GuardCase{"WebPageOpen", false, true, false, 0},
-                                           GuardCase{"SideMenuOpen", false, false, true, 0},
-                                           GuardCase{"PromptOpen", false, false, false, 100}),
+                         ::testing::Values(GuardCase{"StoryPageOpen", HomeMenuGuard::Cover::kStoryPage},
+                                           GuardCase{"WebPageOpen", HomeMenuGuard::Cover::kWebPage},
+                                           GuardCase{"SideMenuOpen", HomeMenuGuard::Cover::kSideMenu},
+                                           GuardCase{"PromptOpen", HomeMenuGuard::Cover::kPrompt}),
                          [](const ::testing::TestParamInfo<GuardCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -402,6 +437,10 @@ TEST_F(HomeScene, ReopeningDuringTheFadeEndsFullyDimmed) {
     ASSERT_LT(home->getFadeOpacity(), 255);
     tap(engine::Vec2(home->getMenuWidth() + 50.f, H * 0.15f));
     ASSERT_FALSE(StorageCenter::GetInstance()->getSidePullOpenStatus());
+    // Once the menu has slid shut, before the first fade has run its course.
+    step(0.1);
+    ASSERT_LT(home->getFadeOpacity(), 255);
+    ASSERT_GT(home->getFadeOpacity(), 0);
     tapNode(menuButton());
     ASSERT_TRUE(StorageCenter::GetInstance()->getSidePullOpenStatus());
     step(0.5);
@@ -433,21 +472,27 @@ TEST_F(HomeScene, TapRightOfThePanelClosesItStrictlyBeyondMenuWidth) {
     EXPECT_FLOAT_EQ(sideMenuX(home), -W);
 }
 
-TEST_F(HomeScene, TapOutsideIsIgnoredWhileAMenuActionOrTheWebPageShows) {
+// A tap right of the panel while a prompt raised from the menu is on its way
+// or up leaves the menu open behind it.
+TEST_F(HomeScene, TapOutsideIsIgnoredWhileAMenuActionShows) {
     Main* home = launchHome();
     ASSERT_NE(home, nullptr);
     const float H = winSize().height;
+    step(1.2);
     openSideMenu();
     StorageCenter* storage = StorageCenter::GetInstance();
+    SidePulllLayer* menu = home->getSidePulllLayer();
 
-    for (int which = 0; which < 2; ++which) {
-        SCOPED_TRACE(which == 0 ? "side-menu prompt" : "web page");
-        storage->setSidePullBntStatus(which == 0);
-        storage->setWebStatus(which == 1);
+    tapNode(menu->getRateUsItem());
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "prompt on its way" : "prompt up");
         tap(engine::Vec2(home->getMenuWidth() + 50.f, H * 0.15f));
         EXPECT_TRUE(storage->getSidePullOpenStatus());
         EXPECT_TRUE(home->getToumingSprite()->isVisible());
+        EXPECT_FLOAT_EQ(sideMenuX(home), -winSize().width + home->getMenuWidth());
+        step(0.3);
     }
+    EXPECT_EQ(byClass("PopupLayer").size(), 1u);
 }
 
 TEST_F(HomeScene, DimmerHidesOnceThePrivacyPageHasClosed) {
@@ -528,50 +573,48 @@ namespace {
 
 struct CoveredCase {
     const char* name;
-    bool introduce;
-    int popupInHome;
-    bool sideOpen;
-    bool sideBnt;
-    bool web;
+    HomeScene::Cover cover;
 };
 
 std::ostream& operator<<(std::ostream& os, const CoveredCase& c) { return os << c.name; }
 
-class HomeBackCovered : public HomeScene, public ::testing::WithParamInterface<CoveredCase> {};
+class HomeBackCovered : public HomeScene, public ::testing::WithParamInterface<CoveredCase> {
+public:
+    using HomeScene::Cover;
+};
 
 }  // namespace
 
+// The home takes the back key only when nothing covers it (or its side menu
+// is on top): it neither asks to exit nor closes anything here.
 TEST_P(HomeBackCovered, BackKeyDoesNothingHere) {
     const CoveredCase& c = GetParam();
     launchHome();
     step(1.2);
+    openCover(c.cover);
     StorageCenter* storage = StorageCenter::GetInstance();
-    storage->setIntroduceLayerOpenStatus(c.introduce);
-    storage->setPopupInHomeStatus(c.popupInHome);
-    storage->setSidePullOpenStatus(c.sideOpen);
-    storage->setSidePullBntStatus(c.sideBnt);
-    storage->setWebStatus(c.web);
+    const std::string type = storage->getPopupType();
+    const int popupInHome = storage->getPopupInHomeStatus();
+    const bool sideOpen = storage->getSidePullOpenStatus();
+    const size_t prompts = byClass("PopupLayer").size();
 
     key(engine::KeyCode::BACK);
 
-    EXPECT_EQ(countLogged("KeyCode6"), 1u);
-    EXPECT_EQ(countLogged("====KeyCode1111"), 0u);
+    EXPECT_EQ(countLogged("====KeyCode1111"), c.cover == Cover::kPrompt ? 1u : 0u);
     EXPECT_EQ(countLogged("====KeyCode2222"), 0u);
-    EXPECT_EQ(storage->getPopupType(), "");
-    EXPECT_EQ(storage->getPopupInHomeStatus(), c.popupInHome);
-    EXPECT_EQ(storage->getSidePullOpenStatus(), c.sideOpen);
-    EXPECT_TRUE(byClass("PopupLayer").empty());
+    EXPECT_EQ(storage->getPopupType(), type);
+    EXPECT_EQ(storage->getPopupInHomeStatus(), popupInHome);
+    EXPECT_EQ(storage->getSidePullOpenStatus(), sideOpen);
+    EXPECT_EQ(byClass("PopupLayer").size(), prompts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Covered, HomeBackCovered,
-                         ::testing::Values(CoveredCase{"StoryPage", true, 0, false, false, false},
-                                           CoveredCase{"Prompt", false, 100, false, false, false},
-                                           CoveredCase{"SideMenuPrompt", false, 0, true, true, false},
-                                           CoveredCase{"WebPage", false, 0, true, false, true},
-                                           CoveredCase{"WebPageMenuClosed", false, 0, false, false, true}),
-                         [](const ::testing::TestParamInfo<CoveredCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Covered, HomeBackCovered,
+    ::testing::Values(CoveredCase{"StoryPage", HomeBackCovered::Cover::kStoryPage},
+                      CoveredCase{"Prompt", HomeBackCovered::Cover::kPrompt},
+                      CoveredCase{"SideMenuPrompt", HomeBackCovered::Cover::kSideMenuPrompt},
+                      CoveredCase{"WebPage", HomeBackCovered::Cover::kWebPage}),
+    [](const ::testing::TestParamInfo<CoveredCase>& info) { return std::string(info.param.name); });
 
 // Only the back key closes or exits: other keys are logged and nothing else.
 TEST_F(HomeScene, OtherKeysAreOnlyLogged) {
@@ -618,11 +661,20 @@ TEST_F(HomeScene, DebugButtonOpensAndClosesTheOverlay) {
     EXPECT_EQ(overlays.front()->getLocalZOrder(), 80);
     EXPECT_EQ(overlays.front(), static_cast<engine::Node*>(home->getDebugLayer()));
 
-    // The button stays on top of the overlay.
+    // The button stays on top of the overlay: a second tap at once is the
+    // second tap of a double tap and does nothing, a later one closes it.
+    tapNode(debugButton());
+    EXPECT_EQ(sounds().size(), 1u);
+    EXPECT_TRUE(home->isDebugLayerOpen());
+    step(0.2);
     tapNode(debugButton());
     EXPECT_EQ(sounds().size(), 2u);
     EXPECT_FALSE(home->isDebugLayerOpen());
     EXPECT_FALSE(storage->getIntroduceLayerOpenStatus());
+    // Emptied at once, and gone once a second tap can no longer land on it.
+    ASSERT_EQ(byClass("DebugLayer").size(), 1u);
+    EXPECT_EQ(byClass("DebugLayer").front()->getChildrenCount(), 0u);
+    step(0.25);
     EXPECT_TRUE(byClass("DebugLayer").empty());
     EXPECT_EQ(home->getChildrenCount(), baseChildren);
 }
@@ -633,20 +685,26 @@ TEST_F(HomeScene, TogglingTheOverlayAccumulatesNothing) {
     ASSERT_NE(home, nullptr);
     step(1.2);
     const size_t baseChildren = home->getChildrenCount();
-    // One round first, so that pictures and fonts are in their caches.
-    tapNode(debugButton());
-    tapNode(debugButton());
-    frames(1);
-    const long baseLive = engine::Ref::liveCount();
-
-    for (int i = 0; i < 5; ++i) {
-        tapNode(debugButton());
+    // One round first, so that pictures and fonts are in their caches. Each
+    // round lasts the carousel's paging period (3 s, 180 frames), so that its
+    // slide is at the same point whenever the objects are counted.
+    auto round = [&] {
+        tapNode(debugButton());  // two frames
         ASSERT_EQ(byClass("DebugLayer").size(), 1u);
         EXPECT_EQ(home->getChildrenCount(), baseChildren + 1);
+        frames(18);
         tapNode(debugButton());
+        frames(18);
         EXPECT_TRUE(byClass("DebugLayer").empty());
         EXPECT_EQ(home->getChildrenCount(), baseChildren);
-    }
+        frames(140);
+    };
+    // The carousel pages through all its stories first: the page indicator
+    // loads a picture the first time each page comes.
+    step(15.0);
+    round();
+    const long baseLive = engine::Ref::liveCount();
+    for (int i = 0; i < 5; ++i) round();
     frames(1);
     EXPECT_EQ(engine::Ref::liveCount(), baseLive);
     EXPECT_EQ(f_scrollLayer, nullptr);

@@ -4,6 +4,7 @@
 // behind (nothing).
 #include <gtest/gtest.h>
 
+#include "Dialogs/DialogSlot.h"
 #include "Dialogs/SharePopupLayer.h"
 #include "app/support/PageFixture.h"
 #include "engine/Director.h"
@@ -79,9 +80,11 @@ TEST_F(PageButtons, LikeOffersTheNotificationPromptUntilItIsAnswered) {
     EXPECT_EQ(callsOf("push_notification_popup").size(), 1u);
     EXPECT_NE(debugFireLog().find("firebase: push_notification_popup\n"), std::string::npos);
 
-    // Either answer ends the offer; the dimmer goes 0.1 s after the poll sees it.
+    // Either answer ends the offer (once the prompt's pop is over); the dimmer
+    // goes 0.1 s after the poll sees it.
+    step(0.3);
     tapNode(prompt->getNoItem());
-    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(prompt->getChildrenCount(), 0u);
     EXPECT_EQ(storage()->getNotiStatus(), 100);
     EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
     EXPECT_TRUE(page->getToumingSprite()->isVisible());
@@ -119,19 +122,27 @@ TEST_F(PageButtons, LikeWhileTheNotificationStatusIs100OffersNoPrompt) {
 
 // --- guards ---------------------------------------------------------------
 
+// With a dialog on the page its buttons take nothing: a tap lands on the
+// dialog, and their handlers asked directly do nothing (share logs why).
 TEST_F(PageButtons, ButtonsAreInertWhileADialogIsOpen) {
     IntroduceLayer* page = openPage(story("1001"));
-    storage()->setIntroduceLayerPopupStatus(true);
+    ASSERT_NE(DialogSlot::raise(page, "like_popup", DialogSlot::Opener::kStoryPage), nullptr);
+    step(0.3);
     engine::Node* getIt = onlyPicture("getit_btn.png", page);
     const size_t built = calls().size();
+    const size_t sounded = sounds().size();
 
     tapNode(page->getBackItem());
     tapNode(page->getLikeItem());
     tapNode(page->getShareItem());
     tapNode(getIt);
+    page->backCallback(nullptr);
+    page->likeCallback(nullptr);
+    page->shareCallback(nullptr);
+    page->getItCallback(nullptr);
     step(1.0);
 
-    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(sounds().size(), sounded);
     EXPECT_TRUE(callsFrom(built).empty());
     EXPECT_EQ(logs().count("getIntroduceLayerPopupStatus ======== true"), 1u);
     EXPECT_EQ(pages().size(), 1u);
@@ -140,7 +151,6 @@ TEST_F(PageButtons, ButtonsAreInertWhileADialogIsOpen) {
     EXPECT_FALSE(storage()->getLikeStatus("1001"));
     EXPECT_EQ(storage()->getGitItStatus(), 0);
     EXPECT_FALSE(page->getIsSharePopupOpen());
-    EXPECT_FALSE(page->getToumingSprite()->isVisible());
 }
 
 // --- get it ---------------------------------------------------------------
@@ -250,48 +260,68 @@ TEST_F(PageButtons, BackKeyClosesAnOpenPage) {
     EXPECT_FALSE(storage()->getIntroduceLayerOpenStatus());
 }
 
-TEST_F(PageButtons, OtherKeysAndAClearOpenFlagAreOnlyLogged) {
+// Other keys, and the back key while the page already slides out after its
+// back button, are only logged.
+TEST_F(PageButtons, OtherKeysAndABackKeyWhileGoingAreOnlyLogged) {
     IntroduceLayer* page = openPage(story("1001"));
     logs().clear();
     key(engine::KeyCode::MENU);
-    storage()->setIntroduceLayerOpenStatus(false);
-    key(engine::KeyCode::BACK);
-    step(0.5);
-    EXPECT_EQ(logs().lines(), (std::vector<std::string>{"KeyCode15", "KeyCode6"}));
+    EXPECT_EQ(logs().lines(), std::vector<std::string>{"KeyCode15"});
     EXPECT_TRUE(sounds().empty());
-    EXPECT_EQ(pages().size(), 1u);
     EXPECT_EQ(page->getPosition(), engine::Vec2(0, 0));
+
+    tapNode(page->getBackItem());
+    logs().clear();
+    key(engine::KeyCode::BACK);
+    EXPECT_EQ(logs().lines(), std::vector<std::string>{"KeyCode6"});
+    EXPECT_EQ(soundCount("click.mp3"), 1u);
+    step(0.5);
+    EXPECT_TRUE(pages().empty());
 }
 
-// The back key closes the page even with the notification prompt or the
-// share sheet on it, and clears the dialog flag so the next page works.
-TEST_F(PageButtons, BackKeyUnderADialogClosesThePageAndFreesTheNextOne) {
+// The back key goes to the dialog on top of the page: the notification
+// prompt takes none, the share sheet goes down as on Cancel; with the dialog
+// gone it closes the page, and the next page works.
+TEST_F(PageButtons, BackKeyGoesToTheDialogOnThePage) {
     IntroduceLayer* page = openPage(story("1001"));
     tapNode(page->getLikeItem());
-    step(0.75);
-    ASSERT_NE(onlyPopupOf(page), nullptr);
+    step(1.0);
+    PopupLayer* prompt = onlyPopupOf(page);
+    ASSERT_NE(prompt, nullptr);
     key(engine::KeyCode::BACK);
-    step(0.25);
-    EXPECT_TRUE(pages().empty());
-    EXPECT_TRUE(popups().empty());
-    EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
-    EXPECT_FALSE(storage()->getIntroduceLayerOpenStatus());
+    step(0.5);
+    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_GT(prompt->getChildrenCount(), 0u);
+    EXPECT_EQ(logs().count("====KeyCode4444"), 0u);
+    tapNode(prompt->getNoItem());
+    step(0.5);
 
-    page = openPage(story("1002"));
     tapNode(page->getShareItem());
     step(0.3);
-    ASSERT_NE(page->getSharePopup(), nullptr);
+    SharePopupLayer* sheet = page->getSharePopup();
+    ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(storage()->getIntroduceLayerPopupStatus());
+    const size_t clicks = soundCount("click.mp3");
+    key(engine::KeyCode::BACK);
+    EXPECT_EQ(soundCount("click.mp3"), clicks + 1);
+    EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
+    step(0.5);
+    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_EQ(page->getPosition(), engine::Vec2(0, 0));
+    EXPECT_TRUE(byClass("SharePopupLayer").empty());
+    EXPECT_FALSE(page->getToumingSprite()->isVisible());
+    EXPECT_EQ(logs().count("====KeyCode4444"), 0u);
+
     key(engine::KeyCode::BACK);
     step(0.25);
     EXPECT_TRUE(pages().empty());
-    EXPECT_TRUE(byClass("SharePopupLayer").empty());
     EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
+    EXPECT_FALSE(storage()->getIntroduceLayerOpenStatus());
 
     page = openPage(story("1003"));
     tapNode(page->getLikeItem());
     EXPECT_EQ(argsOf(callsOf("like_item")), (std::vector<std::string>{"MOONVOWS", "CRIMOATH"}));
-    EXPECT_EQ(argsOf(callsOf("share")), std::vector<std::string>{"LANTERNS"});
+    EXPECT_EQ(argsOf(callsOf("share")), std::vector<std::string>{"MOONVOWS"});
 }
 
 // --- a closed page leaves nothing behind -----------------------------------
@@ -306,53 +336,6 @@ TEST_F(PageButtons, TimersOfAClosedPageStop) {
     EXPECT_TRUE(callsOf("push_notification_popup").empty());
     EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
     EXPECT_EQ(engine::Director::getInstance()->getScheduler()->timerCount(), 0u);
-}
-
-// The back button clears the open flag at once, so the grid may open another
-// page while the first still slides out: the old page's end and its late
-// prompt timer must leave the new page's flags alone.
-TEST_F(PageButtons, APageSlidingOutLeavesANewerPageAlone) {
-    IntroduceLayer* first = openPage(story("1001"));
-    tapNode(first->getLikeItem());
-    step(0.55);
-    tapNode(first->getBackItem());  // the prompt was due 0.7 s after the like
-    step(0.05);
-    IntroduceLayer* second = openPageNoStep(story("1002"));
-    step(0.3);
-    ASSERT_EQ(pages().size(), 1u);
-    EXPECT_EQ(pages().front(), second);
-    EXPECT_TRUE(popups().empty());
-    EXPECT_TRUE(callsOf("push_notification_popup").empty());
-    EXPECT_TRUE(storage()->getIntroduceLayerOpenStatus());
-    EXPECT_FALSE(storage()->getIntroduceLayerPopupStatus());
-
-    // The newer page works normally.
-    logs().clear();
-    key(engine::KeyCode::BACK);
-    EXPECT_EQ(logs().count("====KeyCode4444"), 1u);
-    step(0.25);
-    EXPECT_TRUE(pages().empty());
-}
-
-// The back key reaches every page's listener; only the newest page acts.
-TEST_F(PageButtons, BackKeyDuringAnOlderPagesSlideClosesOnlyTheNewerPage) {
-    IntroduceLayer* first = openPage(story("1001"));
-    tapNode(first->getBackItem());
-    step(0.05);
-    IntroduceLayer* second = openPageNoStep(story("1002"));
-    ASSERT_EQ(pages().size(), 2u);
-    logs().clear();
-    key(engine::KeyCode::BACK);
-    EXPECT_EQ(logs().count("====KeyCode4444"), 1u);
-    EXPECT_EQ(logs().count("KeyCode6"), 2u);
-    EXPECT_EQ(soundCount("click.mp3"), 2u);
-    step(0.15);
-    ASSERT_EQ(pages().size(), 1u);
-    EXPECT_EQ(pages().front(), second);
-    EXPECT_TRUE(storage()->getIntroduceLayerOpenStatus());
-    step(0.1);
-    EXPECT_TRUE(pages().empty());
-    EXPECT_FALSE(storage()->getIntroduceLayerOpenStatus());
 }
 
 TEST_F(PageButtons, StorePollOfAClosedPageDoesNotCloseTheNextPage) {
@@ -387,7 +370,7 @@ TEST_F(PageButtons, OpeningAndClosingPagesAccumulatesNothing) {
         ASSERT_NE(page, nullptr);
         // A prompt answered, a share cancelled, then one of the three ways out.
         tapNode(page->getLikeItem());
-        step(0.75);
+        step(1.0);
         PopupLayer* prompt = onlyPopupOf(page);
         ASSERT_NE(prompt, nullptr);
         tapNode(prompt->getYesItem());

@@ -2,7 +2,8 @@
 // belong to whoever holds the screen at the moment: faults the monkey found
 // where a page sliding out, or its poll, cleared a flag another screen
 // (the debug overlay, a second share sheet) had taken meanwhile. Each case
-// names the run that found it.
+// names the run that found it. A screen on its way out now still covers the
+// home, so none of those screens can open over it any more.
 #include <gtest/gtest.h>
 
 #include "Main.h"
@@ -23,9 +24,9 @@ protected:
         return openStory(cover) ? cover : nullptr;
     }
 
-    // Opens the debug overlay while a page slides out. The sliding page then
+    // Asks for the debug overlay while a page slides out. The sliding page
     // covers the debug button, so no finger reaches it there; the button's
-    // action is called directly to keep the flag's owner tested.
+    // action is called directly.
     void openDebugOverlayUnderTheSlidingPage() {
         ASSERT_NE(shownItem("story_debug.png"), nullptr);
         Main* home = findFirst<Main>("Main");
@@ -50,12 +51,16 @@ TEST_F(PageFlags, TheOverlayOpenedWhileAPageSlidesOutKeepsTheHomeCovered) {
     engine::Node* cover = launchWithFirstStoryOpen();
     ASSERT_NE(cover, nullptr);
     ASSERT_TRUE(tapShown("back.png"));
-    // The page is still sliding out.
+    // The page is still sliding out: the home is covered until it has gone.
     openDebugOverlayUnderTheSlidingPage();
-    step(0.5);
-
     Main* home = findFirst<Main>("Main");
     ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->isDebugLayerOpen());
+    step(0.5);
+    EXPECT_TRUE(byClass("IntroduceLayer").empty());
+
+    home->debugCallback(nullptr);
+    step(0.3);
     ASSERT_TRUE(home->isDebugLayerOpen());
     EXPECT_TRUE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());
     tapNode(cover);
@@ -100,13 +105,20 @@ TEST_F(PageFlags, ASecondShareBeforeTheFirstSheetIsDownLeavesNoSheetBehind) {
     step(0.4);
     ASSERT_EQ(sheetsOnScreen(), 1u);
 
-    // Facebook, then share again two frames later: before the page's poll.
+    // Facebook, then share again two frames later, before the page's poll:
+    // the sheet is going, so the page's share button takes nothing yet.
     tapNode(shownItem("facebook.png"));
     tapNode(shownItem("share.png"));
     step(0.4);
+    EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
+    EXPECT_EQ(sheetsOnScreen(), 0u);
+
+    // Once it is down, share opens a sheet again, and Cancel takes it down.
+    ASSERT_TRUE(tapShown("share.png"));
+    step(0.4);
+    ASSERT_EQ(sheetsOnScreen(), 1u);
     ASSERT_TRUE(tapShown("cancel_btn.png"));
     step(1.0);
-
     EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerPopupStatus());
     EXPECT_EQ(sheetsOnScreen(), 0u);
 }
@@ -121,7 +133,8 @@ TEST_F(PageFlags, TheReturnFromTheStoreLeavesTheOverlaysFlagAlone) {
     ASSERT_TRUE(tapShown("getit_btn.png"));
     ASSERT_EQ(StorageCenter::GetInstance()->getGotoStoreAndBackHomeStatus(), 100);
     tapNode(shownItem("back.png"));
-    // While the page slides out: the debug overlay, then a trip to the store.
+    // While the page slides out: the debug button (it takes nothing yet), then
+    // a trip to the store.
     openDebugOverlayUnderTheSlidingPage();
     app()->enterBackground();
     app()->enterForeground();
@@ -129,9 +142,17 @@ TEST_F(PageFlags, TheReturnFromTheStoreLeavesTheOverlaysFlagAlone) {
 
     Main* home = findFirst<Main>("Main");
     ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->isDebugLayerOpen());
+    EXPECT_TRUE(byClass("IntroduceLayer").empty());
+    EXPECT_FALSE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());
+    // The first rate prompt came once the page had gone; answered, the overlay
+    // opens and keeps its flag.
+    ASSERT_TRUE(tapShown("later_btn.png"));
+    step(0.5);
+    home->debugCallback(nullptr);
+    step(0.5);
     ASSERT_TRUE(home->isDebugLayerOpen());
     EXPECT_TRUE(StorageCenter::GetInstance()->getIntroduceLayerOpenStatus());
-    EXPECT_TRUE(byClass("IntroduceLayer").empty());
 }
 
 }  // namespace

@@ -171,10 +171,10 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     const bool fromSideMenu = type == "contact_us";
     const bool fromPage = type == "like_popup";
     const bool fromHome = !fromSideMenu && !fromPage;
-    if (fromHome) storage->setPopupInHomeStatus(100);
-    if (fromSideMenu) storage->setSidePullBntStatus(true);
-    if (fromPage) storage->setIntroduceLayerPopupStatus(true);
-    PopupLayer* popup = raise(c.type, home);
+    const DialogSlot::Opener opener = fromSideMenu ? DialogSlot::Opener::kSideMenu
+                                      : fromPage   ? DialogSlot::Opener::kStoryPage
+                                                   : DialogSlot::Opener::kHome;
+    PopupLayer* popup = DialogSlot::raise(home, c.type, opener);
     ASSERT_NE(popup, nullptr);
     storage->setPopupInHomeStatus(100);
     storage->setSidePullBntStatus(true);
@@ -211,7 +211,11 @@ TEST_P(PopupAnswers, ActionEventsCountersAndClose) {
     EXPECT_EQ(storage->getSidePullBntStatus(), !fromSideMenu);
     EXPECT_EQ(storage->getIntroduceLayerPopupStatus(), !fromPage);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"popup-open.mp3", "click.mp3", "popup-close.mp3"}));
-    // Closed means gone: nothing of it stays on its parent.
+    // Closed means gone: emptied at once, and nothing of it stays on its
+    // parent once a quick second tap can no longer land on it.
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups().front()->getChildrenCount(), 0u);
+    step(0.25);
     EXPECT_TRUE(popups().empty());
     EXPECT_EQ(home->getChildrenCount(), children);
 }
@@ -298,6 +302,9 @@ TEST_F(HomePrompts, ExitPromptFromTheBackKey) {
         EXPECT_EQ(popups().size(), 1u);
         step(0.3);
         tapNode(popup->getNoItem());
+        // Emptied at once; off the scene once a quick second tap is past.
+        EXPECT_EQ(popup->getChildrenCount(), 0u);
+        step(0.25);
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(home->getChildrenCount(), children);
         EXPECT_EQ(StorageCenter::GetInstance()->getPopupInHomeStatus(), 0);
@@ -353,9 +360,10 @@ TEST_F(HomePrompts, SecondRatePromptFromTheSideMenuReportsNothing) {
         const size_t before = callsOf("openRateURl").size();
         tapNode(answerYes ? popup->getYesItem() : popup->getNoItem());
         EXPECT_EQ(callsOf("openRateURl").size(), before + (answerYes ? 1 : 0));
-        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(popup->getChildrenCount(), 0u);
         EXPECT_FALSE(StorageCenter::GetInstance()->getSidePullBntStatus());
         step(0.3);
+        EXPECT_TRUE(popups().empty());
     }
     EXPECT_TRUE(callsOf("rate_us_popup2_yes").empty());
     EXPECT_TRUE(callsOf("rate_us_popup2_no").empty());
@@ -383,5 +391,7 @@ TEST_F(HomePrompts, LikePromptOnAPageFromTheGrid) {
     tapNode(popup->getYesItem());
     EXPECT_EQ(StorageCenter::GetInstance()->getNotiStatus(), 100);
     EXPECT_EQ(callsOf("push_notification_popup_allow").size(), 1u);
+    EXPECT_EQ(popup->getChildrenCount(), 0u);
+    step(0.25);
     EXPECT_TRUE(popups().empty());
 }

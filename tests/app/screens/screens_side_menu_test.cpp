@@ -86,32 +86,39 @@ protected:
 
 }  // namespace
 
+// With a prompt raised from the menu over it, or once Privacy Policy has
+// handed over to the web page, no entry acts: a tap lands on the prompt or
+// the page, and the handlers asked directly do nothing.
 TEST_F(SideMenu, EntriesAreIgnoredWhileTheWebViewOrAMenuPromptIsOpen) {
-    struct GuardCase {
-        const char* name;
-        bool web, bnt;
-    };
     StorageCenter* storage = StorageCenter::GetInstance();
-    for (const GuardCase& g :
-         {GuardCase{"web page open", true, false}, GuardCase{"menu prompt open", false, true}}) {
-        SCOPED_TRACE(g.name);
-        storage->setWebStatus(g.web);
-        storage->setSidePullBntStatus(g.bnt);
+    for (const bool web : {false, true}) {
+        SCOPED_TRACE(web ? "web page open" : "menu prompt open");
+        tapNode(web ? side_->getProvicyPolicyItem() : side_->getRateUsItem());
+        step(0.6);
+        ASSERT_EQ(byClass(web ? "VorlWebViewLayer" : "PopupLayer").size(), 1u);
         const size_t mark = calls().size();
         const size_t soundMark = sounds().size();
         for (engine::MenuItemImage* item : entries()) tapNode(item);
+        side_->rateUsCallback(nullptr);
+        side_->contactUsCallback(nullptr);
+        side_->goToFacebookCallback(nullptr);
+        side_->provicyPolicyCallback(nullptr);
         step(0.5);
 
         EXPECT_TRUE(actionsSince(mark).empty());
         EXPECT_EQ(sounds().size(), soundMark);
-        EXPECT_TRUE(byClass("PopupLayer").empty());
-        EXPECT_TRUE(byClass("VorlWebViewLayer").empty());
-        EXPECT_FALSE(side_->getToumingSprite()->isVisible());
-        EXPECT_TRUE(shows(side_->getRateUsItem(), "menu_bg.png", "menu_click.png"));
-        EXPECT_EQ(storage->getWebStatus(), g.web);
-        EXPECT_EQ(storage->getSidePullBntStatus(), g.bnt);
-        EXPECT_TRUE(storage->getSidePullOpenStatus());
-        EXPECT_FLOAT_EQ(side_->getPositionX(), openX());
+        EXPECT_EQ(byClass("PopupLayer").size(), web ? 0u : 1u);
+        EXPECT_EQ(byClass("VorlWebViewLayer").size(), web ? 1u : 0u);
+        EXPECT_EQ(storage->getWebStatus(), web);
+        EXPECT_EQ(storage->getSidePullBntStatus(), !web);
+        EXPECT_EQ(storage->getSidePullOpenStatus(), !web);
+        EXPECT_FLOAT_EQ(side_->getPositionX(), web ? -winSize().width : openX());
+        if (!web) {
+            EXPECT_TRUE(side_->getToumingSprite()->isVisible());
+            EXPECT_TRUE(shows(side_->getRateUsItem(), "menu_click.png", "menu_click.png"));
+            ASSERT_TRUE(tapShown("no_btn.png"));
+            step(0.5);
+        }
     }
 }
 
@@ -173,6 +180,7 @@ TEST_F(SideMenu, RateUsAndContactUsRaiseTheirPromptWithTheEntryHighlightedUntilI
         // The menu stayed open behind the prompt.
         EXPECT_TRUE(storage->getSidePullOpenStatus());
         EXPECT_FLOAT_EQ(side_->getPositionX(), openX());
+        step(0.2);  // the closed prompt has gone
     }
 }
 

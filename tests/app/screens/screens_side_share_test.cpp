@@ -197,17 +197,24 @@ TEST_F(ShareSheet, CopyLinkCopiesTheShareTextShowsTheNoticeForOneAndAHalfSeconds
 }
 
 // A page closed under the notice used to leave it shown on the scene and the
-// flag set, so the next page's buttons stayed inert.
+// flag set, so the next page's buttons stayed inert. The first back key takes
+// the sheet down (as Cancel), the second closes the page while the notice
+// still shows.
 TEST_F(ShareSheet, PageClosedWhileTheNoticeShowsTakesTheNoticeAndFreesTheNextPage) {
     IntroduceLayer* page = placePage(story("1001"));
     SharePopupLayer* sheet = openSheet(page);
     ASSERT_NE(sheet, nullptr);
     tapNode(sheet->getCopyLinkItem());
-    step(0.5);
+    step(0.3);
     ASSERT_NE(notice(), nullptr);
     ASSERT_TRUE(notice()->isVisible());
 
     key(engine::KeyCode::BACK);
+    step(0.4);
+    ASSERT_EQ(byClass("IntroduceLayer").size(), 1u);
+    ASSERT_TRUE(notice()->isVisible());
+    key(engine::KeyCode::BACK);
+    EXPECT_FALSE(notice()->isVisible());
     step(0.3);
     EXPECT_TRUE(byClass("IntroduceLayer").empty());
     EXPECT_EQ(noticesInScene(), 0u);

@@ -121,7 +121,8 @@ TEST_F(WebPage, FailedLoadsAreRetriedOncePerSecondUntilTheViewCloses) {
     EXPECT_FALSE(web->getWebView()->isVisible());
 
     tapNode(closeItem(web));
-    EXPECT_EQ(web->getParent(), nullptr);
+    // Emptied at once (its web view with it), off the scene a moment later.
+    EXPECT_EQ(web->getChildrenCount(), 0u);
     const size_t failuresAtClose = logs().count("加载失败WebView");
     // A request already on its way may still reach the server; nothing after it.
     engine::HttpClient::getInstance()->waitForIdle(10.0);
@@ -206,11 +207,13 @@ TEST_F(WebPage, CloseClearsTheWebFlagAtOnceAndTheHomeDimmerWithinATenthOfASecond
         const size_t soundMark = sounds().size();
         tapNode(closeItem(web));
         EXPECT_FALSE(storage->getWebStatus());
-        EXPECT_TRUE(byClass("VorlWebViewLayer").empty());
+        EXPECT_EQ(web->getChildrenCount(), 0u);
         EXPECT_EQ(sounds().size(), soundMark) << "closing makes no sound";
         step(0.1);
         EXPECT_FALSE(home->getToumingSprite()->isVisible());
         EXPECT_FALSE(storage->getProvicyPolicyCloseStatus());
+        step(0.15);
+        EXPECT_TRUE(byClass("VorlWebViewLayer").empty());
     }
     EXPECT_EQ(server.hits(), 3);
 }

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SharePopupLayer.h"
-#include "Home/HomeCover.h"
 #include "app/support/GridFixture.h"
 #include "engine/Menu.h"
 
@@ -116,7 +116,7 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
     int event = 0;
     for (; event < 1500 && !engine::Director::getInstance()->isEnded(); ++event) {
         SCOPED_TRACE("event " + std::to_string(event));
-        const bool coveredBefore = HomeCover::isCovered();
+        const bool coveredBefore = ScreenStack::isHomeCovered();
         const float offsetBefore = gridOffset();
         const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
         std::string what;
@@ -184,7 +184,7 @@ TEST_P(TogetherRandom, ScreensHoldTogetherUnderRandomUse) {
                                           for (const std::string& h : history) all += h + "\n";
                                           return all;
                                       }();
-        if (coveredBefore && HomeCover::isCovered()) {
+        if (coveredBefore && ScreenStack::isHomeCovered()) {
             ASSERT_FLOAT_EQ(gridOffset(), offsetBefore);
             // Only the auto slide pages the carousel under a cover, never a swipe.
             ASSERT_FALSE(carousel()->isScheduled("correctPicPostion"));

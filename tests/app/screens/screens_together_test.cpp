@@ -373,7 +373,7 @@ TEST_P(Together, OwedRatePromptWaitsForTheExitPrompt) {
 }
 
 // Rate Us in the side menu within the first second: the owed prompt waits for
-// the menu's prompt, so the store opens once per yes.
+// the menu's prompt and the menu, so the store opens once per yes.
 TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
     storeSetting("storage_later_times", 104);
     launchIn(GetParam());
@@ -388,6 +388,9 @@ TEST_P(Together, SideMenuRatePromptAndTheOwedOneComeOneAfterTheOther) {
 
     tapNode(prompts().front()->getYesItem());
     EXPECT_EQ(callsOf("openRateURl"), 1u);
+    step(0.5);
+    EXPECT_TRUE(prompts().empty());  // the menu is still open
+    key(engine::KeyCode::BACK);
     step(0.5);
     ASSERT_EQ(prompts().size(), 1u);  // now the owed one
     EXPECT_EQ(storage->getPopupInHomeStatus(), 100);
@@ -553,7 +556,7 @@ TEST_P(Together, ShortCarouselDragsComeToRestOnAWholePage) {
 // --- 6. the debug button ----------------------------------------------------
 
 // The debug button opens nothing under the privacy page, a side-menu prompt
-// or the open side menu.
+// or the open side menu (a tap there closes the menu, as any tap beside it).
 TEST_P(Together, DebugButtonOnlyOnAnUncoveredHome) {
     launchIn(GetParam());
     step(0.5);
@@ -564,7 +567,10 @@ TEST_P(Together, DebugButtonOnlyOnAnUncoveredHome) {
     openSideMenu();
     tap(at);
     EXPECT_FALSE(home()->isDebugLayerOpen());
+    EXPECT_FALSE(storage->getSidePullOpenStatus());
+    step(0.5);
 
+    openSideMenu();
     tapNode(home()->getSidePulllLayer()->getContactUsItem());
     step(0.5);
     ASSERT_EQ(prompts().size(), 1u);

@@ -67,8 +67,7 @@ protected:
     IntroduceLayer* openPageNoStep(const AppRecord& record) {
         IntroduceLayer* page = addPage(record, true);
         if (!page) return nullptr;
-        const float W = winSize().width;
-        page->runAction(engine::MoveBy::create(0.2f, engine::Vec2(-W, 0)));
+        page->slideIn();
         return page;
     }
     // The same, with the slide finished.

@@ -11,9 +11,10 @@
 // Rules:
 //  - The GL context must be current whenever the renderer is created, draws,
 //    reads back or is destroyed (destruction frees its GL objects).
-//  - Textures and label bitmaps are uploaded lazily at their first draw and
-//    again when their generation changes; the renderer's handle is stored in
-//    the object's `backendHandle`. Uploads unused for a few seconds are freed.
+//  - Textures are uploaded lazily at their first draw and again when their
+//    generation changes; the renderer's handle is stored in the texture's
+//    `backendHandle`. Uploads unused for a few seconds are freed. Labels are
+//    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
         // covers them, and whether the background picture became the clear.
         unsigned culled = 0;
         bool clearedBackground = false;
+        // Label tiles held after the frame, and their texels' bytes.
+        unsigned textTiles = 0;
+        size_t textTileBytes = 0;
     };
     const FrameStats& getLastFrameStats() const { return stats_; }
     // Frames drawn since the renderer was made.
