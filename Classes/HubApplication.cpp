@@ -4,6 +4,7 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Debug/DebugMessage.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/PopupLayer.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-const engine::Size kPhoneDesignSize(750, 1334);
-const engine::Size kTabletDesignSize(1536, 2048);
+const engine::Size kPhoneDesignSize(PackDescription::kPhone.width, PackDescription::kPhone.height);
+const engine::Size kTabletDesignSize(PackDescription::kTablet.width, PackDescription::kTablet.height);
 
 // Start-up value; a tablet-shaped window overwrites it at launch.
 engine::Size designResolutionSize = kPhoneDesignSize;
@@ -64,8 +65,9 @@ bool HubApplication::applicationDidFinishLaunching() {
     }
     // Taller windows keep the start-up design size and the default "ui/".
 
-    // Reads and orders the content file before any screen is built.
-    FileManagement::GetInstance()->getAppSource();
+    // Reads and orders the content file before any screen is built (and
+    // copies no record: a copy of every one would cost 2 KB a story).
+    FileManagement::GetInstance();
 
     // Likes and ratings are kept by position: line them up with this catalogue.
     StorageCenter* storage = StorageCenter::GetInstance();

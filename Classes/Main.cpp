@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Debug/DebugLayer.h"
@@ -48,13 +49,13 @@ bool Main::init() {
     const float H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    engine::Sprite* background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(W / 2, H / 2);
         addChild(background, 0);
     }
 
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(W / 2, H / 2);
         addChild(toumingSprite, 12);
@@ -62,20 +63,25 @@ bool Main::init() {
     }
 
     // The side-menu panel is as wide as its entry picture; only measured.
-    engine::Sprite* menuBg = engine::Sprite::create(FielManagementPath("menu_bg.png"));
+    engine::Sprite* menuBg =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground));
     menuWidth = menuBg ? static_cast<int>(menuBg->getContentSize().width) : 0;
 
     // One Java call decides the bar picture and its offsets.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
-    engine::Sprite* navBar = NavigationBar::build(
-        this, 10, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
+    engine::Sprite* navBar =
+        NavigationBar::build(this, 10,
+                             FielManagementPath(androidVesion ? PackDescription::Picture::kNav
+                                                              : PackDescription::Picture::kAndroidNav),
+                             androidVesion);
     if (navBar) {
         const double navW = navBar->getContentSize().width;
         const double navH = navBar->getContentSize().height;
         const double k = androidVesion ? 3.5 : 5.0;
 
         engine::MenuItemImage* menuItem =
-            engine::MenuItemImage::create(FielManagementPath("menu.png"), FielManagementPath("menu.png"),
+            engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kMenu),
+                                          FielManagementPath(PackDescription::Picture::kMenu),
                                           [this](engine::Ref* sender) { navBntCallback(sender); });
         if (menuItem) {
             menuItem->setPosition(static_cast<float>(navW * (isPad ? 0.055 : 0.07)),
@@ -119,9 +125,10 @@ bool Main::init() {
     schedule([this](float dt) { backFromProvicyPolicy(dt); }, "backFromProvicyPolicy", 0.1f,
              engine::Node::REPEAT_FOREVER, 0.1f);
 
-    engine::MenuItemImage* debugItem = engine::MenuItemImage::create(
-        FielManagementPath("story_debug.png"), FielManagementPath("story_debug.png"),
-        [this](engine::Ref* sender) { debugCallback(sender); });
+    engine::MenuItemImage* debugItem =
+        engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kDebug),
+                                      FielManagementPath(PackDescription::Picture::kDebug),
+                                      [this](engine::Ref* sender) { debugCallback(sender); });
     debugMenu = engine::Menu::create();
     if (debugItem) {
         debugItem->setScale(0.8f);
@@ -192,7 +199,7 @@ void Main::navBntCallback(engine::Ref* /*sender*/) {
     }
     StorageCenter* storage = StorageCenter::GetInstance();
     engine::log("navBntCallback");
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     AndroidThirdPartyManager::GetInstance()->view_menu();
 
     storage->setSidePullOpenStatus(true);
@@ -268,7 +275,7 @@ void Main::debugCallback(engine::Ref* /*sender*/) {
     if (debugLayerOpen ? debugLayer && !ScreenStack::acts(debugLayer) : !ScreenStack::empty()) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     if (!debugLayerOpen) {
         debugLayerOpen = true;
         // The grid, the carousel, the menu button and the back key treat the

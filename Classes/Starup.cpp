@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Main.h"
 #include "engine/Director.h"
@@ -25,7 +26,7 @@ bool Starup::init() {
         return false;
     }
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
-    engine::Sprite* splash = engine::Sprite::create(FielManagementPath("starup.png"));
+    engine::Sprite* splash = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSplash));
     if (splash) {
         splash->setPosition(winSize.width / 2, winSize.height / 2);
         addChild(splash);

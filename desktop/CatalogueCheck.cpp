@@ -1,7 +1,11 @@
 // The catalogue checker. Which stories the grid and the carousel hold comes
 // from the app's own FileManagement, so the report always matches what the
-// app shows; a parse of our own supplies what the catalogue does not keep
-// (member types, missing members, the values as written) and the reasons.
+// app shows; a parse of the same text with the catalogue's own parse supplies
+// what the catalogue does not keep (member types, missing members, the
+// values as written) and the reasons. What a pack must hold comes from the
+// app's PackDescription; every file is read through the engine's own rules,
+// limits and readers (TextureCache::readPicture, the label's font loading).
+// Each step is linear in the number of stories.
 #include "CatalogueCheck.h"
 
 #include "GlyphCheck.h"
@@ -11,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -22,21 +29,25 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Options.h"
 #include "Platform/Utf8Text.h"
 #include "TestReset.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
+#include "engine/TextureCache.h"
 #include "engine/Value.h"
 
 namespace desktop {
 
 namespace {
 
-const char* const kContentFile = "kiv/Source.json";
-const char* const kConfigFile = "kiv/AppConfigs.plist";
+using PackDescription::MemberKind;
+const char* const kContentFile = PackDescription::kContentFile;
+const char* const kConfigFile = PackDescription::kConfigFile;
 
 class Report {
 public:
@@ -59,35 +70,6 @@ private:
     std::ostream& out_;
     int problems_ = 0;
     int warnings_ = 0;
-};
-
-// What a member must hold. Order members are judged by the ordering alone:
-// any value other than a plain position leaves the story out, and that line
-// says why.
-enum class Kind { TEXT, BADGE, ID, ORDER };
-
-struct Member {
-    const char* member;  // as written in the file
-    const char* field;   // as kept in the app's record
-    Kind kind;
-};
-const Member kMembers[] = {
-    {"appid", "appid", Kind::ID},
-    {"bundleid_android", "bundleid_android", Kind::TEXT},
-    {"bundleid_ios", "bundleid_ios", Kind::TEXT},
-    {"description", "description", Kind::TEXT},
-    {"feature_pic", "feature_pic", Kind::TEXT},
-    {"cover_pic", "cover_pic", Kind::TEXT},
-    {"intro_pic", "intro_pic", Kind::TEXT},
-    {"icon", "icon", Kind::TEXT},
-    {"Content Typle", "content_type", Kind::TEXT},
-    {"order_normal", "order_normal", Kind::ORDER},
-    {"order_feature", "order_feature", Kind::ORDER},
-    {"type", "type", Kind::BADGE},
-    {"name", "name", Kind::TEXT},
-    {"ratings_ios", "ratings_ios", Kind::TEXT},
-    {"ratings_android", "ratings_android", Kind::TEXT},
-    {"share", "share", Kind::TEXT},
 };
 
 // Long descriptions and nested values would drown the line.
@@ -219,7 +201,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 bool isKnownMember(const std::string& name) {
-    for (const Member& m : kMembers)
+    for (const PackDescription::Member& m : PackDescription::members())
         if (name == m.member) return true;
     return false;
 }
@@ -267,7 +249,7 @@ struct Story {
     size_t number = 0;  // 1-based position in the file
     const rapidjson::Value* raw = nullptr;
     long appIndex = -1;  // -1: the app skipped the element
-    const AppRecord* record = nullptr;
+    AppRecord record;    // filled only while the story is checked
     std::string label;
 
     const rapidjson::Value* member(const char* name) const {
@@ -275,9 +257,8 @@ struct Story {
         return it == raw->MemberEnd() ? nullptr : &it->value;
     }
     std::string stored(const char* field) const {
-        if (!record) return "null";
-        auto it = record->find(field);
-        return it == record->end() ? "null" : it->second;
+        auto it = record.find(field);
+        return it == record.end() ? "null" : it->second;
     }
     // The raw value as written, with the text the app reads when that differs
     // (-1 is read as 4294967295).
@@ -291,8 +272,9 @@ struct Story {
     }
 };
 
-std::vector<Story> readStories(const rapidjson::Value& root, const AppList& app) {
+std::vector<Story> readStories(const rapidjson::Value& root, FileManagement& app) {
     std::vector<Story> stories;
+    stories.reserve(root.Size());
     size_t next = 0;
     for (rapidjson::SizeType i = 0; i < root.Size(); ++i) {
         Story s;
@@ -301,17 +283,14 @@ std::vector<Story> readStories(const rapidjson::Value& root, const AppList& app)
         s.label = "story " + std::to_string(s.number);
         if (s.raw->IsObject()) {
             // The app keeps every object and skips everything else.
-            if (next < app.size()) {
-                s.appIndex = long(next);
-                s.record = &app[next];
-            }
+            if (next < app.storyCount()) s.appIndex = long(next);
             ++next;
             const rapidjson::Value* name = s.member("name");
             std::string shown;
             if (name && name->IsString())
                 shown.assign(name->GetString(), name->GetStringLength());
-            else if (s.stored("name") != "null")
-                shown = s.stored("name");
+            else if (s.appIndex >= 0 && app.storyAt(size_t(s.appIndex)).at("name") != "null")
+                shown = app.storyAt(size_t(s.appIndex)).at("name");
             if (!shown.empty()) s.label += " " + inQuotes(shown);
         }
         stories.push_back(std::move(s));
@@ -323,27 +302,30 @@ std::vector<Story> readStories(const rapidjson::Value& root, const AppList& app)
 struct Ordering {
     const char* key;
     const char* place;
-    size_t candidates = 0;               // m: stories whose value is not null
-    std::map<long, size_t> positionOf;   // app index -> 1-based place in the list
-    std::vector<size_t> emptyPositions;  // 1..m that no story takes
+    size_t candidates = 0;                                // m: stories whose value is not null
+    std::unordered_map<long, size_t> positionOf;          // app index -> 1-based place in the list
+    std::vector<long> atPosition;                         // 1-based place - 1 -> app index
+    std::unordered_map<std::string, size_t> firstNumber;  // value -> first story (1-based) with it
+    std::vector<size_t> emptyPositions;                   // 1..m that no story takes
 };
 
-Ordering readOrdering(const char* key, const char* place, const AppList& app, const AppList& list) {
+Ordering readOrdering(const char* key, const char* place, FileManagement& app,
+                      const std::vector<Story>& stories, const std::vector<uint32_t>& list) {
     Ordering o;
     o.key = key;
     o.place = place;
-    std::set<std::string> values;
-    for (const AppRecord& r : app) {
-        auto it = r.find(key);
-        if (it == r.end() || it->second == "null") continue;
+    std::unordered_set<std::string> values;
+    for (const Story& s : stories) {
+        if (s.appIndex < 0) continue;
+        const std::string v = app.storyAt(size_t(s.appIndex)).at(key);
+        if (v == "null") continue;
         ++o.candidates;
-        values.insert(it->second);
+        values.insert(v);
+        o.firstNumber.emplace(v, s.number);
     }
     for (size_t p = 0; p < list.size(); ++p) {
-        // Equal records carry equal values, so the first equal one is the one
-        // the app took.
-        auto it = std::find(app.begin(), app.end(), list[p]);
-        if (it != app.end()) o.positionOf.emplace(long(it - app.begin()), p + 1);
+        o.positionOf.emplace(long(list[p]), p + 1);
+        o.atPosition.push_back(long(list[p]));
     }
     for (size_t j = 1; j <= o.candidates; ++j)
         if (!values.count(std::to_string(j))) o.emptyPositions.push_back(j);
@@ -372,10 +354,9 @@ std::string orderReason(const Ordering& o, const Story& s, const std::vector<Sto
     if (huge || std::stoull(value) > o.candidates)
         return shown + " is beyond " + std::to_string(o.candidates) + ", the number of stories with an " +
                o.key + emptyPositionsText(o.emptyPositions);
-    for (const Story& other : stories) {
-        if (other.number >= s.number) break;
-        if (other.record && other.stored(o.key) == value) return shown + " is taken by " + other.label;
-    }
+    auto first = o.firstNumber.find(value);
+    if (first != o.firstNumber.end() && first->second < s.number)
+        return shown + " is taken by " + stories[first->second - 1].label;
     return shown + " is not used by the app";
 }
 
@@ -387,7 +368,7 @@ void checkOrder(Report& r, const Ordering& o, const Story& s, const std::vector<
 std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 
 void checkMembers(Report& r, const Story& s) {
-    for (const Member& m : kMembers) {
+    for (const PackDescription::Member& m : PackDescription::members()) {
         const rapidjson::Value* v = s.member(m.member);
         if (!v) {
             std::string line = s.label + ": no member " + inQuotes(m.member);
@@ -399,17 +380,17 @@ void checkMembers(Report& r, const Story& s) {
         bool fits = true;
         std::string wanted = "a text";
         switch (m.kind) {
-            case Kind::TEXT:
+            case MemberKind::TEXT:
                 fits = v->IsString();
                 break;
-            case Kind::BADGE:
+            case MemberKind::BADGE:
                 fits = v->IsString() || v->IsNull();
                 break;
-            case Kind::ID:
+            case MemberKind::ID:
                 fits = v->IsString() || v->IsInt() || v->IsUint();
                 wanted = "a text or a whole number of 32 bits";
                 break;
-            case Kind::ORDER:
+            case MemberKind::ORDER:
                 break;
         }
         if (fits) {
@@ -424,12 +405,8 @@ void checkMembers(Report& r, const Story& s) {
             continue;
         }
         const std::string what = v->IsNull() ? "null" : jsonText(*v) + " (" + kindName(*v) + ")";
-        std::string problem = s.label + ": " + m.member + " is " + what;
-        problem += ", not ";
-        problem += wanted;
-        problem += ": the app reads ";
-        problem += inQuotes(s.stored(m.field));
-        r.problem(problem);
+        r.problem(s.label + ": " + m.member + " is " + what + ", not " + wanted + ": the app reads " +
+                  inQuotes(s.stored(m.field)));
     }
 }
 
@@ -460,11 +437,12 @@ void checkContentType(Report& r, const Story& s) {
               inQuotes(CatalogueRules::kContentWestern) + ": analytics report it as it is");
 }
 
-// A picture as the engine's decoder reads it, decoded once per file.
+// A file of the pack as the app's readers take it, read once per path.
 struct Picture {
+    bool present = false;  // there, and not refused by the file rules
     bool decodes = false;
     int width = 0, height = 0;
-    std::string fault;  // why it does not decode
+    std::string fault;  // why it is refused or does not decode
 };
 
 class Pictures {
@@ -473,63 +451,57 @@ public:
         auto it = cache_.find(path);
         if (it != cache_.end()) return it->second;
         Picture p;
-        engine::LogCapture capture;
-        // The texture is autoreleased; when nothing else waits in the pool it
-        // goes at once, so a pack's pictures are never all held together.
-        const bool poolWasEmpty = engine::PoolManager::pendingCount() == 0;
-        engine::Texture2D* texture =
-            engine::Texture2D::createWithData(engine::FileUtils::getInstance()->getDataFromFile(path), path);
-        // The header alone says the size; the app decodes the pixels at first
-        // draw, so a damaged body is only found by decoding it here.
-        std::vector<uint8_t> rgba;
-        if (texture && texture->decodePixels(rgba)) {
-            p.decodes = true;
-            p.width = texture->getPixelsWide();
-            p.height = texture->getPixelsHigh();
-        }
-        if (texture && poolWasEmpty) engine::PoolManager::drain();
-        if (!p.decodes) {
-            p.fault = "no picture";
-            for (const std::string& line : capture.lines()) {
-                if (line.compare(0, 9, "TEXTURE: ") != 0) continue;
-                // "TEXTURE: ... <name>: <reason>" keeps only the reason.
-                const size_t at = line.find(path + ": ");
-                p.fault = at != std::string::npos ? line.substr(at + path.size() + 2) : line.substr(9);
-                break;
-            }
-        }
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        std::string why;
+        const engine::FileUtils::Access access = files->access(path, &why);
+        p.present = access == engine::FileUtils::Access::READABLE;
+        if (access == engine::FileUtils::Access::REFUSED) p.fault = why;
+        if (p.present) decode(path, p);
         return cache_.emplace(path, p).first->second;
     }
 
 private:
-    std::map<std::string, Picture> cache_;
+    static void decode(const std::string& path, Picture& p) {
+        // The texture is autoreleased; when nothing else waits in the pool it
+        // goes at once, so a pack's pictures are never all held together.
+        const bool poolWasEmpty = engine::PoolManager::pendingCount() == 0;
+        std::string why;
+        engine::Texture2D* texture = engine::TextureCache::readPicture(path, why);
+        // The header alone says the size; the app decodes the pixels at first
+        // draw, so a damaged body is only found by decoding it here.
+        std::vector<uint8_t> rgba;
+        if (texture) {
+            engine::LogCapture capture;
+            if (texture->decodePixels(rgba)) {
+                p.decodes = true;
+                p.width = texture->getPixelsWide();
+                p.height = texture->getPixelsHigh();
+            } else {
+                why = capture.lines().empty() ? "no picture" : capture.lines().front();
+            }
+        }
+        if (texture && poolWasEmpty) engine::PoolManager::drain();
+        if (!p.decodes) {
+            // "cannot decode PATH: reason" keeps only the reason.
+            const size_t at = why.find(engine::FileUtils::getInstance()->fullPathForFilename(path) + ": ");
+            p.fault = at != std::string::npos ? why.substr(why.find(": ", at + 1) + 2) : why;
+            if (p.fault.empty()) p.fault = "no picture";
+        }
+    }
+
+    std::unordered_map<std::string, Picture> cache_;
 };
 
 std::string sizeText(const Picture& p) { return std::to_string(p.width) + " x " + std::to_string(p.height); }
 
 // The picture sizes the layout depends on; every other size is free (icons,
-// heights of featured and introduction pictures: the layout measures them).
-//
-// | Pictures             | Folders            | Rule                                  | Why |
-// |----------------------|--------------------|---------------------------------------|--------------------------------------------------------|
-// | grid covers          | common/ui/         | the size of the grid's first cover    | the grid sizes every
-// cell, and its taps, from that one | | the first grid cover | common/ui/         | at most 384 wide | 3
-// phone cells (x 0.646) in 750, 4 tablet cells in 1536 | | featured pictures    | common/ui, ui_pad/ | the
-// width of the carousel's first page| pages are spaced by that one picture's width           | | introduction
-// pictures| common/ui, ui_pad/ | at least the layout's width, 750/1536 | shown centred at scale 1 across the
-// page               | | white.jpg, bg.png,   | language/english/  | at least the layout's size,           |
-// full-screen backgrounds, shown centred at scale 1      | |   touming_bg.png     |   ui/, ui_pad/     | 750
-// x 1334 / 1536 x 2048            |                                                        |
+// heights of featured and introduction pictures: the layout measures them):
+// the grid's covers all the size of its first one, which is at most 384
+// wide (3 phone cells at 0.646 in 750, 4 tablet cells in 1536); featured
+// pictures as wide as the carousel's first page (the pages are spaced by
+// it); introduction pictures at least as wide as the page (shown centred at
+// scale 1); full-screen backgrounds at least the layout's size.
 constexpr int kMaxCoverWidth = 384;
-struct Layout {
-    bool tablet;
-    const char* screens;
-    const char* name;
-    int width, height;
-};
-const Layout kLayouts[] = {{false, "kiv/res/language/english/ui/", "phone", 750, 1334},
-                           {true, "kiv/res/language/english/ui_pad/", "tablet", 1536, 2048}};
-const char* const kFullScreenPictures[] = {"white.jpg", "bg.png", "touming_bg.png"};
 
 // The pictures the size rules compare others with.
 struct Reference {
@@ -541,47 +513,52 @@ struct References {
     std::map<std::string, Reference> page;  // the carousel's first page, per folder
 };
 
+// "in kiv/res/common/ui/": a picture the file rules refuse (it leads out of
+// the pack, it is no regular file) is named with the reason.
 void checkPicture(Report& r, Pictures& pictures, const References& refs, const Story& s, const char* name) {
     const rapidjson::Value* v = textMember(s, name);
-    if (!v) return;
+    const PackDescription::StoryPicture* described = PackDescription::storyPicture(name);
+    if (!v || !described) return;
     const std::string picture = text(*v);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
     std::vector<std::string> missing;
-    for (const Layout& layout : kLayouts) {
-        const std::string folder = CatalogueRules::storyPictureFolder(name, layout.tablet);
+    std::string previous;
+    for (const PackDescription::Layout& layout : PackDescription::kLayouts) {
+        const std::string folder = PackDescription::storyPictureFolder(*described, layout);
         // A picture both layouts take from one folder is checked once.
-        if (layout.tablet && folder == CatalogueRules::storyPictureFolder(name, false)) continue;
-        if (picture.empty() || !files->isFileExist(folder + picture)) {
+        if (folder == previous) continue;
+        previous = folder;
+        const Picture& p = pictures.read(folder + picture);
+        const std::string head = s.label + ": " + name + " " + inQuotes(picture) + " in " + folder;
+        if (picture.empty() || (!p.present && p.fault.empty())) {
             missing.push_back(folder);
             continue;
         }
-        const Picture& p = pictures.read(folder + picture);
-        const std::string head = s.label + ": " + name + " " + inQuotes(picture) + " in " + folder;
-        const std::string cover = name;
+        if (!p.present) {
+            r.problem(head + " is refused (" + p.fault + "): the app shows nothing in its place");
+            continue;
+        }
+        const std::string field = name;
         if (!p.decodes) {
             // The layout measures these two: without them it measures 0.
             std::string also;
-            if (cover == "cover_pic" && refs.cover.label == s.label)
+            if (field == "cover_pic" && refs.cover.label == s.label)
                 also = ", and the grid's cells, sized from this first cover, are 0 x 0";
             auto page = refs.page.find(folder);
-            if (cover == "feature_pic" && page != refs.page.end() && page->second.label == s.label)
+            if (field == "feature_pic" && page != refs.page.end() && page->second.label == s.label)
                 also =
                     ", and the carousel's pages, spaced by this first page's width, all lie on one another";
-            std::string problem =
-                head + " does not decode (" + p.fault + "): the app shows nothing in its place";
-            problem += also;
-            r.problem(problem);
+            r.problem(head + " does not decode (" + p.fault + "): the app shows nothing in its place" + also);
             continue;
         }
-        if (cover == "cover_pic" && refs.cover.picture.decodes && refs.cover.label != s.label &&
+        if (field == "cover_pic" && refs.cover.picture.decodes && refs.cover.label != s.label &&
             (p.width != refs.cover.picture.width || p.height != refs.cover.picture.height))
             r.problem(head + " is " + sizeText(p) + ", not " + sizeText(refs.cover.picture) +
                       " as the grid's first cover (" + refs.cover.label +
                       "): the grid's cells and taps are that size");
-        if (cover == "cover_pic" && refs.cover.label == s.label && p.width > kMaxCoverWidth)
+        if (field == "cover_pic" && refs.cover.label == s.label && p.width > kMaxCoverWidth)
             r.problem(head + " is " + std::to_string(p.width) + " wide: grid cells from covers wider than " +
                       std::to_string(kMaxCoverWidth) + " do not fit across the screen");
-        if (cover == "feature_pic") {
+        if (field == "feature_pic") {
             auto ref = refs.page.find(folder);
             if (ref != refs.page.end() && ref->second.picture.decodes && ref->second.label != s.label &&
                 p.width != ref->second.picture.width)
@@ -589,7 +566,7 @@ void checkPicture(Report& r, Pictures& pictures, const References& refs, const S
                           std::to_string(ref->second.picture.width) + " as the carousel's first page (" +
                           ref->second.label + "): the pages are spaced by that width");
         }
-        if (cover == "intro_pic" && p.width < layout.width)
+        if (field == "intro_pic" && p.width < layout.width)
             r.problem(head + " is " + std::to_string(p.width) + " wide, narrower than the " + layout.name +
                       " page (" + std::to_string(layout.width) + "): the background shows beside it");
     }
@@ -597,23 +574,6 @@ void checkPicture(Report& r, Pictures& pictures, const References& refs, const S
     std::string where = missing[0];
     if (missing.size() > 1) where += " and " + missing[1];
     r.problem(s.label + ": " + name + " " + inQuotes(picture) + " is missing from " + where);
-}
-
-// Full-screen backgrounds of each layout, when the pack has them.
-void checkScreenPictures(Report& r, Pictures& pictures) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const Layout& layout : kLayouts)
-        for (const char* name : kFullScreenPictures) {
-            const std::string path = std::string(layout.screens) + name;
-            if (!files->isFileExist(path)) continue;
-            const Picture& p = pictures.read(path);
-            if (!p.decodes)
-                r.problem(path + ": does not decode (" + p.fault + "): the app shows nothing in its place");
-            else if (p.width < layout.width || p.height < layout.height)
-                r.problem(path + ": is " + sizeText(p) + ", smaller than the " + layout.name + " screen (" +
-                          std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                          "): it does not cover it");
-        }
 }
 
 // The story page splits the text at its first "," into rating and count.
@@ -643,7 +603,7 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
         r.problem(s.label + ": is " + kindName(*s.raw) + ", not an object: the app skips it");
         return;
     }
-    if (!s.record) {
+    if (s.appIndex < 0) {
         r.problem(s.label + ": not in the app's catalogue");
         return;
     }
@@ -663,7 +623,7 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
     checkPicture(r, pictures, refs, s, "intro_pic");
     checkPicture(r, pictures, refs, s, "icon");
     checkRating(r, s);
-    for (const std::string& line : glyphWarnings(s.label, *s.record)) r.warning(line);
+    for (const std::string& line : glyphWarnings(s.label, s.record)) r.warning(line);
 
     auto page = carousel.positionOf.find(s.appIndex);
     if (page != carousel.positionOf.end() && page->second > CatalogueRules::kIndicatorPages)
@@ -671,35 +631,36 @@ void checkStory(Report& r, Pictures& pictures, const References& refs, const Sto
                   " is beyond the four the page indicator can show");
 }
 
-// The story at a place of the grid or carousel, or null.
-const Story* storyAt(const Ordering& o, size_t place, const std::vector<Story>& stories) {
-    for (const auto& kv : o.positionOf)
-        if (kv.second == place)
-            for (const Story& s : stories)
-                if (s.appIndex == kv.first) return &s;
-    return nullptr;
-}
-
 Reference referenceOf(Pictures& pictures, const Story* s, const char* name, const std::string& folder) {
     Reference ref;
     const rapidjson::Value* v = s ? textMember(*s, name) : nullptr;
-    if (!v || !engine::FileUtils::getInstance()->isFileExist(folder + text(*v))) return ref;
+    if (!v) return ref;
+    const Picture& p = pictures.read(folder + text(*v));
+    if (!p.present) return ref;
     ref.label = s->label;
-    ref.picture = pictures.read(folder + text(*v));
+    ref.picture = p;
     return ref;
 }
 
-References references(Pictures& pictures, const std::vector<Story>& stories, const Ordering& grid,
-                      const Ordering& carousel) {
+References references(Pictures& pictures, const std::vector<Story>& stories,
+                      const std::vector<long>& storyOfApp, const Ordering& grid, const Ordering& carousel) {
+    auto storyAtPlace = [&](const Ordering& o, size_t place) -> const Story* {
+        if (place < 1 || place > o.atPosition.size()) return nullptr;
+        const long app = o.atPosition[place - 1];
+        return app >= 0 && size_t(app) < storyOfApp.size() ? &stories[size_t(storyOfApp[size_t(app)])]
+                                                           : nullptr;
+    };
     References refs;
-    refs.cover = referenceOf(pictures, storyAt(grid, 1, stories), "cover_pic",
-                             CatalogueRules::storyPictureFolder("cover_pic", false));
+    const PackDescription::StoryPicture* cover = PackDescription::storyPicture("cover_pic");
+    const PackDescription::StoryPicture* feature = PackDescription::storyPicture("feature_pic");
+    refs.cover = referenceOf(pictures, storyAtPlace(grid, 1), "cover_pic",
+                             PackDescription::storyPictureFolder(*cover, PackDescription::kPhone));
     // The carousel's page 0 is the last featured story but one (its wrap-around).
-    const size_t n = carousel.positionOf.size();
+    const size_t n = carousel.atPosition.size();
     if (n > 0) {
-        const Story* first = storyAt(carousel, (n + n - 2) % n + 1, stories);
-        for (const Layout& layout : kLayouts) {
-            const std::string folder = CatalogueRules::storyPictureFolder("feature_pic", layout.tablet);
+        const Story* first = storyAtPlace(carousel, (n + n - 2) % n + 1);
+        for (const PackDescription::Layout& layout : PackDescription::kLayouts) {
+            const std::string folder = PackDescription::storyPictureFolder(*feature, layout);
             refs.page[folder] = referenceOf(pictures, first, "feature_pic", folder);
         }
     }
@@ -736,15 +697,34 @@ std::string parseErrorLine(const std::string& json, const rapidjson::Document& d
     return out + ": the app logs \"error\" and shows no stories";
 }
 
-void checkContent(Report& r) {
+// `hub check --assets pack/kiv`: the folder meant is the one that holds kiv/.
+std::string packFolderHint() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(kContentFile)) {
-        r.problem(std::string(kContentFile) + ": missing: the app shows no stories");
+    std::string root = files->getAssetRoot();
+    if (files->isDirectoryExist("kiv")) return "";
+    const bool insideKiv = files->isFileExist("Source.json") || files->isFileExist("AppConfigs.plist") ||
+                           files->isDirectoryExist("res");
+    if (!insideKiv) return " (the asset folder is the one that holds kiv/ and fonts/)";
+    if (!root.empty() && root.back() == '/') root.pop_back();
+    const std::string parent = root.substr(0, root.find_last_of('/') + 1);
+    return " (this looks like the pack's kiv/ folder: the asset folder is the one that holds it, " + parent +
+           ")";
+}
+
+void checkContent(Report& r) {
+    std::string json, why;
+    if (!FileManagement::readContentFile(json, why)) {
+        if (why.empty())
+            r.problem(std::string(kContentFile) + ": missing" + packFolderHint() +
+                      ": the app shows no stories");
+        else
+            r.problem(std::string(kContentFile) + ": not read (" + why + "): the app shows no stories");
         return;
     }
-    const std::string json = files->getStringFromFile(kContentFile);
+    // The catalogue's own parse, of a copy: it decodes the text in place.
+    std::string parsed = json;
     rapidjson::Document document;
-    FileManagement::parseContentText(json, document);
+    FileManagement::parseContentText(parsed, document);
     if (document.HasParseError()) {
         const std::string encoding = wideEncoding(json);
         if (!encoding.empty())
@@ -754,6 +734,8 @@ void checkContent(Report& r) {
             r.problem(parseErrorLine(json, document));
         return;
     }
+    json.clear();
+    json.shrink_to_fit();
     if (!document.IsArray()) {
         r.problem(std::string(kContentFile) + ": the root is " + kindName(document) +
                   ", not an array: the app shows no stories");
@@ -765,28 +747,126 @@ void checkContent(Report& r) {
         r.problem("the app's catalogue cannot be created");
         return;
     }
-    const AppList app = catalogue->getAppSource();
-    const std::vector<Story> stories = readStories(document, app);
-    const Ordering grid = readOrdering("order_normal", "grid", app, catalogue->getDisplayAreaSource());
-    const Ordering carousel = readOrdering("order_feature", "carousel", app, catalogue->getFeaturedSource());
+    std::vector<Story> stories = readStories(document, *catalogue);
+    std::vector<long> storyOfApp(catalogue->storyCount(), -1);
+    for (size_t i = 0; i < stories.size(); ++i)
+        if (stories[i].appIndex >= 0) storyOfApp[size_t(stories[i].appIndex)] = long(i);
+    const Ordering grid =
+        readOrdering("order_normal", "grid", *catalogue, stories, catalogue->displayAreaPlaces());
+    const Ordering carousel =
+        readOrdering("order_feature", "carousel", *catalogue, stories, catalogue->featuredPlaces());
     Pictures pictures;
-    const References refs = references(pictures, stories, grid, carousel);
-    for (const Story& s : stories) checkStory(r, pictures, refs, s, stories, grid, carousel);
-    checkScreenPictures(r, pictures);
+    // Each story's record is made while it is checked, and dropped after.
+    auto withRecord = [&](Story& s, const std::function<void()>& f) {
+        if (s.appIndex >= 0) s.record = catalogue->storyAt(size_t(s.appIndex));
+        f();
+        s.record.clear();
+    };
+    References refs;
+    {
+        auto fill = [&](const Ordering& o, size_t place) {
+            if (place >= 1 && place <= o.atPosition.size()) {
+                Story& s = stories[size_t(storyOfApp[size_t(o.atPosition[place - 1])])];
+                s.record = catalogue->storyAt(size_t(s.appIndex));
+            }
+        };
+        fill(grid, 1);
+        const size_t n = carousel.atPosition.size();
+        if (n > 0) fill(carousel, (n + n - 2) % n + 1);
+        refs = references(pictures, stories, storyOfApp, grid, carousel);
+    }
+    for (Story& s : stories)
+        withRecord(s, [&] { checkStory(r, pictures, refs, s, stories, grid, carousel); });
 
     // The carousel's wrap-around pages need two stories to wrap.
-    const size_t featured = carousel.positionOf.size();
+    const size_t featured = carousel.atPosition.size();
     if (featured < 2)
         r.problem("the carousel has " + std::to_string(featured) +
                   (featured == 1 ? " featured story" : " featured stories") +
                   ": it needs at least two (stories with an order_feature from 1 up)");
 }
 
+// What a screen shows without one of its files, for the line that says so.
+std::string withoutIt(const PackDescription::ScreenFile& f) {
+    switch (f.kind) {
+        case PackDescription::Kind::PICTURE:
+            return std::string("nothing is shown in its place (") + f.shownOn + ")";
+        case PackDescription::Kind::FONT:
+            return "its texts are drawn in the engine's default font";
+        case PackDescription::Kind::SOUND:
+            return "the app plays nothing for it";
+    }
+    return "";
+}
+
+// Whether `path` is a font the labels can use: a label made with it
+// resolves to it rather than to the default font. `why` gets the reason.
+bool usableFont(const std::string& path, std::string& why) {
+    engine::LogCapture capture;
+    const bool poolWasEmpty = engine::PoolManager::pendingCount() == 0;
+    engine::Label* label = engine::Label::createWithTTF("Ag", path, 20);
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    const bool ok = label && label->getResolvedFontFile() == full;
+    if (label && poolWasEmpty) engine::PoolManager::drain();
+    for (const std::string& line : capture.lines())
+        if (line.rfind("FONT: cannot use ", 0) == 0 && line.find(" (") != std::string::npos)
+            why = line.substr(line.find(" (") + 2, line.find("), ") - line.find(" (") - 2);
+    if (!ok && why.empty()) why = "not a usable font";
+    return ok;
+}
+
+// Every picture, font and sound the screens load, in every layout.
+void checkScreenFiles(Report& r, Pictures& pictures, bool debug) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::set<std::string> missingFolders;
+    for (const PackDescription::ScreenFile& f : PackDescription::screenFiles()) {
+        if (f.need == PackDescription::Need::DEBUG && !debug) continue;
+        std::string previous;
+        for (const PackDescription::Layout& layout : PackDescription::kLayouts) {
+            const std::string path = PackDescription::pathOf(f, layout);
+            if (path == previous) continue;
+            previous = path;
+            const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+            std::string why;
+            const engine::FileUtils::Access access = files->access(path, &why);
+            if (access == engine::FileUtils::Access::MISSING) {
+                if (f.need == PackDescription::Need::NEVER_RUN) continue;
+                // A folder that is missing whole is said once.
+                if (!files->isDirectoryExist(folder)) {
+                    if (missingFolders.insert(folder).second)
+                        r.problem(folder + ": missing: the screens' files in it are not there (" + path +
+                                  " and the others)");
+                    continue;
+                }
+                r.problem(path + ": missing: " + withoutIt(f));
+                continue;
+            }
+            if (access == engine::FileUtils::Access::REFUSED) {
+                r.problem(path + ": refused (" + why + "): " + withoutIt(f));
+                continue;
+            }
+            if (f.kind == PackDescription::Kind::FONT) {
+                if (!usableFont(path, why)) r.problem(path + ": " + why + ": " + withoutIt(f));
+                continue;
+            }
+            if (f.kind != PackDescription::Kind::PICTURE) continue;
+            const Picture& p = pictures.read(path);
+            if (!p.decodes)
+                r.problem(path + ": does not decode (" + p.fault + "): the app shows nothing in its place");
+            else if (f.rule == PackDescription::SizeRule::COVERS_SCREEN &&
+                     (p.width < layout.width || p.height < layout.height))
+                r.problem(path + ": is " + sizeText(p) + ", smaller than the " + layout.name + " screen (" +
+                          std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                          "): it does not cover it");
+        }
+    }
+}
+
 void checkConfig(Report& r) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string file = kConfigFile;
     if (!files->isFileExist(kConfigFile)) {
-        r.problem(file + ": missing: every setting is empty");
+        r.problem(file + ": missing" + packFolderHint() + ": every setting is empty");
         return;
     }
     engine::ValueMap root;
@@ -807,13 +887,10 @@ void checkConfig(Report& r) {
         return;
     }
     const engine::ValueMap& values = android->second.asValueMap();
-    const char* const required[] = {"AppId",    "AppName", "EmailAddress", "BundleId",      "Version",
-                                    "flurryID", "isDebug", "FacebookPage", "PrivacyPolicy", "StoreHost"};
-    for (const char* key : required) {
-        if (values.count(key)) continue;
-        const std::string k = key;
-        const bool hasDefault = k == "FacebookPage" || k == "PrivacyPolicy" || k == "StoreHost";
-        r.problem(file + ": no key " + inQuotes(k) + " in the \"Android\" dictionary" +
+    for (const PackDescription::ConfigKey& key : PackDescription::configKeys()) {
+        if (values.count(key.key)) continue;
+        const bool hasDefault = std::string(key.fallback) != "";
+        r.problem(file + ": no key " + inQuotes(key.key) + " in the \"Android\" dictionary" +
                   (hasDefault ? ": the built-in address is used" : ": the setting is empty"));
     }
     ManagementCenter* config = ManagementCenter::GetInstance();
@@ -855,8 +932,16 @@ int runCatalogueCheck(const std::vector<std::string>& args, std::ostream& out, s
     engine::Log::setQuiet(true);
     forgetProcessState();
     Report report(out);
-    checkContent(report);
-    checkConfig(report);
+    if (!files->isDirectoryExist("kiv")) {
+        // Not a pack at all: one line rather than one per missing file.
+        report.problem("kiv/: missing" + packFolderHint() + ": the app finds none of the pack's files");
+    } else {
+        checkContent(report);
+        checkConfig(report);
+        Pictures pictures;
+        ManagementCenter* config = ManagementCenter::GetInstance();
+        checkScreenFiles(report, pictures, config && config->getIsDebug());
+    }
     forgetProcessState();
     files->setAssetRoot(savedRoot);
     engine::Log::setQuiet(false);

@@ -1,5 +1,6 @@
 #include "GlyphCheck.h"
 
+#include "Config/PackDescription.h"
 #include "engine/FontFallback.h"
 
 namespace desktop {
@@ -7,7 +8,7 @@ namespace desktop {
 namespace {
 
 // The font of the screens' names and descriptions.
-const char* const kTextFont = "fonts/Roboto-Light.ttf";
+const char* const kTextFont = PackDescription::Font::kText;
 
 // The text fields a screen draws, as the catalogue keeps them.
 const char* const kShownFields[] = {"name", "description"};

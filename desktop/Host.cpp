@@ -11,6 +11,7 @@
 #include "HostSession.h"
 #include "HubDefaults.h"
 #include "MonkeyCommand.h"
+#include "NewPack.h"
 #include "Recorder.h"
 #include "SceneDump.h"
 #include "ScriptRunner.h"
@@ -138,6 +139,9 @@ int hubMain(int argc, char** argv) {
     if (!args.empty() && args[0] == "check")
         return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
+    // "hub new-pack DIR": a starting pack; nothing is started either.
+    if (!args.empty() && args[0] == "new-pack")
+        return runNewPack(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {

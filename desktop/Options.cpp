@@ -192,6 +192,7 @@ std::string usageText() {
     Options o;
     return "Usage: hub [OPTION]...\n"
            "       hub check [OPTION]...   check a catalogue (hub check --help)\n"
+           "       hub new-pack DIR        write a starting pack for a publisher into DIR\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
            "scenario on the virtual clock and exits.\n"

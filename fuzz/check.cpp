@@ -1,7 +1,7 @@
 // Fuzzes `hub check` (desktop::runCatalogueCheck): the input is the content
-// file of a pack that is otherwise the sample pack (its property list and
-// pictures). Every input gets a report that ends with its summary line and
-// an exit status of 0 or 1.
+// file of a pack that is otherwise the sample pack (its property list, its
+// stories' pictures and fonts; its screen pictures reduced to 1 x 1). Every input gets a report that ends
+// with its summary line and an exit status of 0 or 1.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,8 +9,10 @@
 #include <string>
 
 #include "CatalogueCheck.h"
+#include "Config/PackDescription.h"
 #include "FuzzSupport.h"
 #include "engine/FileUtils.h"
+#include "engine/render/GLRenderer.h"
 
 namespace {
 std::string s_pack;
@@ -23,8 +25,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ec;
     std::filesystem::create_directories(s_pack + "/kiv", ec);
     std::filesystem::copy_file(sample + "kiv/AppConfigs.plist", s_pack + "/kiv/AppConfigs.plist", ec);
-    std::filesystem::create_directory_symlink(sample + "kiv/res", s_pack + "/kiv/res", ec);
-    std::filesystem::create_directory_symlink(sample + "fonts", s_pack + "/fonts", ec);
+    // Copies: the app refuses links that lead out of its pack.
+    const auto recursive = std::filesystem::copy_options::recursive;
+    std::filesystem::copy(sample + "kiv/res", s_pack + "/kiv/res", recursive, ec);
+    std::filesystem::copy(sample + "fonts", s_pack + "/fonts", recursive, ec);
+    // The screens' own pictures, the same for every input, as 1 x 1 pictures:
+    // decoding the full-size ones would take most of each run.
+    for (const PackDescription::ScreenFile& f : PackDescription::screenFiles())
+        if (f.kind == PackDescription::Kind::PICTURE)
+            for (const PackDescription::Layout& layout : PackDescription::kLayouts)
+                engine::writePng(s_pack + "/" + PackDescription::pathOf(f, layout), {255, 255, 255, 255}, 1,
+                                 1);
     engine::FileUtils::getInstance()->setWritablePath(fuzz::scratchDir() + "writable/");
     return 0;
 }

@@ -6,8 +6,8 @@
 namespace CatalogueRules {
 
 std::string badgePicture(const std::string& type) {
-    if (type == kBadgeNew) return "new.png";
-    if (type == kBadgeUpdate) return "update.png";
+    if (type == kBadgeNew) return PackDescription::Picture::kNew;
+    if (type == kBadgeUpdate) return PackDescription::Picture::kUpdate;
     return {};
 }
 
@@ -21,7 +21,10 @@ std::string contentTypeForAnalytics(const std::string& type) {
     return type;
 }
 
-bool pictureInPhoneFolderOnly(const std::string& field) { return field == "cover_pic"; }
+bool pictureInPhoneFolderOnly(const std::string& field) {
+    const PackDescription::StoryPicture* picture = PackDescription::storyPicture(field);
+    return picture && picture->phoneFolderOnly;
+}
 
 std::string storyPictureFolder(const std::string& field, bool tablet) {
     const bool pad = tablet && !pictureInPhoneFolderOnly(field);
@@ -62,8 +65,11 @@ Rating splitCachedRating(const std::string& text) {
 }
 
 std::string indicatorPicture(std::size_t page) {
+    static const char* const pictures[kIndicatorPages] = {
+        PackDescription::Picture::kPoint1, PackDescription::Picture::kPoint2,
+        PackDescription::Picture::kPoint3, PackDescription::Picture::kPoint4};
     if (page < 1 || page > kIndicatorPages) return {};
-    return "point" + std::to_string(page) + ".png";
+    return pictures[page - 1];
 }
 
 }  // namespace CatalogueRules

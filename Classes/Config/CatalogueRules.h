@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Config/PackDescription.h"
+
 namespace CatalogueRules {
 
 // The two "type" values that show a badge.
@@ -22,7 +24,7 @@ std::string contentTypeForAnalytics(const std::string& type);
 
 // Where a story picture lies: covers (the grid's phone-sized cells) always in
 // "kiv/res/common/ui/", every other picture in the layout's common folder.
-constexpr const char* kCommonFolder = "kiv/res/common/";
+constexpr const char* kCommonFolder = PackDescription::kCommonFolder;
 bool pictureInPhoneFolderOnly(const std::string& field);
 // The folder `hub check` looks in for `field` in the given layout.
 std::string storyPictureFolder(const std::string& field, bool tablet);

@@ -10,7 +10,7 @@
 
 namespace {
 ManagementCenter* s_instance = nullptr;
-const char* const kConfigFile = "kiv/AppConfigs.plist";
+const char* const kConfigFile = PackDescription::kConfigFile;
 }  // namespace
 
 ManagementCenter* ManagementCenter::GetInstance() {
@@ -41,7 +41,7 @@ bool ManagementCenter::isTabletLayout() { return uiPath == kTabletUiFolder; }
 
 std::string ManagementCenter::getResPath() {
     // One language ships; the folder is keyed by getLanguage() all the same.
-    if (getLanguage() == "en") resPath = "kiv/res/language/english/";
+    if (getLanguage() == "en") resPath = PackDescription::kLanguageFolder;
     return resPath;
 }
 
@@ -76,15 +76,11 @@ std::string ManagementCenter::getOSVersion() { return AndroidDeviceTool::GetInst
 
 void ManagementCenter::addSkipBackupAttributeToItemAtPath(const std::string&) {}
 
-std::string ManagementCenter::configOrDefault(const std::string& key, const std::string& fallback) {
+std::string ManagementCenter::configOrDefault(const std::string& key) {
     std::string value = getValueForConfig(key);
-    return value.empty() ? fallback : value;
+    return value.empty() ? PackDescription::configFallback(key) : value;
 }
 
-std::string ManagementCenter::getFacebookPage() {
-    return configOrDefault("FacebookPage", "https://www.facebook.com/morvelstories");
-}
-std::string ManagementCenter::getPrivacyPolicy() {
-    return configOrDefault("PrivacyPolicy", "https://www.morvelstories.com/privacy");
-}
-std::string ManagementCenter::getStoreHost() { return configOrDefault("StoreHost", "play.google.com"); }
+std::string ManagementCenter::getFacebookPage() { return configOrDefault("FacebookPage"); }
+std::string ManagementCenter::getPrivacyPolicy() { return configOrDefault("PrivacyPolicy"); }
+std::string ManagementCenter::getStoreHost() { return configOrDefault("StoreHost"); }

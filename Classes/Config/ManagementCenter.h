@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "Config/PackDescription.h"
+
 class ManagementCenter {
 public:
     // The two UI folders; the launch picks one from the window's ratio.
-    static constexpr const char* kPhoneUiFolder = "ui/";
-    static constexpr const char* kTabletUiFolder = "ui_pad/";
+    static constexpr const char* kPhoneUiFolder = PackDescription::kPhone.uiFolder;
+    static constexpr const char* kTabletUiFolder = PackDescription::kTablet.uiFolder;
 
     static ManagementCenter* GetInstance();
     // Drops the singleton so the next GetInstance() reads the property list again (tests only).
@@ -37,14 +39,14 @@ public:
     // Nothing to mark on this platform.
     void addSkipBackupAttributeToItemAtPath(const std::string& path);
 
-    // Publisher addresses; a missing or empty key gives the built-in default.
+    // Publisher addresses; a missing or empty key gives the description's fallback.
     std::string getFacebookPage();
     std::string getPrivacyPolicy();
     std::string getStoreHost();
 
 private:
     ManagementCenter();
-    std::string configOrDefault(const std::string& key, const std::string& fallback);
+    std::string configOrDefault(const std::string& key);
 
     std::string resPath;
     std::string uiPath;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -26,7 +27,7 @@ void PlayBackgurounMusic::resetForTests() {
 
 void PlayBackgurounMusic::playSoundEffects(const std::string& name) {
     soundId = engine::AudioEngine::INVALID_AUDIO_ID;
-    const std::string path = isUserDocumentsRes("kiv/res/common/music/" + name);
+    const std::string path = isUserDocumentsRes(PackDescription::kMusicFolder + name);
     soundId = engine::AudioEngine::play2d(path, false, 0.0f);
 }
 

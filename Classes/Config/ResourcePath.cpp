@@ -12,11 +12,12 @@
 
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "engine/FileUtils.h"
 
 namespace {
-const char* const kCommonFolder = "kiv/res/common/";
-const char* const kEnglishFolder = "kiv/res/language/english/";
+const char* const kCommonFolder = PackDescription::kCommonFolder;
+const char* const kEnglishFolder = PackDescription::kLanguageFolder;
 
 std::string overridden(const std::string& path) {
     return FileManagement::GetInstance()->isUserDocumentsRes(path);
@@ -177,7 +178,7 @@ std::string common(const std::string& name) {
 }
 
 std::string commonUI(const std::string& name) {
-    return overridden(std::string(kCommonFolder) + "ui/" + name);
+    return overridden(std::string(kCommonFolder) + PackDescription::kPhone.uiFolder + name);
 }
 
 std::string english(const std::string& name) {
@@ -188,13 +189,13 @@ std::string writableOverride(const std::string& path) {
     const std::string& root = engine::FileUtils::getInstance()->getWritablePath();
     if (probeCache().surelyAbsent(root, path)) return path;
     const std::string candidate = root + path;
-    // A directory opens too, but it is no resource.
-    const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+    // The engine's rules: a folder, a FIFO (whose open would block) or a file
+    // outside the writable folder is no override.
+    std::string why;
+    const int fd = engine::FileUtils::getInstance()->openFile(candidate, O_RDONLY, &why);
     if (fd < 0) return path;
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return regular ? candidate : path;
+    return candidate;
 }
 
 }  // namespace ResourcePath

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Debug/DebugMessage.h"
 #include "Dialogs/ScreenStack.h"
@@ -56,14 +57,14 @@ bool DebugLayer::init() {
     const double H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(background);
     }
 
     const std::string text = DebugMessage::GetInstance()->getDebugInfo(0);
-    textLabel = engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", isPad ? 55 : 27,
+    textLabel = engine::Label::createWithTTF(text, PackDescription::Font::kText, isPad ? 55 : 27,
                                              float(static_cast<int>(W * 0.9)), engine::TextHAlignment::LEFT);
     const double h = textLabel ? textLabel->getContentSize().height : 0.0;
     const double containerHeight = h + H * 0.07;

@@ -1,10 +1,16 @@
 #include "Debug/DebugMessage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "Config/ManagementCenter.h"
+#include "engine/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -58,11 +64,17 @@ void DebugMessage::createFile(const std::string& name) {
     else if (name.find("Ad") != std::string::npos)
         adFile = name;
     const std::string path = logPath(name);
-    // Each launch starts the file afresh; failing to open it is not reported.
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
-    std::fputs(kHeader, f);
-    std::fclose(f);
+    // Each launch starts the file afresh. A missing folder was reported when
+    // it could not be made; something that is no file (a FIFO would block the
+    // launch) is refused with a line, and the launch goes on.
+    std::string why;
+    const int fd = engine::FileUtils::getInstance()->openFile(path, O_WRONLY | O_CREAT | O_TRUNC, &why);
+    if (fd < 0) {
+        if (!why.empty()) engine::log("DebugMessage : can not start %s: %s", path.c_str(), why.c_str());
+        return;
+    }
+    engine::writeAll(fd, kHeader);
+    ::close(fd);
 }
 
 void DebugMessage::writeDebugInfo(const std::string& message) {
@@ -83,7 +95,7 @@ void DebugMessage::writeDebugInfo(const std::string& message) {
     if (writeStringToFile(record, path))
         engine::log("文件写入成功");
     else
-        engine::log("文件写入失败");
+        engine::log("文件写入失败: %s: %s", path.c_str(), lastWriteError.c_str());
 }
 
 std::string DebugMessage::getDebugInfo(int kind) {
@@ -104,11 +116,18 @@ bool DebugMessage::writeDataToFile(const std::vector<uint8_t>& data, const std::
     if (path.empty() || data.empty()) engine::log("ASSERT: writeDataToFile: Invalid parameters.");
     const std::string fopenPath = engine::FileUtils::getInstance()->getSuitableFOpen(path);
     engine::log("getSuitableFOpen:%s", fopenPath.c_str());
-    FILE* f = std::fopen(fopenPath.c_str(), "at+");
-    if (!f) return false;
-    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    return true;
+    // "at+": append, created when missing; never a blocking open.
+    const int fd =
+        engine::FileUtils::getInstance()->openFile(fopenPath, O_RDWR | O_CREAT | O_APPEND, &lastWriteError);
+    if (fd < 0) {
+        if (lastWriteError.empty()) lastWriteError = std::strerror(errno);
+        return false;
+    }
+    lastWriteError.clear();
+    const bool written = engine::writeAll(fd, std::string(data.begin(), data.end()));
+    if (!written) lastWriteError = std::strerror(errno);
+    ::close(fd);
+    return written;
 }
 
 std::string DebugMessage::intToString(unsigned long value) { return std::to_string(value); }

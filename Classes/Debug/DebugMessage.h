@@ -24,7 +24,7 @@ public:
     void writeDebugInfo(const std::string& message);
     // Whole ad file for kind 1, whole fire file otherwise; empty when missing.
     std::string getDebugInfo(int kind);
-    // Append to path; true when the file could be opened.
+    // Append to path; true when the file could be opened (and written).
     bool writeStringToFile(const std::string& text, const std::string& path);
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& path);
     std::string intToString(unsigned long value);
@@ -36,4 +36,6 @@ private:
     std::string folder;
     std::string fireFile;
     std::string adFile;
+    // Why the last write failed, for its log line.
+    std::string lastWriteError;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Platform/PicTool.h"
 #include "engine/Director.h"
@@ -18,7 +19,8 @@ bool TestLayer::init() {
         return false;
     }
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
-    engine::Sprite* picture = engine::Sprite::create(FielManagementPath("vorl11_cover.jpg"));
+    engine::Sprite* picture =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kTestCover));
     if (!picture) {
         return true;  // the sprite's own console line names the missing file
     }

@@ -5,6 +5,7 @@
 
 #include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
@@ -90,16 +91,17 @@ bool IntroduceLayer::init() {
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     // Only measured: the sheet slides up by its own height.
-    engine::Sprite* shareMeasure = engine::Sprite::create(FielManagementPath("share_popup.png"));
+    engine::Sprite* shareMeasure =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSharePopup));
     sharePopupHeight = shareMeasure ? static_cast<int>(shareMeasure->getContentSize().height) : 0;
 
-    engine::Sprite* background = engine::Sprite::create(FielManagementPath("white.jpg"));
+    engine::Sprite* background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(background, 0);
     }
 
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         toumingSprite->setVisible(false);
@@ -112,8 +114,11 @@ bool IntroduceLayer::init() {
     const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
 
     double navH = 0;
-    engine::Sprite* navBar = NavigationBar::build(
-        this, 3, FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"), androidVesion);
+    engine::Sprite* navBar =
+        NavigationBar::build(this, 3,
+                             FielManagementPath(androidVesion ? PackDescription::Picture::kNav
+                                                              : PackDescription::Picture::kAndroidNav),
+                             androidVesion);
     bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
     if (navBar) {
         const double navW = navBar->getContentSize().width;
@@ -121,15 +126,16 @@ bool IntroduceLayer::init() {
 
         const float itemY = static_cast<float>(navH * barFactor / 10);
         engine::Menu* navMenu = engine::Menu::create();
-        backItem =
-            engine::MenuItemImage::create(FielManagementPath("back.png"), FielManagementPath("back.png"),
-                                          [this](engine::Ref* sender) { backCallback(sender); });
+        backItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kBack),
+                                                 FielManagementPath(PackDescription::Picture::kBack),
+                                                 [this](engine::Ref* sender) { backCallback(sender); });
         if (backItem) {
             backItem->setPosition(static_cast<float>(navW * (isPad ? 0.045 : 0.06)), itemY);
             navMenu->addChild(backItem);
         }
-        const char* likePicture =
-            storage->getLikeStatus(field(appData, "appid")) ? "pinkstar.png" : "gray.png";
+        const char* likePicture = storage->getLikeStatus(field(appData, "appid"))
+                                      ? PackDescription::Picture::kPinkStar
+                                      : PackDescription::Picture::kGray;
         likeItem =
             engine::MenuItemImage::create(FielManagementPath(likePicture), FielManagementPath(likePicture),
                                           [this](engine::Ref* sender) { likeCallback(sender); });
@@ -137,9 +143,9 @@ bool IntroduceLayer::init() {
             likeItem->setPosition(static_cast<float>(navW * (isPad ? 0.87 : 0.82)), itemY);
             navMenu->addChild(likeItem);
         }
-        shareItem =
-            engine::MenuItemImage::create(FielManagementPath("share.png"), FielManagementPath("share.png"),
-                                          [this](engine::Ref* sender) { shareCallback(sender); });
+        shareItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kShare),
+                                                  FielManagementPath(PackDescription::Picture::kShare),
+                                                  [this](engine::Ref* sender) { shareCallback(sender); });
         if (shareItem) {
             shareItem->setPosition(static_cast<float>(navW * (isPad ? 0.95 : 0.94)), itemY);
             navMenu->addChild(shareItem);
@@ -175,7 +181,7 @@ bool IntroduceLayer::init() {
     const int nameTop = static_cast<int>(introTop - introHeight - H * 0.03 - statusOffset * 0.3);
     double nameHeight = 0;
     engine::Label* name =
-        engine::Label::createWithTTF(field(appData, "name"), "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
+        engine::Label::createWithTTF(field(appData, "name"), PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (name) {
         name->setTextColor(black);
@@ -187,7 +193,8 @@ bool IntroduceLayer::init() {
 
     const int starRowY = static_cast<int>(nameTop - nameHeight - H * 0.02 - statusOffset * 0.2);
     // The star picture sets the row's pitch and the gap to the description.
-    engine::Sprite* yellowMeasure = engine::Sprite::create(FielManagementPath("yellow.png"));
+    engine::Sprite* yellowMeasure =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kYellowStar));
     const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
     buildStarRow(textX, static_cast<float>(starRowY), static_cast<int>(starSize.width * 1.1), rateValue,
                  rateCount);
@@ -195,7 +202,7 @@ bool IntroduceLayer::init() {
     const double starHeight = starSize.height;
     const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - statusOffset * 0.2);
     engine::Label* description = engine::Label::createWithTTF(
-        field(appData, "description"), "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
+        field(appData, "description"), PackDescription::Font::kText, isPad ? 46 : 28,
         float(static_cast<int>(W * (isPad ? 0.84 : 0.9))), engine::TextHAlignment::LEFT);
     if (description) {
         description->setTextColor(black);
@@ -205,9 +212,10 @@ bool IntroduceLayer::init() {
         addChild(description, 3);
     }
 
-    engine::MenuItemImage* getItItem = engine::MenuItemImage::create(
-        FielManagementPath("getit_btn.png"), FielManagementPath("getit_btn.png"),
-        [this](engine::Ref* sender) { getItCallback(sender); });
+    engine::MenuItemImage* getItItem =
+        engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kGetIt),
+                                      FielManagementPath(PackDescription::Picture::kGetIt),
+                                      [this](engine::Ref* sender) { getItCallback(sender); });
     engine::Menu* getItMenu = engine::Menu::create();
     if (getItItem) {
         getItItem->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
@@ -242,11 +250,11 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     for (int j = 0; j < 5; ++j) {
-        const char* picture = "graystar.png";
+        const char* picture = PackDescription::Picture::kGrayStar;
         if (static_cast<float>(j + 1) <= rating) {
-            picture = "yellow.png";
+            picture = PackDescription::Picture::kYellowStar;
         } else if (static_cast<float>(j) < rating) {
-            picture = "half_yellow.png";
+            picture = PackDescription::Picture::kHalfStar;
         }
         engine::Sprite* star = engine::Sprite::create(FielManagementPath(picture));
         if (star) {
@@ -258,7 +266,7 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
 
     double countWidth = 0;
     engine::Label* countLabel = engine::Label::createWithTTF(
-        "(" + formatCount(count) + ")", "fonts/Roboto-Light.ttf", isPad ? 36 : 24,
+        "(" + formatCount(count) + ")", PackDescription::Font::kText, isPad ? 36 : 24,
         float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (countLabel) {
         countLabel->setTextColor(engine::Color4B(141, 141, 144, 255));
@@ -268,7 +276,7 @@ void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, st
         countWidth = countLabel->getContentSize().width;
     }
 
-    engine::Sprite* freeBadge = engine::Sprite::create(FielManagementPath("free.png"));
+    engine::Sprite* freeBadge = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kFree));
     if (freeBadge) {
         freeBadge->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         freeBadge->setPosition(static_cast<float>(starX + 5 * starStep + countWidth + W * 0.03), starRowY);
@@ -284,7 +292,7 @@ void IntroduceLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*eve
         return;
     }
     engine::log("====KeyCode4444");
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     slideOut();
 }
 
@@ -292,7 +300,7 @@ void IntroduceLayer::backCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(false);
     slideOut();
 }
@@ -339,12 +347,14 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     const std::string appid = field(appData, "appid");
     if (storage->getLikeStatus(appid)) {
         if (likeItem) {
-            likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("gray.png")));
-            likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("gray.png")));
+            likeItem->setNormalImage(
+                engine::Sprite::create(FielManagementPath(PackDescription::Picture::kGray)));
+            likeItem->setSelectedImage(
+                engine::Sprite::create(FielManagementPath(PackDescription::Picture::kGray)));
         }
         storage->setLikeStatus(false, appid);
         // The prompt was offered for the like just taken back.
@@ -352,8 +362,10 @@ void IntroduceLayer::likeCallback(engine::Ref* /*sender*/) {
         return;
     }
     if (likeItem) {
-        likeItem->setNormalImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
-        likeItem->setSelectedImage(engine::Sprite::create(FielManagementPath("pinkstar.png")));
+        likeItem->setNormalImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPinkStar)));
+        likeItem->setSelectedImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPinkStar)));
     }
     storage->setLikeStatus(true, appid);
     AndroidThirdPartyManager::GetInstance()->like_item(AndroidThirdPartyManager::getStoryCode(appData));
@@ -387,7 +399,7 @@ void IntroduceLayer::shareCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     isSharePopupOpen = true;
     storage->setIntroduceLayerPopupStatus(true);
 
@@ -430,7 +442,7 @@ void IntroduceLayer::getItCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     AndroidThirdPartyManager::GetInstance()->StoryGitIt(
         AndroidThirdPartyManager::getStoryCodeAsStored(appData));
     InterfaceAndroidForRateUs::GetInstance()->openRateURl(field(appData, "bundleid_android"));

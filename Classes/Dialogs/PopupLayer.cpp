@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/ScreenStack.h"
@@ -26,28 +27,29 @@ struct PopupTexts {
 
 PopupTexts textsFor(const std::string& type) {
     if (type == PopupType::kRateUs1) {
-        return {"RATE US", "Enjoyed our app? Support us by leaving a review!", "yes_btn.png", "later_btn.png",
-                true};
+        return {"RATE US", "Enjoyed our app? Support us by leaving a review!", PackDescription::Picture::kYes,
+                PackDescription::Picture::kLater, true};
     }
     if (type == PopupType::kRateUs2) {
         return {"RATE US",
                 "Do you want to see more stories? Rate us and share your story ideas in the comment. "
                 "Thank you for your support!",
-                "yes_btn.png", "no_btn.png", false};
+                PackDescription::Picture::kYes, PackDescription::Picture::kNo, false};
     }
     if (type == PopupType::kContactUs) {
-        return {"CONTACT US", "Anything you say will help us improve.Thanks!", "yes_btn.png", "no_btn.png",
-                false};
+        return {"CONTACT US", "Anything you say will help us improve.Thanks!", PackDescription::Picture::kYes,
+                PackDescription::Picture::kNo, false};
     }
     if (type == PopupType::kLikePopup) {
-        return {"LIKE IT?", "Enable Notification to get notified of story updates.", "yes_btn.png",
-                "no_btn.png", false};
+        return {"LIKE IT?", "Enable Notification to get notified of story updates.",
+                PackDescription::Picture::kYes, PackDescription::Picture::kNo, false};
     }
     if (type == PopupType::kExitForAndroid) {
-        return {"EXIT", "Are you sure you want to exit?  ", "yes_btn.png", "no_btn.png", true};
+        return {"EXIT", "Are you sure you want to exit?  ", PackDescription::Picture::kYes,
+                PackDescription::Picture::kNo, true};
     }
     // No other type is ever stored; an empty prompt still closes.
-    return {"", "", "yes_btn.png", "no_btn.png", false};
+    return {"", "", PackDescription::Picture::kYes, PackDescription::Picture::kNo, false};
 }
 
 }  // namespace
@@ -66,21 +68,21 @@ bool PopupLayer::init() {
     }
     // Only its two buttons act; nothing beneath takes a touch.
     setModal(true);
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("popup-open.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kPopupOpen);
 
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const float W = winSize.width;
     const float H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(W / 2, H / 2);
         addChild(toumingSprite, 29);
         toumingSprite->setVisible(false);
     }
 
-    popupBg = engine::Sprite::create(FielManagementPath("popup.png"));
+    popupBg = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPopup));
     if (popupBg) {
         popupBg->setPosition(W / 2, H / 2);
         addChild(popupBg, 30);
@@ -105,7 +107,7 @@ bool PopupLayer::init() {
     const engine::Color4B black(0, 0, 0, 255);
 
     engine::Label* title =
-        engine::Label::createWithTTF(texts.title, "fonts/Roboto-Light.ttf", isPad ? 50 : 34,
+        engine::Label::createWithTTF(texts.title, PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (title) {
         title->setTextColor(black);
@@ -114,7 +116,7 @@ bool PopupLayer::init() {
     }
 
     engine::Label* message =
-        engine::Label::createWithTTF(texts.message, "fonts/Roboto-Light.ttf", isPad ? 46 : 28,
+        engine::Label::createWithTTF(texts.message, PackDescription::Font::kText, isPad ? 46 : 28,
                                      float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (message) {
         message->setTextColor(black);
@@ -174,7 +176,7 @@ void PopupLayer::sureCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
 
@@ -209,7 +211,7 @@ void PopupLayer::noCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     StorageCenter* storage = StorageCenter::GetInstance();
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
 
@@ -247,7 +249,7 @@ void PopupLayer::releaseOpener() {
 }
 
 void PopupLayer::closePopup() {
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("popup-close.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kPopupClose);
     toumingSprite = nullptr;
     popupBg = nullptr;
     yesItem = nullptr;

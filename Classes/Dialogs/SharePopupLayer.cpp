@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/ScreenStack.h"
@@ -41,7 +42,7 @@ bool SharePopupLayer::init() {
     const double H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    sharePopupBg = engine::Sprite::create(FielManagementPath("share_popup.png"));
+    sharePopupBg = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSharePopup));
     if (sharePopupBg) {
         // Hangs from the bottom edge of the window until the page slides it up.
         sharePopupBg->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
@@ -55,7 +56,7 @@ bool SharePopupLayer::init() {
 
         auto addLabel = [&](const char* text, double x, double y) {
             engine::Label* label =
-                engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", fontSize,
+                engine::Label::createWithTTF(text, PackDescription::Font::kText, fontSize,
                                              static_cast<float>(labelWidth), engine::TextHAlignment::CENTER);
             if (!label) return;
             label->setTextColor(engine::Color4B(0, 0, 0, 255));
@@ -71,19 +72,23 @@ bool SharePopupLayer::init() {
             return item;
         };
 
-        facebookItem =
-            makeItem("facebook.png", sheetW * 0.17, sheetH * 0.8, &SharePopupLayer::facebookCallback);
+        facebookItem = makeItem(PackDescription::Picture::kFacebook, sheetW * 0.17, sheetH * 0.8,
+                                &SharePopupLayer::facebookCallback);
         addLabel("Facebook", sheetW * 0.17, sheetH * 0.67);
-        twitterItem = makeItem("twitter.png", sheetW * 0.39, sheetH * 0.8, &SharePopupLayer::twitterCallback);
+        twitterItem = makeItem(PackDescription::Picture::kTwitter, sheetW * 0.39, sheetH * 0.8,
+                               &SharePopupLayer::twitterCallback);
         addLabel("Twitter", sheetW * 0.39, sheetH * 0.67);
-        messageItem = makeItem("message.png", sheetW * 0.61, sheetH * 0.8, &SharePopupLayer::messageCallback);
+        messageItem = makeItem(PackDescription::Picture::kMessage, sheetW * 0.61, sheetH * 0.8,
+                               &SharePopupLayer::messageCallback);
         addLabel("Message", sheetW * 0.61, sheetH * 0.67);
-        copyLinkItem =
-            makeItem("copy_link.png", sheetW * 0.83, sheetH * 0.8, &SharePopupLayer::copyLinkCallback);
+        copyLinkItem = makeItem(PackDescription::Picture::kCopyLink, sheetW * 0.83, sheetH * 0.8,
+                                &SharePopupLayer::copyLinkCallback);
         addLabel("Copy Link", sheetW * 0.83, sheetH * 0.67);
-        moreItem = makeItem("more.png", sheetW * 0.17, sheetH * 0.39, &SharePopupLayer::moreCallback);
+        moreItem = makeItem(PackDescription::Picture::kMore, sheetW * 0.17, sheetH * 0.39,
+                            &SharePopupLayer::moreCallback);
         addLabel("More", sheetW * 0.17, sheetH * 0.26);
-        cancelItem = makeItem("cancel_btn.png", sheetW * 0.5, 0, &SharePopupLayer::cancelCallback);
+        cancelItem =
+            makeItem(PackDescription::Picture::kCancel, sheetW * 0.5, 0, &SharePopupLayer::cancelCallback);
         if (cancelItem) cancelItem->setAnchorPoint(engine::Vec2(0.5f, 0.f));
 
         std::vector<engine::MenuItem*> items;
@@ -97,7 +102,7 @@ bool SharePopupLayer::init() {
             sharePopupBg->addChild(menu, 3);
         }
 
-        engine::Sprite* divider = engine::Sprite::create(FielManagementPath("home_line.png"));
+        engine::Sprite* divider = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLine));
         if (divider) {
             divider->setPosition(static_cast<float>(sheetW / 2), static_cast<float>(sheetH * 0.57));
             sharePopupBg->addChild(divider);
@@ -105,7 +110,7 @@ bool SharePopupLayer::init() {
     }
 
     // On the scene, not the sheet, so it stays centred while the sheet moves.
-    linkCopiedSprite = engine::Sprite::create(FielManagementPath("link_copied.png"));
+    linkCopiedSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLinkCopied));
     if (linkCopiedSprite) {
         linkCopiedSprite->retain();
         linkCopiedSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
@@ -152,7 +157,7 @@ void SharePopupLayer::onKeyReleased(engine::KeyCode keyCode, engine::Event* /*ev
         ScreenStack::stateOf(this) == ScreenStack::State::kGoing) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
 }
 
@@ -195,7 +200,7 @@ void SharePopupLayer::facebookCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareFacebook();
 }
@@ -204,7 +209,7 @@ void SharePopupLayer::twitterCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareTwitter();
 }
@@ -213,7 +218,7 @@ void SharePopupLayer::messageCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMessage();
 }
@@ -222,7 +227,7 @@ void SharePopupLayer::moreCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
     AndroidThirdPartyManager::GetInstance()->shareMore();
 }
@@ -231,7 +236,7 @@ void SharePopupLayer::cancelCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     releasePage();
 }
 
@@ -239,7 +244,7 @@ void SharePopupLayer::copyLinkCallback(engine::Ref* /*sender*/) {
     if (!ScreenStack::acts(this)) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     if (linkCopiedSprite) {
         linkCopiedSprite->setVisible(true);
     }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
@@ -20,7 +21,8 @@ namespace {
 
 // Width of the entry picture, which is the width of the panel.
 float measureMenuWidth(SidePulllLayer* layer) {
-    engine::Sprite* menuBg = engine::Sprite::create(layer->FielManagementPath("menu_bg.png"));
+    engine::Sprite* menuBg =
+        engine::Sprite::create(layer->FielManagementPath(PackDescription::Picture::kMenuBackground));
     return menuBg ? menuBg->getContentSize().width : 0.f;
 }
 
@@ -52,7 +54,7 @@ bool SidePulllLayer::init() {
     // The open panel takes every touch on it; parked off-screen it covers nothing.
     setModal(true);
 
-    engine::Sprite* white = engine::Sprite::create(FielManagementPath("white.jpg"));
+    engine::Sprite* white = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (white) {
         white->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(white, 0);
@@ -65,8 +67,8 @@ bool SidePulllLayer::init() {
 
     const double w = measureMenuWidth(this);
 
-    const std::string normal = FielManagementPath("menu_bg.png");
-    const std::string pressed = FielManagementPath("menu_click.png");
+    const std::string normal = FielManagementPath(PackDescription::Picture::kMenuBackground);
+    const std::string pressed = FielManagementPath(PackDescription::Picture::kMenuClick);
     auto makeEntry = [&](void (SidePulllLayer::*handler)(engine::Ref*)) {
         engine::MenuItemImage* item = engine::MenuItemImage::create(
             normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
@@ -84,10 +86,10 @@ bool SidePulllLayer::init() {
         const char* icon;
         const char* text;
     };
-    const Entry entries[] = {{rateUsItem, "rateus_icon.png", "Rate Us"},
-                             {contactUsItem, "mail_icon.png", "Contact Us"},
-                             {goToFacebookItem, "facebook_icon.png", "Go to Facebook"},
-                             {provicyPolicyItem, "preview_icon.png", "Privacy Policy"}};
+    const Entry entries[] = {{rateUsItem, PackDescription::Picture::kRateUsIcon, "Rate Us"},
+                             {contactUsItem, PackDescription::Picture::kMailIcon, "Contact Us"},
+                             {goToFacebookItem, PackDescription::Picture::kFacebookIcon, "Go to Facebook"},
+                             {provicyPolicyItem, PackDescription::Picture::kPreviewIcon, "Privacy Policy"}};
     engine::Menu* menu = engine::Menu::create();
     for (int i = 0; i < 4; ++i) {
         engine::MenuItemImage* item = entries[i].item;
@@ -100,14 +102,14 @@ bool SidePulllLayer::init() {
     menu->setPosition(0, 0);
     addChild(menu, 3);
 
-    engine::Sprite* logo = engine::Sprite::create(FielManagementPath("logo.png"));
+    engine::Sprite* logo = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLogo));
     if (logo) {
         logo->setPosition(static_cast<float>(W - w / 2), static_cast<float>(H * 8.8 / 10));
         addChild(logo, 3);
     }
 
     engine::Label* version = engine::Label::createWithTTF(
-        "Version 1.0.0 (2017)", "fonts/Roboto-Light.ttf", versionFontSize,
+        "Version 1.0.0 (2017)", PackDescription::Font::kText, versionFontSize,
         static_cast<float>(static_cast<int>(w * 0.7)), engine::TextHAlignment::CENTER);
     if (version) {
         version->setTextColor(engine::Color4B(0, 0, 0, 255));
@@ -116,7 +118,7 @@ bool SidePulllLayer::init() {
     }
 
     // Centred on the window once the menu is open, above the entries.
-    toumingSprite = engine::Sprite::create(FielManagementPath("touming_bg.png"));
+    toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(static_cast<float>(W * 3 / 2 - w), static_cast<float>(H / 2));
         addChild(toumingSprite, 5);
@@ -134,7 +136,7 @@ void SidePulllLayer::addEntryContent(engine::MenuItemImage* item, const std::str
         iconSprite->setPosition(static_cast<float>(w * 1.3 / 10), static_cast<float>(h * 5 / 10));
         item->addChild(iconSprite, 3);
     }
-    engine::Label* label = engine::Label::createWithTTF(text, "fonts/Roboto-Light.ttf", fontSize,
+    engine::Label* label = engine::Label::createWithTTF(text, PackDescription::Font::kText, fontSize,
                                                         static_cast<float>(static_cast<int>(w * 0.7)),
                                                         engine::TextHAlignment::LEFT);
     if (label) {
@@ -149,8 +151,8 @@ bool SidePulllLayer::entriesBlocked() const { return !ScreenStack::acts(this) ||
 
 void SidePulllLayer::highlight(engine::MenuItemImage* item) {
     if (!item) return;
-    item->setNormalImage(engine::Sprite::create(FielManagementPath("menu_click.png")));
-    item->setSelectedImage(engine::Sprite::create(FielManagementPath("menu_click.png")));
+    item->setNormalImage(engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuClick)));
+    item->setSelectedImage(engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuClick)));
 }
 
 void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
@@ -158,7 +160,7 @@ void SidePulllLayer::rateUsCallback(engine::Ref* /*sender*/) {
         return;
     }
     AndroidThirdPartyManager::GetInstance()->menu_rate_us();
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     highlight(rateUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
     promptPending = true;
@@ -181,7 +183,7 @@ void SidePulllLayer::contactUsCallback(engine::Ref* /*sender*/) {
         return;
     }
     AndroidThirdPartyManager::GetInstance()->menu_contact_us();
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     highlight(contactUsItem);
     StorageCenter* storage = StorageCenter::GetInstance();
     promptPending = true;
@@ -220,8 +222,10 @@ void SidePulllLayer::getPopupRemove(float /*dt*/) {
     // Both entries, whichever was highlighted.
     for (engine::MenuItemImage* item : {rateUsItem, contactUsItem}) {
         if (!item) continue;
-        item->setNormalImage(engine::Sprite::create(FielManagementPath("menu_bg.png")));
-        item->setSelectedImage(engine::Sprite::create(FielManagementPath("menu_bg.png")));
+        item->setNormalImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground)));
+        item->setSelectedImage(
+            engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground)));
     }
     unschedule("getPopupRemove");
 }
@@ -230,7 +234,7 @@ void SidePulllLayer::goToFacebookCallback(engine::Ref* /*sender*/) {
     if (entriesBlocked()) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     AndroidThirdPartyManager::GetInstance()->menu_facebook();
     AndroidThirdPartyManager::GetInstance()->openURl(ManagementCenter::GetInstance()->getFacebookPage());
 }
@@ -239,7 +243,7 @@ void SidePulllLayer::provicyPolicyCallback(engine::Ref* /*sender*/) {
     if (entriesBlocked()) {
         return;
     }
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
     StorageCenter::GetInstance()->setSidePullOpenStatus(false);
     // To the closed place, just off the left edge.
     const float W = engine::Director::getInstance()->getWinSize().width;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/ScreenStack.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -49,12 +50,12 @@ bool VorlWebViewLayer::init() {
     const double H = winSize.height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
-    engine::Sprite* bg = engine::Sprite::create(enFielManagementPath("bg.png"));
+    engine::Sprite* bg = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kBackground));
     if (bg) {
         bg->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(bg, 0);
     }
-    engine::Sprite* white = engine::Sprite::create(enFielManagementPath("white.jpg"));
+    engine::Sprite* white = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kWhite));
     if (white) {
         white->setPosition(static_cast<float>(W / 2), static_cast<float>(H * 0.4));
         addChild(white, 0);
@@ -81,7 +82,7 @@ bool VorlWebViewLayer::init() {
         webView->setVisible(false);
     }
 
-    const std::string closePicture = enFielManagementPath("close.png");
+    const std::string closePicture = enFielManagementPath(PackDescription::Picture::kClose);
     engine::MenuItemImage* closeItem = engine::MenuItemImage::create(
         closePicture, closePicture, [this](engine::Ref* sender) { closeCallback(sender); });
     if (closeItem) {
@@ -102,7 +103,7 @@ bool VorlWebViewLayer::init() {
         addChild(title, 4);
     }
 
-    loadingSprite = engine::Sprite::create(enFielManagementPath("Introduction_close.png"));
+    loadingSprite = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kLoading));
     if (loadingSprite) {
         loadingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(loadingSprite, 20);

@@ -8,6 +8,7 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
@@ -26,7 +27,7 @@ engine::Layer* disScrollLayer = nullptr;
 
 namespace {
 
-const char* const kFont = "fonts/Roboto-Light.ttf";
+const char* const kFont = PackDescription::Font::kText;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
@@ -77,7 +78,7 @@ bool DisplayAreaLayer::init() {
     const double B = bottomInset;
 
     // Only measured: the grid leaves room for the home scene's bar.
-    engine::Sprite* nav = engine::Sprite::create(FielManagementPath("nav.png"));
+    engine::Sprite* nav = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kNav));
     if (nav) {
         nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
@@ -97,7 +98,8 @@ bool DisplayAreaLayer::init() {
             coverSize = firstCover->getContentSize();
         }
     }
-    engine::Sprite* roll = engine::Sprite::create(FielManagementCommonPath("roll1.png"));
+    engine::Sprite* roll =
+        engine::Sprite::create(FielManagementCommonPath(PackDescription::Picture::kPullDown));
     if (roll) {
         rollSize = roll->getContentSize();
     }
@@ -146,7 +148,7 @@ bool DisplayAreaLayer::init() {
         container->addChild(featuredLayer);
     }
 
-    pageIndicator = engine::Sprite::create(FielManagementPath("point1.png"));
+    pageIndicator = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPoint1));
     if (pageIndicator) {
         pageIndicator->setPosition(static_cast<float>(W / 2),
                                    static_cast<float>(R + H * 0.031 + T + S * 0.45 + B));
@@ -154,14 +156,14 @@ bool DisplayAreaLayer::init() {
     }
     shownIndicatorPage = 2;
 
-    engine::Sprite* line = engine::Sprite::create(FielManagementPath("home_line.png"));
+    engine::Sprite* line = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLine));
     if (line) {
         line->setPosition(static_cast<float>(W / 2), static_cast<float>(R - H * 0.013 + T + B));
         container->addChild(line, 10);
         line->setVisible(false);
     }
 
-    engine::Sprite* block = engine::Sprite::create(FielManagementPath("block.png"));
+    engine::Sprite* block = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kBlock));
     if (block) {
         if (pad) {
             block->setPosition(static_cast<float>(W * 0.038),
@@ -215,7 +217,6 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
     const double B = bottomInset;
     const int P = static_cast<int>(cellHeight * 1.33);
     const double E = base;
-    const AppList records = FileManagement::GetInstance()->getDisplayAreaSource();
     const int count = static_cast<int>(coverPictures.size());
 
     for (int i = 0; i < count; ++i) {
@@ -223,9 +224,11 @@ void DisplayAreaLayer::addGridCells(double H, double S) {
         const int c = i % columns + 1;
         const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
         const double rowY = static_cast<double>(r) * P + E;
-        const AppRecord record = i < static_cast<int>(records.size()) ? records[i] : AppRecord();
+        // One record at a time: a copy of the whole list costs 2 KB a story.
+        const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(201 + i);
 
-        engine::Sprite* shadow = engine::Sprite::create(FielManagementCommonPath("img_shadow.png"));
+        engine::Sprite* shadow =
+            engine::Sprite::create(FielManagementCommonPath(PackDescription::Picture::kCoverShadow));
         if (shadow) {
             shadow->setScale(static_cast<float>(sx), static_cast<float>(sy));
             shadow->setAnchorPoint(engine::Vec2(0.5f, 0.0f));

@@ -10,6 +10,7 @@
 #include "Config/CatalogueRules.h"
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/ScreenStack.h"
@@ -62,8 +63,8 @@ bool FeaturedLayer::init() {
 
     // Only measured, for the carousel's place under the bar and its touch band.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
-    engine::Sprite* nav =
-        engine::Sprite::create(FielManagementPath(androidVesion ? "nav.png" : "android_nav.png"));
+    engine::Sprite* nav = engine::Sprite::create(FielManagementPath(
+        androidVesion ? PackDescription::Picture::kNav : PackDescription::Picture::kAndroidNav));
     if (nav) {
         nav->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         nav->setPosition(static_cast<float>(W / 2), static_cast<float>(H));
@@ -81,7 +82,8 @@ bool FeaturedLayer::init() {
             pictureWidth = static_cast<int>(first->getContentSize().width);
         }
     }
-    engine::Sprite* shadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+    engine::Sprite* shadow =
+        engine::Sprite::create(FielManagementConmmonPath(PackDescription::Picture::kCarouselShadow));
     if (shadow) {
         shadowHeight = static_cast<int>(shadow->getContentSize().height);
     }
@@ -117,7 +119,8 @@ bool FeaturedLayer::init() {
     for (int i = 0; i < pageCount; ++i) {
         const float x = static_cast<float>(W * 0.5 + static_cast<double>(i) * pagePitch);
 
-        engine::Sprite* pageShadow = engine::Sprite::create(FielManagementConmmonPath("roll_shadow.png"));
+        engine::Sprite* pageShadow =
+            engine::Sprite::create(FielManagementConmmonPath(PackDescription::Picture::kCarouselShadow));
         if (pageShadow) {
             pageShadow->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
             pageShadow->setTag(101 + i);

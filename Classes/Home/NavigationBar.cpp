@@ -1,6 +1,7 @@
 #include "Home/NavigationBar.h"
 
 #include "Config/ManagementCenter.h"
+#include "Config/PackDescription.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 
@@ -20,7 +21,7 @@ engine::Sprite* build(engine::Node* parent, int z, const std::string& picture, b
     const double navH = navBar->getContentSize().height;
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     engine::Label* title =
-        engine::Label::createWithTTF("Morvel", "fonts/BALONEY_.TTF", isPad ? 92 : 60,
+        engine::Label::createWithTTF("Morvel", PackDescription::Font::kTitle, isPad ? 92 : 60,
                                      float(static_cast<int>(navW * 0.5)), engine::TextHAlignment::CENTER);
     if (title) {
         title->setTextColor(engine::Color4B(255, 255, 255, 255));

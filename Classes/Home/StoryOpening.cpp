@@ -1,6 +1,7 @@
 #include "Home/StoryOpening.h"
 
 #include "Config/CatalogueRules.h"
+#include "Config/PackDescription.h"
 #include "Config/PlayBackgurounMusic.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Platform/AndroidThirdPartyManager.h"
@@ -12,7 +13,7 @@ namespace StoryOpening {
 
 void openStory(int code, const std::string& logLine) {
     engine::log("%s", logLine.c_str());
-    PlayBackgurounMusic::GetInstance()->playSoundEffects("click.mp3");
+    PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kClick);
 
     const AppRecord record = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(code);
     StorageCenter* storage = StorageCenter::GetInstance();

@@ -247,10 +247,11 @@ std::string StorageCenter::getRateData(const std::string& appid) {
 
 void StorageCenter::matchStoredStoriesToCatalogue() {
     std::vector<std::string> now;
-    for (const AppRecord& record : FileManagement::GetInstance()->getAppSource()) {
-        auto it = record.find(kStoryIdentity);
-        now.push_back(it == record.end() ? std::string() : it->second);
-    }
+    // One field a story: a copy of every record would cost 2 KB a story.
+    const FileManagement* catalogue = FileManagement::GetInstance();
+    now.reserve(catalogue->storyCount());
+    for (size_t i = 0; i < catalogue->storyCount(); ++i)
+        now.push_back(catalogue->storyField(i, kStoryIdentity));
     if (now.empty()) return;
 
     engine::UserDefault* store = settings();

@@ -8,9 +8,11 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include "CatalogueCheck.h"
+#include "Config/PackDescription.h"
 #include "app/support/AppFixture.h"
 
 using apptest::jsonArray;
@@ -53,8 +55,21 @@ class CatalogueCheckTest : public apptest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        writeScreenFiles();
         writeStories(3);
         writeConfig(fullConfig());
+    }
+
+    // The sample pack's screen pictures, fonts and sounds, hard-linked.
+    void writeScreenFiles() {
+        const std::string sample = STORYHUB_ASSETS_DIR;
+        assets().linkTree("kiv/res/language", sample + "/kiv/res/language");
+        assets().linkTree("kiv/res/common/music", sample + "/kiv/res/common/music");
+        assets().linkTree("fonts", sample + "/fonts");
+        for (const char* layout : {"ui/", "ui_pad/"})
+            for (const char* name : {"img_shadow.png", "roll1.png", "roll_shadow.png"})
+                assets().linkFile("kiv/res/common/" + std::string(layout) + name,
+                                  sample + "/kiv/res/common/" + layout + name);
     }
 
     // Stories 1..n as storyJson makes them, with every picture they name.
@@ -153,6 +168,20 @@ public:
     void rawConfig(const std::string& text) { writeAsset("kiv/AppConfigs.plist", text); }
     void png(const std::string& rel, int w, int h) { assets().writePng(rel, w, h); }
     void raw(const std::string& rel, const std::string& bytes) { writeAsset(rel, bytes); }
+    void removeAll(const std::string& rel) { std::filesystem::remove_all(assets().file(rel)); }
+    // `rel` replaced by a link to a picture outside the pack.
+    void linkOut(const std::string& rel) {
+        const std::string outside = outside_.writePng("outside.png", 2, 2);
+        removeAsset(rel);
+        ASSERT_EQ(::symlink(outside.c_str(), assets().file(rel).c_str()), 0);
+    }
+    // `rel` as a valid 2 x 2 picture followed by zeros up to `size` bytes
+    // (a sparse file: no disk is used).
+    void sparse(const std::string& rel, size_t size) {
+        assets().writePng(rel, 2, 2);
+        ASSERT_EQ(::truncate(assets().file(rel).c_str(), off_t(size)), 0);
+    }
+    TempDir outside_;
 };
 
 TEST_P(BrokenPackTest, ReportsTheFaultInOneLine) {
@@ -377,6 +406,46 @@ const BrokenPack kBrokenPacks[] = {
      "kiv/res/language/english/ui_pad/white.jpg: is 1536 x 2000, smaller than the tablet screen (1536 x "
      "2048): it does not cover it"},
 
+    // The screens' own files, checked through the app's readers.
+    {"ScreenPictureMissing", [](T& t) { t.remove("kiv/res/language/english/ui/nav.png"); },
+     "kiv/res/language/english/ui/nav.png: missing: nothing is shown in its place (home, story page)"},
+    {"ScreenFolderMissing", [](T& t) { t.removeAll("kiv/res/language/english/ui_pad"); },
+     "kiv/res/language/english/ui_pad/: missing: the screens' files in it are not there "
+     "(kiv/res/language/english/ui_pad/nav.png and the others)"},
+    {"CommonShadowMissing", [](T& t) { t.remove("kiv/res/common/ui_pad/roll_shadow.png"); },
+     "kiv/res/common/ui_pad/roll_shadow.png: missing: nothing is shown in its place (home)"},
+    {"ScreenPictureDamaged", [](T& t) { t.raw("kiv/res/language/english/ui_pad/popup.png", "junk"); },
+     "kiv/res/language/english/ui_pad/popup.png: does not decode (", false, true},
+    {"FontMissing", [](T& t) { t.remove("fonts/BALONEY_.TTF"); },
+     "fonts/BALONEY_.TTF: missing: its texts are drawn in the engine's default font"},
+    {"FontNotAFont", [](T& t) { t.raw("fonts/Roboto-Light.ttf", "not a font"); },
+     "fonts/Roboto-Light.ttf: not a usable font", false, true},
+    {"SoundMissing", [](T& t) { t.remove("kiv/res/common/music/click.mp3"); },
+     "kiv/res/common/music/click.mp3: missing: the app plays nothing for it"},
+    {"ScreenPictureLinkedFromOutsideThePack", [](T& t) { t.linkOut("kiv/res/language/english/ui/logo.png"); },
+     "kiv/res/language/english/ui/logo.png: refused (it lies outside the pack (it leads to ", false, true},
+
+    // Files the app would refuse.
+    {"PictureNameClimbingOutOfThePack",
+     [](T& t) {
+         t.stories(3, {{2, {{"cover_pic", "\"../../../../../../../etc/passwd\""}}}});
+     },
+     "story 2 \"Story 2\": cover_pic \"../../../../../../../etc/passwd\" in kiv/res/common/ui/ is refused "
+     "(it "
+     "lies outside the pack (\"../\" climbs out of it)): the app shows nothing in its place"},
+    {"CoverLinkedFromOutsideThePack", [](T& t) { t.linkOut("kiv/res/common/ui/cover2.png"); },
+     "story 2 \"Story 2\": cover_pic \"cover2.png\" in kiv/res/common/ui/ is refused (it lies outside the "
+     "pack "
+     "(it leads to ",
+     false, true},
+    {"CoverLargerThanTheAppReads",
+     [](T& t) { t.sparse("kiv/res/common/ui/cover3.png", (size_t(128) << 20) + 1); },
+     "story 3 \"Story 3\": cover_pic \"cover3.png\" in kiv/res/common/ui/ does not decode (file too large "
+     "(134217729 bytes, at most 128 MiB)): the app shows nothing in its place"},
+    {"ContentFileLargerThanTheAppReads", [](T& t) { t.sparse("kiv/Source.json", (size_t(128) << 20) + 1); },
+     "kiv/Source.json: not read (134217729 bytes, more than the 128 MiB the app reads): the app shows no "
+     "stories"},
+
     // Encodings.
     {"ContentFileInUtf16", [](T& t) { t.content(std::string("\xFF\xFE[\0]\0", 6)); },
      "kiv/Source.json: not UTF-8 (it looks like UTF-16, little-endian): the app logs \"error\" and shows no "
@@ -428,6 +497,40 @@ const BrokenPack kBrokenPacks[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackTest, ::testing::ValuesIn(kBrokenPacks),
                          [](const ::testing::TestParamInfo<BrokenPack>& info) { return info.param.name; });
 
+// The debug button's picture is needed only while the button is shown, and
+// the screens nothing opens need none of theirs.
+TEST_F(CatalogueCheckTest, OnlyTheFilesOfScreensTheAppShowsAreNeeded) {
+    removeAsset("kiv/res/language/english/ui/story_debug.png");
+    removeAsset("kiv/res/language/english/ui_pad/starup.png");
+    removeAsset("kiv/res/language/english/ui/vorl11_cover.jpg");
+    CheckResult r = check();
+    EXPECT_EQ(r.status, 0) << r.text;
+    EXPECT_EQ(r.lines.back(), "0 problems, 0 warnings") << r.text;
+
+    auto c = fullConfig();
+    c["isDebug"] = "1";
+    writeConfig(c);
+    r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        std::vector<std::string>(r.lines.begin() + 1, r.lines.end()),
+        (std::vector<std::string>{
+            "WARNING: kiv/AppConfigs.plist: isDebug is \"1\": the debug button is visible",
+            "kiv/res/language/english/ui/story_debug.png: missing: nothing is shown in its place (home)",
+            "1 problem, 1 warning"}));
+}
+
+// A pack folder given one level too deep is named for what it is.
+TEST_F(CatalogueCheckTest, TheKivFolderGivenForThePackSaysWhichFolderIsMeant) {
+    const CheckResult r = check({"--assets", assetDir() + "kiv"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 3u) << r.text;
+    EXPECT_EQ(r.lines[1],
+              "kiv/: missing (this looks like the pack's kiv/ folder: the asset folder is the one that "
+              "holds it, " +
+                  assetDir() + "): the app finds none of the pack's files");
+}
+
 TEST_F(CatalogueCheckTest, AStoryWithdrawnFromBothListsNeedsNoPicturesOrBadge) {
     writeStories(3, {{3, {{"order_normal", "null"}, {"order_feature", "null"}, {"type", "\"update\""}}}});
     removeAsset("kiv/res/common/ui/cover3.png");
@@ -465,6 +568,12 @@ TEST_F(CatalogueCheckTest, LeftOutStoriesAreExactlyThoseTheAppLeavesOut) {
     const std::vector<std::string> values = {"1",     "2",      "3",    "4",    "5", "6",  "7",
                                              "\"2\"", "\"02\"", "\"\"", "null", "0", "-1", "true"};
     for (int n = 1; n <= 4; ++n) writePictures(n);
+    // Only the orders matter here: the screens' pictures as 1 x 1 ones spare
+    // each of the 150 checks the decoding of the full-size ones.
+    for (const PackDescription::ScreenFile& f : PackDescription::screenFiles())
+        if (f.kind == PackDescription::Kind::PICTURE)
+            for (const PackDescription::Layout& layout : PackDescription::kLayouts)
+                assets().writePng(PackDescription::pathOf(f, layout), 1, 1);
     std::mt19937 random(11);
     for (int round = 0; round < 150; ++round) {
         std::vector<std::string> stories;

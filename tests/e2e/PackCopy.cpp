@@ -15,15 +15,11 @@ namespace fs = std::filesystem;
 std::string packWithConfig(const TempDir& dir, const std::string& folder, const std::string& key,
                            const std::string& value) {
     const std::string source = STORYHUB_ASSETS_DIR;
-    std::string root = dir.makeDir(folder);
-    dir.makeDir(folder + "/kiv");
+    // Hard links: the app refuses symbolic links out of its pack.
+    std::string root = dir.linkTree(folder, source);
+    if (root.empty()) return "";
     std::error_code ec;
-    fs::create_directory_symlink(source + "/fonts", root + "/fonts", ec);
-    for (const auto& entry : fs::directory_iterator(source + "/kiv", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "AppConfigs.plist") continue;
-        fs::create_symlink(entry.path(), fs::path(root) / "kiv" / name, ec);
-    }
+    fs::remove(fs::path(root) / "kiv/AppConfigs.plist", ec);
     std::string plist = readFile(source + "/kiv/AppConfigs.plist");
     const std::string tag = "<key>" + key + "</key>";
     size_t at = plist.find(tag);

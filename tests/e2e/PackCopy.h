@@ -1,5 +1,5 @@
 // A copy of the sample pack whose configuration says something else: the
-// pictures, fonts and content file are linked, the property list rewritten.
+// pictures, fonts and content file are hard-linked, the property list rewritten.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <jpeglib.h>
 
@@ -52,10 +53,54 @@ std::string TempDir::makeDir(const std::string& relative) const {
     return full;
 }
 
+std::string TempDir::linkTree(const std::string& relative, const std::string& source) const {
+    namespace fs = std::filesystem;
+    const std::string root = makeDir(relative);
+    if (root.empty()) return "";
+    std::error_code ec;
+    const fs::path from = fs::canonical(source, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path to = fs::path(root) / fs::relative(it->path(), from);
+        if (it->is_directory()) {
+            fs::create_directories(to, ec);
+        } else if (it->is_regular_file()) {
+            fs::create_hard_link(it->path(), to, ec);
+            if (ec) fs::copy_file(it->path(), to, ec);
+        }
+    }
+    if (ec) {
+        ADD_FAILURE() << "TempDir: cannot link " << source << " into " << root << ": " << ec.message();
+        return "";
+    }
+    return root;
+}
+
+std::string TempDir::linkFile(const std::string& relative, const std::string& source) const {
+    namespace fs = std::filesystem;
+    const std::string full = file(relative);
+    std::error_code ec;
+    if (path_.empty() || !makeParents(full)) ec = std::make_error_code(std::errc::io_error);
+    if (!ec) {
+        fs::remove(full, ec);
+        fs::create_hard_link(source, full, ec);
+        if (ec) fs::copy_file(source, full, ec);
+    }
+    if (ec) {
+        ADD_FAILURE() << "TempDir: cannot link " << source << " as " << full << ": " << ec.message();
+        return "";
+    }
+    return full;
+}
+
 std::string TempDir::writeBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     std::string full = file(relative);
     FILE* f = nullptr;
-    if (!path_.empty() && makeParents(full)) f = std::fopen(full.c_str(), "wb");
+    // A new file, never written through a hard link of linkTree's into the original.
+    if (!path_.empty() && makeParents(full)) {
+        ::unlink(full.c_str());
+        f = std::fopen(full.c_str(), "wb");
+    }
     if (!f) {
         ADD_FAILURE() << "TempDir: cannot write " << full;
         return "";

@@ -30,6 +30,13 @@ public:
     std::string file(const std::string& relative) const { return path_ + relative; }
 
     std::string makeDir(const std::string& relative) const;
+    // relative/ as a tree of the files under `source` (which may be reached
+    // through links), each a hard link to the original, or a copy where the
+    // file system cannot link. Unlike a symbolic link out of the folder, the
+    // app takes such a file to lie inside its pack. Returns the folder.
+    std::string linkTree(const std::string& relative, const std::string& source) const;
+    // The same for one file: relative is a hard link to `source` (or a copy).
+    std::string linkFile(const std::string& relative, const std::string& source) const;
     std::string writeText(const std::string& relative, const std::string& text) const;
     std::string writeBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const;
     // A picture of one colour, width x height pixels.

@@ -22,8 +22,10 @@ public:
     // A PNG or JPEG held in memory: reads its header and keeps the encoded
     // bytes to decode from later. Null and one "TEXTURE: " line when it is
     // not a picture, is cut short, or is larger than the engine allows.
-    // `name` is the path used in log lines.
-    static Texture2D* createWithData(std::vector<uint8_t> bytes, const std::string& name);
+    // `name` is the path used in log lines. With `why`, the reason goes
+    // there instead of to the log.
+    static Texture2D* createWithData(std::vector<uint8_t> bytes, const std::string& name,
+                                     std::string* why = nullptr);
     // Wraps RGBA8 pixels, rows top-down.
     static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int width, int height,
                                        const std::string& name);

@@ -24,6 +24,11 @@ public:
     // or is too large. A missing file is reported at every call; a refused
     // one once, until the file changes.
     Texture2D* addImage(const std::string& path);
+    // Reads `path` under addImage's rules and limits but past the cache: an
+    // autoreleased texture, or null with `why` ("cannot read PATH: reason",
+    // "cannot decode PATH: reason"; "" when the file is missing). What
+    // checks a pack reads its pictures through this.
+    static Texture2D* readPicture(const std::string& path, std::string& why);
     // Cached texture for the full path, or null, without decoding.
     Texture2D* getTextureForKey(const std::string& fullPath) const;
     // How many files were read since start (tests check read-once).

@@ -8,15 +8,17 @@
 // Integers are JSON numbers, strings JSON strings; keys sorted. People and
 // tests may write the file before a launch. Values are kept in memory; a
 // set* changes memory only and flush() writes the file crash-safely (a
-// temporary file in the same folder, fsync, rename over the old file, fsync
-// of the folder), so a process killed at any moment leaves the old or the new
-// content. A set* of the value already held changes nothing, and a flush
-// when memory already matches the file writes nothing. A failed flush (full disk, read-only folder) keeps the
-// old file and the values in memory and writes one "SETTINGS: " line.
+// temporary file of the process's own in the same folder, fsync, rename over
+// the old file, fsync of the folder), so a process killed at any moment
+// leaves the old or the new content. Processes sharing the folder each save
+// whole files: the last rename wins, and no file is ever torn. A load
+// removes the temporaries of processes killed mid-save. A set* of the value already held changes nothing, and
+// a flush when memory already matches the file writes nothing. A failed flush (full disk, read-only folder)
+// keeps the old file and the values in memory and writes one "SETTINGS: " line.
 //
 // Loading judges the file at two levels:
-//  - A file that cannot be used at all (unreadable, not a regular file, not
-//    JSON, or JSON whose top level is not an object) is renamed to
+//  - A file that cannot be used at all (unreadable, not a regular file, over
+//    FileUtils::kMaxFileBytes, not JSON, or JSON whose top level is not an object) is renamed to
 //    settings.json.corrupt-<n> with one line, and the store starts empty.
 //  - In an object, each member is judged alone. Kept: a text of valid UTF-8,
 //    or a whole number (no fraction or exponent) within 64 bits, under a key
@@ -27,7 +29,10 @@
 //    bytes are first copied to settings.json.corrupt-<n> (a new n, never
 //    replacing an older copy), then the kept values are written back at
 //    once, so the next launch reads a clean file and logs nothing. If the
-//    copy cannot be written, the file is left as it is.
+//    copy cannot be written, the file is left as it is for the whole launch
+//    (every flush says so once and returns false; the values stay in memory).
+//    The copy is written under a temporary name first: a copy under its
+//    final name is always whole.
 // No nesting depth, number length or file content can crash the reader.
 // getIntegerForKey reads a string holding a whole decimal number (a
 // hand-written "100") as that number and clamps to the int range;
@@ -75,6 +80,10 @@ private:
     // Memory differs from the file (or no file was read); cleared by a
     // clean load and by a flush that saved.
     bool dirty_ = true;
+    // Why this launch must not rewrite the file (the damaged original could
+    // not be copied aside); empty when it may.
+    std::string held_;
+    bool heldReported_ = false;
 };
 
 }  // namespace engine

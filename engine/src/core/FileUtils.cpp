@@ -1,9 +1,11 @@
-// File utilities: asset root, writable folder, whole-file reads, mkdir -p.
+// File utilities: asset root, writable folder, whole-file reads, mkdir -p,
+// and the rules every read follows (FileUtils.h).
 //
-// Plain POSIX calls (stat, mkdir, fopen) so that nothing here can throw.
+// Plain POSIX calls (stat, open, mkdir) so that nothing here can throw.
 // Property-list reading lives in services/FileUtilsPlist.cpp.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +73,146 @@ bool makeDirectories(const std::string& full, std::string& why) {
     return false;
 }
 
+// What a file that is not a regular one is, for the refusal's line.
+std::string notRegular(mode_t mode) {
+    const char* what = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                        : "not a file";
+    return std::string("not a regular file (") + what + ")";
+}
+
+// The folder as the kernel resolves it, with a trailing "/"; "" when it
+// cannot be resolved.
+std::string realFolder(const std::string& dir) {
+    char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string out = withTrailingSlash(real);
+    std::free(real);
+    return out;
+}
+
+// "" when `real` (a resolved path) lies in `folder`, else the reason.
+std::string outsideReason(const std::string& real, const std::string& folder, const char* place) {
+    const std::string inside = realFolder(folder);
+    if (real.empty() || inside.empty() || real.compare(0, inside.size(), inside) == 0) return std::string();
+    return std::string("it lies outside ") + place + " (it leads to " + real + ")";
+}
+
+std::string sizeText(size_t bytes) {
+    if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
+
+bool FileUtils::normaliseInside(const std::string& relative, std::string& normal) {
+    normal.clear();
+    if (!relative.empty() && relative[0] == '/') return false;
+    std::vector<std::string> parts;
+    for (size_t pos = 0; pos <= relative.size();) {
+        size_t end = relative.find('/', pos);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(pos, end - pos);
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) normal += (i ? "/" : "") + parts[i];
+    return true;
+}
+
+const std::string* FileUtils::folderOf(const std::string& full) const {
+    const std::string* best = nullptr;
+    for (const std::string* folder : {&assetRoot_, &writable_}) {
+        // An empty asset root is the current folder: every relative path is in it.
+        const bool matches = folder->empty() ? folder == &assetRoot_ && !isAbsolutePath(full)
+                                             : full.compare(0, folder->size(), *folder) == 0;
+        if (matches && (!best || folder->size() > best->size())) best = folder;
+    }
+    return best;
+}
+
+FileUtils::Access FileUtils::access(const std::string& path, std::string* why) const {
+    if (path.empty()) return Access::MISSING;
+    const std::string full = fullPathForFilename(path);
+    const std::string* folder = folderOf(full);
+    const char* place = folder == &assetRoot_ ? "the pack" : "the writable folder";
+    std::string reason, normal;
+    struct stat st;
+    if (folder && !normaliseInside(full.substr(folder->size()), normal)) {
+        reason = std::string("it lies outside ") + place + " (\"../\" climbs out of it)";
+    } else if (::stat(full.c_str(), &st) != 0) {
+        return Access::MISSING;
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = notRegular(st.st_mode);
+    } else if (folder) {
+        char* real = ::realpath(full.c_str(), nullptr);
+        if (real) {
+            reason = outsideReason(real, *folder, place);
+            std::free(real);
+        }
+    }
+    if (reason.empty()) return Access::READABLE;
+    if (why) *why = reason;
+    return Access::REFUSED;
+}
+
+int FileUtils::openFile(const std::string& path, int flags, std::string* why) const {
+    std::string reason;
+    if (why) why->clear();
+    if (path.empty()) return -1;
+    const std::string full = fullPathForFilename(path);
+    const std::string* folder = folderOf(full);
+    const char* place = folder == &assetRoot_ ? "the pack" : "the writable folder";
+    std::string normal;
+    if (folder && !normaliseInside(full.substr(folder->size()), normal)) {
+        if (why) *why = std::string("it lies outside ") + place + " (\"../\" climbs out of it)";
+        return -1;
+    }
+    // Never block in open(): a FIFO is refused below instead of waited on.
+    const int fd = ::open(full.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return -1;  // errno kept for the caller
+        reason = err == ENXIO ? "not a regular file (a FIFO)" : std::strerror(err);
+    } else {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            reason = std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            reason = notRegular(st.st_mode);
+        } else if (folder) {
+            // Where the descriptor really leads, links and all.
+            char real[4096];
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(self.c_str(), real, sizeof real - 1);
+            std::string resolved;
+            if (n > 0) {
+                resolved.assign(real, size_t(n));
+            } else if (char* r = ::realpath(full.c_str(), nullptr)) {
+                resolved = r;
+                std::free(r);
+            }
+            reason = outsideReason(resolved, *folder, place);
+        }
+        if (reason.empty()) {
+            const int fl = ::fcntl(fd, F_GETFL);
+            if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+            if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) reason = std::strerror(errno);
+        }
+        if (!reason.empty()) ::close(fd);
+    }
+    if (reason.empty()) return fd;
+    if (why) *why = reason;
+    return -1;
+}
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -128,11 +269,7 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
     return assetRoot_ + path;
 }
 
-bool FileUtils::isFileExist(const std::string& path) const {
-    if (path.empty()) return false;
-    struct stat st;
-    return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileUtils::isFileExist(const std::string& path) const { return access(path) == Access::READABLE; }
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     if (path.empty()) return false;
@@ -140,34 +277,61 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& path) const {
-    std::vector<uint8_t> data;
-    if (path.empty()) return data;
+template <class Bytes>
+bool FileUtils::readWhole(const std::string& path, size_t maxBytes, Bytes& out) const {
+    out.clear();
+    std::string why;
+    const int fd = openFile(path, O_RDONLY, &why);
     const std::string full = fullPathForFilename(path);
+    if (fd < 0) {
+        if (!why.empty()) log("FILEIO: cannot read %s: %s", full.c_str(), why.c_str());
+        return false;
+    }
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return data;
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) {
-        log("FILEIO: cannot open %s: %s", full.c_str(), std::strerror(errno));
-        return data;
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (sized && uint64_t(st.st_size) > maxBytes) {
+        log("FILEIO: cannot read %s: %lld bytes, more than the %s it may have", full.c_str(),
+            static_cast<long long>(st.st_size), sizeText(maxBytes).c_str());
+        ::close(fd);
+        return false;
     }
-    // Read in chunks rather than trusting st_size: the file may change while
-    // it is read.
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        log("FILEIO: read error in %s", full.c_str());
-        data.clear();
+    if (sized) out.reserve(size_t(st.st_size));
+    // Read to the end rather than trusting st_size: the file may change while
+    // it is read. It may not grow past the limit meanwhile.
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log("FILEIO: read error in %s: %s", full.c_str(), std::strerror(errno));
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (out.size() + size_t(n) > maxBytes) {
+            log("FILEIO: cannot read %s: it grew past the %s it may have while it was read", full.c_str(),
+                sizeText(maxBytes).c_str());
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), buf, buf + n);
     }
+    ::close(fd);
+    if (!ok) out = Bytes();
+    return ok;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& path, size_t maxBytes) const {
+    std::vector<uint8_t> data;
+    readWhole(path, maxBytes, data);
     return data;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& path) const {
-    std::vector<uint8_t> data = getDataFromFile(path);
-    return std::string(data.begin(), data.end());
+std::string FileUtils::getStringFromFile(const std::string& path, size_t maxBytes) const {
+    std::string text;
+    readWhole(path, maxBytes, text);
+    return text;
 }
 
 bool FileUtils::createDirectory(const std::string& path) const {

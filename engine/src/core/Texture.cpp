@@ -12,11 +12,14 @@ namespace {
 std::atomic<size_t> s_pixelDecodes{0};
 }
 
-Texture2D* Texture2D::createWithData(std::vector<uint8_t> bytes, const std::string& name) {
+Texture2D* Texture2D::createWithData(std::vector<uint8_t> bytes, const std::string& name, std::string* why) {
     detail::ImageHeader header;
     std::string error;
     if (!detail::readImageHeader(bytes.data(), bytes.size(), header, error)) {
-        log("TEXTURE: cannot decode %s: %s", name.c_str(), error.c_str());
+        if (why)
+            *why = error;
+        else
+            log("TEXTURE: cannot decode %s: %s", name.c_str(), error.c_str());
         return nullptr;
     }
     auto* t = new Texture2D();

@@ -20,6 +20,36 @@ TextureCache* TextureCache::getInstance() {
     return instance;
 }
 
+Texture2D* TextureCache::readPicture(const std::string& path, std::string& why) {
+    why.clear();
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string full = fu->fullPathForFilename(path);
+    std::string reason;
+    switch (fu->access(full, &reason)) {
+        case FileUtils::Access::MISSING:
+            return nullptr;
+        case FileUtils::Access::REFUSED:
+            why = "cannot read " + full + ": " + reason;
+            return nullptr;
+        case FileUtils::Access::READABLE:
+            break;
+    }
+    struct stat st;
+    if (::stat(full.c_str(), &st) == 0 && uint64_t(st.st_size) > detail::kMaxImageFileBytes) {
+        why = "cannot decode " + full + ": file too large (" + std::to_string(st.st_size) +
+              " bytes, at most " + std::to_string(detail::kMaxImageFileBytes >> 20) + " MiB)";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = fu->getDataFromFile(full, detail::kMaxImageFileBytes);
+    if (bytes.empty()) {
+        why = "cannot decode " + full + ": empty or unreadable file";
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithData(std::move(bytes), full, &reason);
+    if (!texture) why = "cannot decode " + full + ": " + reason;
+    return texture;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) {
         log("TEXTURE: empty picture path");
@@ -30,10 +60,6 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second;
 
-    if (!fu->isFileExist(full)) {
-        log("TEXTURE: missing picture %s", full.c_str());
-        return nullptr;
-    }
     struct stat st;
     const bool known = ::stat(full.c_str(), &st) == 0;
     const FileStamp stamp = known ? FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
@@ -44,16 +70,15 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         auto refused = refused_.find(full);
         if (refused != refused_.end() && refused->second == stamp) return nullptr;
     }
-    Texture2D* texture = nullptr;
-    if (known && S_ISREG(st.st_mode) && size_t(st.st_size) > detail::kMaxImageFileBytes) {
-        log("TEXTURE: cannot decode %s: file too large (%lld bytes, at most %zu MiB)", full.c_str(),
-            (long long)st.st_size, detail::kMaxImageFileBytes >> 20);
-    } else if (std::vector<uint8_t> bytes = fu->getDataFromFile(full); bytes.empty()) {
-        log("TEXTURE: cannot decode %s: empty or unreadable file", full.c_str());
-    } else {
-        texture = Texture2D::createWithData(std::move(bytes), full);  // logs the reason when it refuses
+    std::string why;
+    Texture2D* texture = readPicture(full, why);
+    if (!texture && why.empty()) {
+        // Not remembered: it may appear later.
+        log("TEXTURE: missing picture %s", full.c_str());
+        return nullptr;
     }
     if (!texture) {
+        log("TEXTURE: %s", why.c_str());
         if (known) refused_[full] = stamp;
         return nullptr;
     }

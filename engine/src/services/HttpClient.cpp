@@ -34,7 +34,19 @@ struct Transfer {
     std::vector<char>* data;
     size_t maxBody;
     bool overflow;
+    // The blank line that ends the last header block was received: a reply
+    // whose connection ends before it is no reply, whatever curl makes of it.
+    bool headersDone;
 };
+
+size_t readHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    auto* t = static_cast<Transfer*>(userdata);
+    const size_t n = size * nmemb;
+    const std::string line(ptr, n);
+    if (line.compare(0, 5, "HTTP/") == 0) t->headersDone = false;  // a new block: redirect, 100 Continue
+    if (line == "\r\n" || line == "\n") t->headersDone = true;
+    return n;
+}
 
 size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* t = static_cast<Transfer*>(userdata);
@@ -91,7 +103,7 @@ struct HttpClient::Job {
     bool startsOnHttps = false;
     std::string noProxy;
     char errorText[CURL_ERROR_SIZE] = "";
-    Transfer transfer{nullptr, 0, false};
+    Transfer transfer{nullptr, 0, false, false};
     // The result, written by the worker before DONE.
     bool succeed = false;
     long code = 0;
@@ -266,7 +278,7 @@ int onConnected(void* job, char*, char*, int, int) {
 }  // namespace
 
 bool HttpClient::start(Job& job) {
-    job.transfer = Transfer{&job.data, job.maxBody, false};
+    job.transfer = Transfer{&job.data, job.maxBody, false, false};
     job.noProxy = noProxyList();
     CURL* h = curl_easy_init();
     job.parsedUrl = curl_url();
@@ -326,6 +338,8 @@ bool HttpClient::start(Job& job) {
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBody));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &job.transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &job.transfer);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, job.errorText);
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), h) != CURLM_OK) {
         std::snprintf(job.errorText, sizeof job.errorText, "%s", "cannot start the transfer");
@@ -356,6 +370,9 @@ void HttpClient::finish(Job& job, int result) {
             job.error = "a redirect away from https is not followed (" + job.error + ")";
         if (code == 0) job.code = -static_cast<long>(rc);
         job.data.clear();  // an interrupted body is not the page
+    } else if (!job.transfer.headersDone) {
+        job.error = "the reply ended inside its headers";
+        job.data.clear();
     } else if (code < 200 || code > 299) {
         job.error = "HTTP status " + std::to_string(code);
     } else {

@@ -56,29 +56,6 @@ std::string moveAside(const std::string& path) {
     return std::string();
 }
 
-// Writes bytes to the first free path.corrupt-<n> (never replacing one) and
-// makes them durable. Returns the new name, or "" (errno set) on failure.
-std::string keepCopy(const std::string& path, const std::string& bytes) {
-    for (int n = 1; n < 10000; ++n) {
-        std::string target = path + ".corrupt-" + std::to_string(n);
-        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return std::string();
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        int err = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-        if (ok) return target;
-        ::unlink(target.c_str());
-        errno = err;
-        return std::string();
-    }
-    errno = EEXIST;
-    return std::string();
-}
-
 // A key as the log shows it: quoted, escaped, and cut when long.
 std::string logKey(const std::string& key) {
     std::string out;
@@ -109,21 +86,27 @@ void UserDefault::destroyInstance() {
 UserDefault::UserDefault() { load(); }
 
 void UserDefault::load() {
-    path_ = FileUtils::getInstance()->getWritablePath() + kFileName;
+    FileUtils* files = FileUtils::getInstance();
+    path_ = files->getWritablePath() + kFileName;
     values_.clear();
     dirty_ = true;
+    held_.clear();
 
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    // First launch, or a writable folder that is missing (flush reports that).
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;
-    std::string text;
+    // Saves an earlier process was killed in the middle of. Complete copies
+    // have their final names and are never among these.
+    for (const std::string& name : removeStaleTemporaries(path_))
+        log("SETTINGS: removed %s, left half written by an earlier launch", name.c_str());
+
     std::string fault;
-    if (fd < 0) {
-        fault = std::string("cannot open: ") + std::strerror(errno);
-    } else {
+    // Never a blocking open: a FIFO in the file's place is refused at once.
+    const int fd = files->openFile(path_, O_RDONLY, &fault);
+    // First launch, or a writable folder that is missing (flush reports that).
+    if (fd < 0 && fault.empty()) return;
+    std::string text;
+    if (fd >= 0) {
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            fault = "not a regular file";
+        if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) > FileUtils::kMaxFileBytes)
+            fault = "larger than " + std::to_string(FileUtils::kMaxFileBytes >> 20) + " MiB";
         else if (!readWholeFile(fd, text))
             fault = std::string("cannot read: ") + std::strerror(errno);
         ::close(fd);
@@ -174,12 +157,15 @@ void UserDefault::keepUsable(const std::vector<detail::SettingsMember>& members,
     dirty_ = true;
     if (dropped > kNamedDrops) log("SETTINGS: %s: %zu more dropped", path_.c_str(), dropped - kNamedDrops);
 
-    // The untouched original goes aside before the kept values replace it;
-    // without that copy the file is left as it is.
-    const std::string copy = keepCopy(path_, original);
+    // The untouched original goes aside before the kept values replace it.
+    // Without that copy the file is left as it is for the whole launch: a
+    // save would drop the values this launch could not read.
+    std::string why;
+    const std::string copy = writeNewFileAtomically(path_, ".corrupt-", original, &why);
     if (copy.empty()) {
+        held_ = why;
         log("SETTINGS: %s: the original cannot be kept aside (%s); the file is left as it is", path_.c_str(),
-            std::strerror(errno));
+            why.c_str());
         return;
     }
     log("SETTINGS: %s: %zu kept, %zu dropped; the original is kept as %s", path_.c_str(), values_.size(),
@@ -239,6 +225,14 @@ bool UserDefault::flush() {
     // The file already holds every value: writing it again would cost a
     // write and two fsyncs at every launch for nothing.
     if (!dirty_) return true;
+    if (!held_.empty()) {
+        if (!heldReported_)
+            log("SETTINGS: %s is not saved in this launch: its original could not be kept aside (%s); the "
+                "values stay in memory",
+                path_.c_str(), held_.c_str());
+        heldReported_ = true;
+        return false;
+    }
     std::string text = "{";
     bool invalidText = false;
     for (auto it = values_.begin(); it != values_.end(); ++it) {

@@ -1,6 +1,9 @@
 // The story catalogue: decoding, ordering, the featured picture list,
 // selection codes and malformed content files.
 #include <rapidjson/document.h>
+#include <unistd.h>
+
+#include "Config/PackDescription.h"
 
 #include "app/support/AppFixture.h"
 #include "engine/Log.h"
@@ -289,6 +292,87 @@ TEST_F(CatalogueTest, DeeplyNestedFilesLoadWithoutRecursion) {
         EXPECT_EQ(all[0].at("description"), "kArrayType Error!");
         EXPECT_EQ(log.countContaining("element 1 of kiv/Source.json is not an object"), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue reads the file in one pass, in place: what it keeps of each
+// member must be what a document of the same text holds.
+TEST_F(CatalogueTest, OnePassReadingKeepsWhatADocumentHolds) {
+    struct Case {
+        const char* what;
+        std::string story;  // the second element of the file
+        const char* field;
+        std::string value;
+    };
+    const std::string base = storyJson(2);
+    const Case cases[] = {
+        {"a repeated member: the first",
+         "{\"name\":\"first\"," + base.substr(1, base.size() - 2) + ",\"name\":\"last\"}", "name", "first"},
+        {"an escaped member name",
+         storyJson(2, {{"name", ""}}).substr(0, 1) + "\"n\\u0061me\":\"esc\"," +
+             storyJson(2, {{"name", ""}}).substr(1),
+         "name", "esc"},
+        {"escapes decoded", storyJson(2, {{"share", "\"a\\\"b\\\\c\\u00e9\\n\""}}), "share",
+         "a\"b\\c\xC3\xA9\n"},
+        {"a zero in a text", storyJson(2, {{"share", "\"a\\u0000b\""}}), "share", std::string("a\0b", 3)},
+        {"an object inside", storyJson(2, {{"share", "{\"x\":[1,{\"y\":\"z\"}]}"}}), "share",
+         "kObjectType Error!"},
+        {"a member of an unknown name is ignored", storyJson(2, {{"other", "[1,2]"}}), "share",
+         "Read story 2"},
+        {"true", storyJson(2, {{"type", "true"}}), "type", ""},
+        {"minus zero", storyJson(2, {{"appid", "-0"}}), "appid", "0"},
+        {"a wide number", storyJson(2, {{"appid", "-4294967296"}}), "appid", "-4294967296"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileManagement::resetForTests();
+        const AppList all = load({storyJson(1), c.story, storyJson(3)})->getAppSource();
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all[1].at(c.field), c.value);
+        EXPECT_EQ(all[0], FileManagement::GetInstance()->storyAt(0));
+        EXPECT_EQ(all[2].at("name"), "Story 3");
+    }
+}
+
+// Text after the array's end is no JSON. A zero byte ends the text for the
+// parser, as it always has: what follows one is not read.
+TEST_F(CatalogueTest, TextAfterTheRootIsAParseErrorUnlessAZeroByteEndsIt) {
+    struct Case {
+        std::string tail;
+        size_t stories;
+    };
+    for (const Case& c : {Case{" x", 0}, Case{std::string("\0", 1), 1}, Case{std::string(" \0 x", 4), 1}}) {
+        FileManagement::resetForTests();
+        writeContentFile(jsonArray({storyJson(1)}) + c.tail);
+        engine::LogCapture log;
+        EXPECT_EQ(FileManagement::GetInstance()->getAppSource().size(), c.stories);
+        EXPECT_EQ(log.count("error"), c.stories ? 0u : 1u);
+    }
+}
+
+// Editors on some systems start UTF-8 files with a byte-order mark.
+TEST_F(CatalogueTest, AByteOrderMarkIsSkipped) {
+    writeContentFile("\xEF\xBB\xBF" + jsonArray({storyJson(1), storyJson(2)}));
+    engine::LogCapture log;
+    EXPECT_EQ(FileManagement::GetInstance()->getAppSource().size(), 2u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A content file larger than any real catalogue is not read at all: one line,
+// and an empty catalogue instead of gigabytes of memory.
+TEST_F(CatalogueTest, AContentFileOverTheLimitIsRefusedWithOneLine) {
+    const std::string path = assetDir() + "kiv/Source.json";
+    ASSERT_EQ(::truncate(path.c_str(), off_t(PackDescription::kMaxContentBytes) + 1), 0);
+    engine::LogCapture log;
+    EXPECT_TRUE(FileManagement::GetInstance()->getAppSource().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "CATALOGUE: content file " + path + " is not read (" +
+                                  std::to_string(PackDescription::kMaxContentBytes + 1) +
+                                  " bytes, more than the 128 MiB the app reads); the catalogue is empty");
+    EXPECT_EQ(PackDescription::kMaxContentBytes, size_t(128) << 20);
 }
 
 }  // namespace

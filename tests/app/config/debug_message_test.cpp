@@ -125,7 +125,8 @@ TEST_F(DebugMessageTest, FolderThatCannotBeCreatedIsLoggedAndWritesFail) {
     EXPECT_TRUE(log.contains("DebugMessage : can not create directory " + writableDir() + "kiv"));
     log.clear();
     d->writeDebugInfo("firebase: view_menu\n");
-    EXPECT_TRUE(log.contains("文件写入失败"));
+    // The phrase, then which file and why.
+    EXPECT_TRUE(log.contains("文件写入失败: " + writableDir() + "kiv/DebugInfoFire: Not a directory"));
     EXPECT_FALSE(log.contains("文件写入成功"));
     EXPECT_EQ(readWritable("kiv"), "a file where the folder should be");
 }

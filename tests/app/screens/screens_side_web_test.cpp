@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "app/support/PageFixture.h"
 #include "app/support/PrivacyServer.h"
+#include "support/CuttingPeer.h"
 #include "support/Printers.h"
 
 using screentest::JavaCall;
@@ -132,6 +133,25 @@ TEST_F(WebPage, FailedLoadsAreRetriedOncePerSecondUntilTheViewCloses) {
     EXPECT_EQ(logs().count("加载失败WebView"), failuresAtClose);
     EXPECT_FALSE(web->isScheduled("reloadWebView"));
     web->release();
+}
+
+// A reply whose connection ends inside its headers used to count as a
+// loaded, empty page: no retry and no message.
+TEST_F(WebPage, AReplyCutInsideItsHeadersIsAFailedLoadAndIsRetried) {
+    CuttingPeer peer("HTTP/1.1 200 OK\r\nContent-Le");
+    VorlWebViewLayer* web = openWeb(peer.url("/privacy"));
+    ASSERT_NE(web, nullptr);
+    stepWeb(0.1);
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(logs().count("加载失败WebView"), 1u);
+    EXPECT_EQ(logs().count("显示WebView"), 0u);
+    EXPECT_FALSE(web->getIsLoaded());
+    EXPECT_FALSE(web->getWebView()->isVisible());
+    EXPECT_TRUE(web->getLoadingSprite()->isVisible());
+    stepWeb(1.2);
+    EXPECT_EQ(peer.requests(), 2);
+    step(30);
+    EXPECT_EQ(messageBoxes().size(), 1u);
 }
 
 TEST_F(WebPage, NoServerForThirtySecondsShowsNetworkErrorOnceAndALaterPageStillShows) {

@@ -114,8 +114,9 @@ protected:
 
     // --- folders and configuration --------------------------------------
 
-    // The sample pack's pictures, sounds and fonts (linked, not copied) and
-    // its content file, with the app fixture's property list (isDebug "1").
+    // The sample pack's pictures, sounds and fonts (hard-linked, not copied:
+    // the app refuses symbolic links out of its pack) and its content file,
+    // with the app fixture's property list (isDebug "1").
     void useSamplePack() {
         namespace fs = std::filesystem;
         const fs::path pack(STORYHUB_ASSETS_DIR);
@@ -123,10 +124,8 @@ protected:
         const fs::path root(assetDir());
         std::error_code ec;
         fs::remove_all(root / "kiv/res", ec);
-        fs::create_directory_symlink(pack / "kiv/res", root / "kiv/res", ec);
-        ASSERT_FALSE(ec) << "cannot link the sample pack: " << ec.message();
-        fs::create_directory_symlink(pack / "fonts", root / "fonts", ec);
-        ASSERT_FALSE(ec) << "cannot link the sample fonts: " << ec.message();
+        ASSERT_FALSE(assets().linkTree("kiv/res", (pack / "kiv/res").string()).empty());
+        ASSERT_FALSE(assets().linkTree("fonts", (pack / "fonts").string()).empty());
         writeContentFile(apptest::readFile((pack / "kiv/Source.json").string()));
         FileManagement::resetForTests();
     }

@@ -2,6 +2,7 @@
 // temporary left behind.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,11 +44,12 @@ TEST(AtomicFile, WritesAndReplacesWholeFiles) {
     EXPECT_EQ(readFile(path), std::string("se\0cond", 7));
     ASSERT_TRUE(writeFileAtomically(path, ""));
     EXPECT_EQ(readFile(path), "");
-    // A temporary left by a process that died mid-write is taken over.
+    // A temporary of another save, or of an older version, is not ours to take.
     dir.writeText("a.json.tmp", "half");
     ASSERT_TRUE(writeFileAtomically(path, "third"));
     EXPECT_EQ(readFile(path), "third");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"a.json"});
+    EXPECT_EQ(readFile(path + ".tmp"), "half");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a.json", "a.json.tmp"}));
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
@@ -70,13 +72,6 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
              ::rmdir((folder + "dir").c_str());
          },
          "rename: Is a directory"},
-        {"the temporary's name is a directory",
-         [&](std::string& why, bool& ok) {
-             ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0755), 0);
-             ok = writeFileAtomically(path, "new", &why);
-             ::rmdir((path + ".tmp").c_str());
-         },
-         "Is a directory"},
         {"the folder is missing",
          [&](std::string& why, bool& ok) { ok = writeFileAtomically(folder + "no/such/file", "new", &why); },
          "No such file or directory"},
@@ -106,4 +101,46 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(readFile(path), old);
         EXPECT_EQ(entries(folder), std::vector<std::string>{"target"});
     }
+}
+
+TEST(AtomicFile, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne) {
+    TempDir dir;
+    const std::string path = dir.writeText("s.json", "current");
+    dir.writeText("s.json.corrupt-1", "older copy");
+    std::string why;
+    EXPECT_EQ(engine::writeNewFileAtomically(path, ".corrupt-", "copy", &why), path + ".corrupt-2") << why;
+    EXPECT_EQ(engine::writeNewFileAtomically(path, ".corrupt-", "copy 2", &why), path + ".corrupt-3") << why;
+    EXPECT_EQ(readFile(path + ".corrupt-1"), "older copy");
+    EXPECT_EQ(readFile(path + ".corrupt-2"), "copy");
+    EXPECT_EQ(readFile(path + ".corrupt-3"), "copy 2");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"s.json", "s.json.corrupt-1", "s.json.corrupt-2",
+                                                             "s.json.corrupt-3"}));
+    // A copy that cannot be written leaves neither a copy nor a temporary.
+    withFileSizeLimit(
+        2, [&] { EXPECT_EQ(engine::writeNewFileAtomically(path, ".corrupt-", "too long", &why), ""); });
+    EXPECT_EQ(why, "write: File too large");
+    EXPECT_EQ(entries(dir.path()).size(), 4u);
+}
+
+TEST(AtomicFile, OnlyTemporariesOfProcessesThatAreGoneAreRemoved) {
+    TempDir dir;
+    const std::string path = dir.writeText("s.json", "current");
+    // A pid that surely has no process: a child already reaped.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    dir.writeText("s.json.tmp", "an older version's");
+    dir.writeText("s.json.tmp-" + dead + "-7", "killed mid-save");
+    dir.writeText("s.json.tmp-1-0", "pid 1 lives");
+    dir.writeText("s.json.tmp-" + std::to_string(::getpid()) + "-0", "our own, under way");
+    dir.writeText("s.json.corrupt-1", "a whole copy");
+    dir.writeText("s.json.tmp-x-1", "not a name of ours");
+    dir.writeText("other.json.tmp-" + dead + "-1", "another file's");
+    std::vector<std::string> removed = engine::removeStaleTemporaries(path);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{path + ".tmp", path + ".tmp-" + dead + "-7"}));
+    EXPECT_EQ(entries(dir.path()).size(), 6u);
+    EXPECT_EQ(readFile(path + ".corrupt-1"), "a whole copy");
 }

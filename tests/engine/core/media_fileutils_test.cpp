@@ -1,4 +1,5 @@
 // FileUtils: folders, path resolution, reading and directory creation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/LogCapture.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -210,6 +213,156 @@ TEST_F(MediaFileUtilsTest, RemoveFileRemovesOnlyFiles) {
     EXPECT_FALSE(fu()->removeFile(dir_.file("log")));
     EXPECT_EQ(logs.countContaining("FILEIO: "), 1u);
     EXPECT_TRUE(fu()->isDirectoryExist(dir_.file("log")));
+}
+
+// Picture names come from the pack's content file: none of them may lead the
+// app to a file outside the pack, by "../" or by a link. The same holds for
+// the writable folder, whose copies override the pack's files.
+class PackConfinementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRoot_ = fu()->getAssetRoot();
+        dir_.writeText("outside.txt", "secret");
+        dir_.writePng("outside.png", 2, 2);
+        dir_.writePng("assets/kiv/real.png", 2, 2);
+        dir_.makeDir("assets/kiv/sub");
+        dir_.makeDir("writable");
+        ASSERT_EQ(::symlink("../../outside.png", dir_.file("assets/kiv/link-out.png").c_str()), 0);
+        ASSERT_EQ(::symlink("real.png", dir_.file("assets/kiv/link-in.png").c_str()), 0);
+        ASSERT_EQ(::symlink(dir_.path().c_str(), dir_.file("assets/kiv/linkdir").c_str()), 0);
+        ASSERT_EQ(::symlink("../outside.txt", dir_.file("writable/link-out.txt").c_str()), 0);
+        fu()->setAssetRoot(dir_.file("assets"));
+        fu()->setWritablePath(dir_.file("writable"));
+        TextureCache::getInstance()->removeAllTextures();
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        fu()->setAssetRoot(savedRoot_);
+        fu()->setWritablePath("");
+    }
+    static FileUtils* fu() { return FileUtils::getInstance(); }
+
+    TempDir dir_;
+    std::string savedRoot_;
+};
+
+TEST_F(PackConfinementTest, FilesOutsideThePackOrTheWritableFolderAreRefusedWithOneLine) {
+    struct Case {
+        std::string path;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"kiv/real.png", true},
+        {"kiv/sub/../real.png", true},  // "../" that stays inside is fine
+        {"kiv/link-in.png", true},      // so is a link to a file of the pack
+        {"kiv/../../outside.png", false},
+        {"kiv/sub/../../../outside.txt", false},
+        {"kiv/link-out.png", false},
+        {"kiv/linkdir/outside.txt", false},
+        {dir_.file("assets/kiv/../../outside.png"), false},
+        {fu()->getWritablePath() + "../outside.txt", false},
+        {fu()->getWritablePath() + "link-out.txt", false},
+        // Absolute paths elsewhere are no file of the pack: the app names
+        // them itself (a default font), not the content file.
+        {dir_.file("outside.txt"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fu()->isFileExist(c.path), c.readable);
+        LogCapture logs;
+        EXPECT_EQ(fu()->getDataFromFile(c.path).empty(), !c.readable);
+        if (c.readable) {
+            EXPECT_EQ(logs.lines().size(), 0u);
+        } else {
+            ASSERT_EQ(logs.lines().size(), 1u);
+            EXPECT_EQ(logs.lines()[0].rfind("FILEIO: cannot read ", 0), 0u) << logs.lines()[0];
+            EXPECT_NE(logs.lines()[0].find("it lies outside the "), std::string::npos) << logs.lines()[0];
+        }
+    }
+}
+
+TEST_F(PackConfinementTest, APictureOutsideThePackIsNeverShown) {
+    for (const std::string path : {"kiv/../../outside.png", "kiv/link-out.png"}) {
+        SCOPED_TRACE(path);
+        LogCapture logs;
+        EXPECT_EQ(TextureCache::getInstance()->addImage(path), nullptr);
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_EQ(logs.lines()[0].rfind("TEXTURE: cannot read ", 0), 0u) << logs.lines()[0];
+    }
+    EXPECT_NE(TextureCache::getInstance()->addImage("kiv/link-in.png"), nullptr);
+}
+
+TEST(FileUtilsNormaliseInside, TakesOutDotsAndRefusesClimbingOut) {
+    struct Case {
+        const char* in;
+        bool inside;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {"kiv/res/ui/nav.png", true, "kiv/res/ui/nav.png"},
+        {"kiv/./res//ui/../ui_pad/nav.png", true, "kiv/res/ui_pad/nav.png"},
+        {"kiv/..", true, ""},
+        {"", true, ""},
+        {"..", false, ""},
+        {"kiv/../../x", false, ""},
+        {"a/b/../../../x", false, ""},
+        {"/etc/passwd", false, ""},
+        {"...", true, "..."},  // a name, not a climb
+        {"..x/y", true, "..x/y"},
+    };
+    for (const Case& c : cases) {
+        std::string normal = "junk";
+        EXPECT_EQ(FileUtils::normaliseInside(c.in, normal), c.inside) << c.in;
+        if (c.inside) {
+            EXPECT_EQ(normal, c.normal) << c.in;
+        }
+    }
+}
+
+TEST_F(MediaFileUtilsTest, NoRegularFileIsOpenedAndNoneBlocksTheRead) {
+    const std::string fifo = dir_.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string why;
+    EXPECT_EQ(fu()->access(fifo, &why), FileUtils::Access::REFUSED);
+    EXPECT_EQ(why, "not a regular file (a FIFO)");
+    // Neither for reading nor for writing: a FIFO with no reader refuses a
+    // writer at once instead of waiting for one.
+    EXPECT_EQ(fu()->openFile(fifo, O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "not a regular file (a FIFO)");
+    EXPECT_EQ(fu()->openFile(fifo, O_WRONLY | O_CREAT | O_APPEND, &why), -1);
+    EXPECT_EQ(why, "not a regular file (a FIFO)");
+    EXPECT_EQ(fu()->openFile(dir_.path(), O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "not a regular file (a folder)");
+    EXPECT_EQ(fu()->openFile(dir_.file("none"), O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "");  // missing is no refusal
+}
+
+TEST_F(MediaFileUtilsTest, AWholeFileReadStopsAtItsLimit) {
+    dir_.writeText("ten.txt", "0123456789");
+    LogCapture logs;
+    EXPECT_EQ(fu()->getStringFromFile("ten.txt", 10), "0123456789");
+    EXPECT_EQ(logs.lines().size(), 0u);
+    EXPECT_EQ(fu()->getStringFromFile("ten.txt", 9), "");
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_EQ(logs.lines()[0], "FILEIO: cannot read " + dir_.file("ten.txt") +
+                                   ": 10 bytes, more than the 9 bytes it may have");
+    EXPECT_EQ(FileUtils::kMaxFileBytes, size_t(128) << 20);
+}
+
+TEST_F(MediaFileUtilsTest, OpenFileTruncatesOnlyAFileThatPassedTheRules) {
+    const std::string f = dir_.writeText("log.txt", "old");
+    std::string why;
+    const int fd = fu()->openFile(f, O_WRONLY | O_CREAT | O_TRUNC, &why);
+    ASSERT_GE(fd, 0) << why;
+    ASSERT_EQ(::write(fd, "new", 3), 3);
+    ::close(fd);
+    EXPECT_EQ(fu()->getStringFromFile(f), "new");
+    // Created when missing, blocking again once open.
+    const int created = fu()->openFile(dir_.file("fresh.txt"), O_WRONLY | O_CREAT | O_APPEND, &why);
+    ASSERT_GE(created, 0) << why;
+    EXPECT_EQ(::fcntl(created, F_GETFL) & O_NONBLOCK, 0);
+    ::close(created);
+    EXPECT_TRUE(fu()->isFileExist(dir_.file("fresh.txt")));
 }
 
 }  // namespace

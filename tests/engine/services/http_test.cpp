@@ -23,6 +23,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/WebView.h"
+#include "support/CuttingPeer.h"
 #include "support/EngineTest.h"
 #include "support/StallingPeer.h"
 #include "support/TempDir.h"
@@ -236,6 +237,43 @@ TEST_F(HttpTest, StatusAndTransportFailures) {
         EXPECT_EQ(r->error.empty(), c.succeed) << c.url << ": " << r->error;
         EXPECT_NE(r->error.find(c.errorPart), std::string::npos) << r->error;
         EXPECT_EQ(log.countContaining("HTTP: "), c.succeed ? 0u : 1u) << c.url;
+    }
+}
+
+// A reply whose connection ends before its headers do is no page, whatever
+// its status line said; one that ends inside a body of known length neither.
+// A whole reply delimited by the end of the connection is a page.
+TEST_F(HttpTest, AReplyCutShortIsAFailure) {
+    struct Case {
+        std::string reply;
+        bool succeed;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.1 200 OK\r\nContent-Le", false, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", false, ""},
+        {"HTTP/1.1 200 OK\r\n", false, ""},
+        {"HTTP/1.1 200 OK", false, ""},
+        {"HTTP/1.1 20", false, ""},
+        {"", false, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", false, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", true, "hello"},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhello", true, "hello"},
+        {"HTTP/1.1 200 OK\r\n\r\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (char ch : c.reply) shown += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+        SCOPED_TRACE(shown);
+        CuttingPeer peer(c.reply);
+        LogCapture log;
+        auto r = get(peer.url("/privacy"));
+        settle();
+        ASSERT_EQ(r->calls, 1);
+        EXPECT_EQ(r->succeed, c.succeed) << r->error;
+        EXPECT_EQ(r->body, c.body);
+        EXPECT_EQ(r->error.empty(), c.succeed) << r->error;
+        EXPECT_EQ(log.countContaining("HTTP: "), c.succeed ? 0u : 1u);
     }
 }
 

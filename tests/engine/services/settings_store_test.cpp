@@ -1,15 +1,19 @@
 // The settings store: file format, corrupt files, failed flushes, and
 // crash safety under SIGKILL.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -35,6 +39,31 @@ std::string joined(const LogCapture& log) {
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Names in the folder of `path` that begin with its name + ".tmp".
+std::vector<std::string> temporariesOf(const std::string& path) {
+    std::vector<std::string> out;
+    const size_t slash = path.find_last_of('/');
+    const std::string prefix = path.substr(slash + 1) + ".tmp";
+    if (DIR* d = ::opendir(path.substr(0, slash + 1).c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) out.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return out;
+}
+
+// Runs `body` in a process that can open no more files (EMFILE), which no
+// permission can get round.
+void withNoFreeDescriptor(const std::function<void()>& body) {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    body();
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -81,7 +110,7 @@ TEST_F(SettingsStoreTest, FileIsSortedReadableJsonThatRoundTripsAnyText) {
     EXPECT_EQ(store->getIntegerForKey("negative"), -2147483647 - 1);
     EXPECT_EQ(store->getIntegerForKey("storage_get_it"), 50);
     EXPECT_FALSE(store->hasKey("storage_like"));
-    EXPECT_FALSE(exists(settingsPath() + ".tmp"));
+    EXPECT_EQ(temporariesOf(settingsPath()), std::vector<std::string>{});
 
     // Another JSON reader agrees with what was written.
     const std::string text = readFile(settingsPath());
@@ -444,7 +473,7 @@ TEST_F(SettingsStoreTest, SettingTheValueAlreadyStoredWritesNothing) {
         EXPECT_TRUE(store->flush());
         EXPECT_TRUE(stampOf(settingsPath()) == before) << "the file was written again";
         EXPECT_EQ(readFile(settingsPath()), written);
-        EXPECT_FALSE(exists(settingsPath() + ".tmp"));
+        EXPECT_EQ(temporariesOf(settingsPath()), std::vector<std::string>{});
     }
 
     // Any real change is saved: a new number, a new text, the same digits as
@@ -503,18 +532,19 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
         EXPECT_EQ(tooLarge, 2u);
     }
     EXPECT_EQ(readFile(settingsPath()), old);
-    EXPECT_FALSE(exists(settingsPath() + ".tmp"));
+    EXPECT_EQ(temporariesOf(settingsPath()), std::vector<std::string>{});
     EXPECT_EQ(store->getStringForKey("storage_like"), "111");
 
-    // A folder that refuses new files. chmod does not stop root, so the
-    // temporary file's name is taken by a directory: creating it fails for
-    // everyone. Without root, a read-only folder is tried as well.
+    // No new file can be made. chmod does not stop root, a process out of
+    // descriptors stops everyone. Without root, a read-only folder is tried
+    // as well.
     {
-        ASSERT_EQ(::mkdir((settingsPath() + ".tmp").c_str(), 0755), 0);
         LogCapture log;
-        EXPECT_FALSE(store->flush());
+        bool saved = true;
+        withNoFreeDescriptor([&] { saved = store->flush(); });
+        EXPECT_FALSE(saved);
         EXPECT_EQ(log.countContaining("SETTINGS: "), 1u);
-        ::rmdir((settingsPath() + ".tmp").c_str());
+        EXPECT_EQ(log.countContaining("Too many open files"), 1u);
     }
     if (::geteuid() != 0) {
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
