@@ -77,7 +77,8 @@ TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
         rows.push_back(bare);
     }
     desktop::Options o;
-    std::vector<std::string> expected = {"check", "catalogue"};
+    // The verbs first, then hub's own options.
+    std::vector<std::string> expected = {"check", "new-pack DIR", "catalogue KIND FOLDER"};
     for (const desktop::cli::Option& option : desktop::hubOptions(o)) expected.push_back(heading(option));
     EXPECT_EQ(rows, expected);
 
@@ -88,6 +89,8 @@ TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
         if (line.rfind("|", 0) == 0) break;
         if (line.rfind("    hub check ", 0) == 0)
             check += line;
+        else if (line.rfind("    hub new-pack ", 0) == 0)
+            continue;
         else if (line.rfind("    hub catalogue ", 0) == 0)
             catalogue += line;
         else if (line.rfind("    ", 0) == 0)
