@@ -7,9 +7,11 @@
 #include <iostream>
 
 #include "CatalogueCheck.h"
+#include "CataloguePacks.h"
 #include "FrameDriver.h"
 #include "HostSession.h"
 #include "HubDefaults.h"
+#include "InstallLayout.h"
 #include "MonkeyCommand.h"
 #include "NewPack.h"
 #include "Recorder.h"
@@ -47,8 +49,21 @@ int runHub(const Options& options) {
     }
     if (o.monkeyEvents > 0) return runMonkey(o);
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return kStartupFailed;
-    HostSession session;
     std::string error;
+    // Lives as long as the run: the app reads its pictures from it.
+    CataloguePacks packs;
+    if (!o.catalogue.empty()) {
+        if (o.catalogue == "mixed") {
+            engine::log("HUB: --catalogue mixed is the monkey's (all kinds in turn): name one kind");
+            return kStartupFailed;
+        }
+        if (!packs.make(o.catalogue, o.assets.empty() ? installLayout::assetFolder() : o.assets, error)) {
+            engine::log("HUB: %s", error.c_str());
+            return kStartupFailed;
+        }
+        o.assets = packs.folders().front();
+    }
+    HostSession session;
     if (!session.setUpFolders(o, "", error)) {
         engine::log("HUB: %s", error.c_str());
         return kStartupFailed;
@@ -139,6 +154,10 @@ int hubMain(int argc, char** argv) {
     if (!args.empty() && args[0] == "check")
         return runCatalogueCheck(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                  std::cerr);
+    // "hub catalogue KIND DIR": writes a generated catalogue.
+    if (!args.empty() && args[0] == "catalogue")
+        return runCatalogueCommand(std::vector<std::string>(args.begin() + 1, args.end()),
+                                   installLayout::assetFolder());
     // "hub new-pack DIR": a starting pack; nothing is started either.
     if (!args.empty() && args[0] == "new-pack")
         return runNewPack(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);

@@ -25,6 +25,7 @@
 #include "engine/render/Surface.h"
 
 #include "Dialogs/PopupLayer.h"
+#include "Home/DisplayAreaLayer.h"
 #include "TestReset.h"
 
 namespace desktop {
@@ -56,11 +57,19 @@ Monkey::~Monkey() {
     if (session_->app()) session_->end();
 }
 
+size_t Monkey::catalogueFor(long i) const {
+    const size_t n = settings_.catalogues.size();
+    if (n == 0 || settings_.eventsPerCatalogue <= 0) return 0;
+    return static_cast<size_t>((i - 1) / settings_.eventsPerCatalogue) % n;
+}
+
 bool Monkey::launch() {
     // Completions and objects of the old app must not reach the new one.
     session_->end();
     oracle_.reset();
     forgetAppProcessState();
+    if (catalogue_ < settings_.catalogues.size())
+        engine::FileUtils::getInstance()->setAssetRoot(settings_.catalogues[catalogue_]);
     HostSession::Launch how;
     how.surface =
         settings_.loseContext ? HostSession::SurfaceKind::OFFSCREEN : HostSession::SurfaceKind::NONE;
@@ -194,23 +203,26 @@ std::string Monkey::checkInvariants() {
     }
     promptsPresent_.swap(prompts);
     if (homes != 1) return "the running scene holds " + std::to_string(homes) + " home layers";
+    const FreshHome& fresh = fresh_[catalogue_];
     if (nodes.size() > summary_.largestScene) {
         summary_.largestScene = nodes.size();
         summary_.largestSceneAt = summary_.eventsRun;
+        summary_.nodeBound = fresh.nodeBound;
+        summary_.homeNodes = fresh.allNodes;
     }
-    if (nodes.size() > summary_.nodeBound)
+    if (nodes.size() > fresh.nodeBound)
         return "the running scene holds " + std::to_string(nodes.size()) + " nodes, more than the bound " +
-               std::to_string(summary_.nodeBound) + " (" + std::to_string(kNodeFactor) + " x the " +
-               std::to_string(summary_.homeNodes) +
+               std::to_string(fresh.nodeBound) + " (" + std::to_string(kNodeFactor) + " x the " +
+               std::to_string(fresh.allNodes) +
                " of the fresh home scene); screens: " + screensPresent(nodes);
     const size_t timers = d->getScheduler()->timerCount();
-    if (timers > timerBound_)
+    if (timers > fresh.timerBound)
         return std::to_string(timers) + " timers are scheduled, more than the bound " +
-               std::to_string(timerBound_);
+               std::to_string(fresh.timerBound);
     const size_t actions = d->getActionManager()->size();
-    if (actions > actionBound_)
+    if (actions > fresh.actionBound)
         return std::to_string(actions) + " actions are running, more than the bound " +
-               std::to_string(actionBound_);
+               std::to_string(fresh.actionBound);
     return {};
 }
 
@@ -319,19 +331,38 @@ std::string Monkey::probe() {
     return {};
 }
 
+namespace {
+
+// The grid's cells in the running scene: as many as the rows near the
+// screen, so the idle home's count leaves them out.
+void gridCellNodes(size_t& sprites, size_t& labels) {
+    sprites = labels = 0;
+    for (engine::Node* n : sceneNodes())
+        if (const auto* grid = dynamic_cast<const DisplayAreaLayer*>(n))
+            grid->countCellNodes(sprites, labels);
+}
+
+}  // namespace
+
 std::string Monkey::checkIdleScene() const {
     const std::vector<engine::Node*> nodes = sceneNodes();
-    if (nodes.size() <= summary_.homeNodes) return {};
+    const FreshHome& home = fresh_[catalogue_];
+    size_t sprites = 0, labels = 0;
+    gridCellNodes(sprites, labels);
+    const size_t others = nodes.size() - sprites - labels;
+    if (others <= home.nodes) return {};
     std::map<std::string, long> extra;
     for (engine::Node* n : nodes) ++extra[n->getClassName()];
+    extra["Sprite"] -= long(sprites) - home.cellSprites;
+    extra["Label"] -= long(labels) - home.cellLabels;
     std::string list;
     for (const auto& kv : extra) {
-        const auto fresh = homeClasses_.find(kv.first);
-        const long more = kv.second - (fresh == homeClasses_.end() ? 0 : fresh->second);
+        const auto fresh = home.classes.find(kv.first);
+        const long more = kv.second - (fresh == home.classes.end() ? 0 : fresh->second);
         if (more > 0) list += (list.empty() ? "" : ", ") + kv.first + " " + std::to_string(more);
     }
-    return "the idle home scene holds " + std::to_string(nodes.size()) + " nodes, " +
-           std::to_string(nodes.size() - summary_.homeNodes) + " more than when freshly built (" + list +
+    return "the idle home scene holds " + std::to_string(others) + " nodes besides the grid's cells, " +
+           std::to_string(others - home.nodes) + " more than when freshly built (" + list +
            "): something closed is left behind";
 }
 
@@ -341,24 +372,56 @@ void Monkey::fail(long index, const std::string& why) {
     summary_.failure = why;
 }
 
+void Monkey::measureFreshHome() {
+    FreshHome& fresh = fresh_[catalogue_];
+    if (fresh.measured) return;
+    engine::Director* d = engine::Director::getInstance();
+    const std::vector<engine::Node*> home = sceneNodes();
+    fresh.measured = true;
+    size_t sprites = 0, labels = 0;
+    gridCellNodes(sprites, labels);
+    fresh.cellSprites = long(sprites);
+    fresh.cellLabels = long(labels);
+    fresh.allNodes = home.size();
+    fresh.nodes = home.size() - sprites - labels;
+    for (engine::Node* n : home) ++fresh.classes[n->getClassName()];
+    fresh.nodeBound = fresh.allNodes * kNodeFactor;
+    fresh.timerBound = d->getScheduler()->timerCount() * kNodeFactor + kTimerSlack;
+    fresh.actionBound = std::max<size_t>(d->getActionManager()->size() * kNodeFactor, kActionFloor);
+    if (summary_.homeNodes == 0) {
+        summary_.homeNodes = fresh.allNodes;
+        summary_.nodeBound = fresh.nodeBound;
+    }
+}
+
+std::string Monkey::catalogueName() const {
+    return catalogue_ < settings_.catalogueNames.size() ? settings_.catalogueNames[catalogue_]
+                                                        : std::to_string(catalogue_ + 1);
+}
+
 bool Monkey::run() {
     summary_ = Summary();
     logs_ = std::make_unique<engine::LogCapture>();
+    fresh_.assign(std::max<size_t>(1, settings_.catalogues.size()), FreshHome());
+    catalogue_ = catalogueFor(1);
     if (!launch()) return false;
     frames(1);
-    const std::vector<engine::Node*> home = sceneNodes();
-    summary_.homeNodes = home.size();
-    homeClasses_.clear();
-    for (engine::Node* n : home) ++homeClasses_[n->getClassName()];
-    summary_.nodeBound = summary_.homeNodes * kNodeFactor;
-    timerBound_ = engine::Director::getInstance()->getScheduler()->timerCount() * kNodeFactor + kTimerSlack;
-    actionBound_ = std::max<size_t>(engine::Director::getInstance()->getActionManager()->size() * kNodeFactor,
-                                    kActionFloor);
+    measureFreshHome();
 
     MonkeyEvents events(settings_.seed);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const long progressEvery = settings_.events >= 100000 ? settings_.events / 10 : 0;
     for (long i = 1; i <= settings_.events; ++i) {
+        if (catalogueFor(i) != catalogue_) {
+            // The next catalogue: a new process's app on its pack.
+            catalogue_ = catalogueFor(i);
+            if (!launch()) {
+                fail(i, "the app does not launch on the catalogue " + catalogueName());
+                break;
+            }
+            frames(1);
+            measureFreshHome();
+        }
         const MonkeyEvent e = source_ ? source_(i) : events.next();
         if (observer_) observer_(i, e);
         recentEvents_.push_back(std::to_string(i) + " " + describeEvent(e, win));
@@ -366,6 +429,7 @@ bool Monkey::run() {
         playFailure_.clear();
         play(e);
         ++summary_.counts[static_cast<int>(e.kind)];
+        if (!settings_.catalogues.empty()) ++summary_.catalogueEvents[catalogueName()];
         summary_.eventsRun = i;
         std::string why = playFailure_;
         if (why.empty() && engine::Director::getInstance()->isEnded()) {
@@ -423,6 +487,16 @@ std::string Monkey::report() const {
     for (int k = 0; k < kMonkeyKinds; ++k)
         out += std::string(k ? ", " : " ") + monkeyKindName(static_cast<MonkeyKind>(k)) + " " +
                std::to_string(s.counts[k]);
+    if (!s.catalogueEvents.empty()) {
+        out += "\n  catalogues:";
+        bool first = true;
+        for (const std::string& name : settings_.catalogueNames) {
+            const auto it = s.catalogueEvents.find(name);
+            if (it == s.catalogueEvents.end()) continue;
+            out += std::string(first ? " " : ", ") + name + " " + std::to_string(it->second);
+            first = false;
+        }
+    }
     out += "\n  screens reached:";
     for (const std::string& screen : s.screens) out += (screen == *s.screens.begin() ? " " : ", ") + screen;
     out += "\n  prompts shown:";
@@ -456,7 +530,7 @@ std::string Monkey::report() const {
             window = " --window " + std::to_string(int(settings_.window.width)) + "x" +
                      std::to_string(int(settings_.window.height));
         const std::string checks =
-            settings_.checks == "abcdfghi" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
+            settings_.checks == "abcdfghij" ? "" : "MONKEY_CHECKS=" + settings_.checks + " ";
         std::snprintf(buf, sizeof buf, "MONKEY: reproduce with: %shub --monkey %ld --seed %llu%s\n",
                       checks.c_str(), s.failedAt, static_cast<unsigned long long>(settings_.seed),
                       (window + settings_.replayOptions).c_str());

@@ -62,9 +62,14 @@ public:
         int recoveryEvery = 50;
         engine::Size window = engine::Size(1080, 1920);
         // The screen checks that fail the run (MonkeyOracle::setChecks).
-        std::string checks = "abcdfghi";
+        std::string checks = "abcdfghij";
         // Further hub options the replay command needs (" --assets DIR ...").
         std::string replayOptions;
+        // Pack folders to walk in turn, `eventsPerCatalogue` events each, with
+        // their names for the summary; empty: the asset root as it is set.
+        std::vector<std::string> catalogues;
+        std::vector<std::string> catalogueNames;
+        long eventsPerCatalogue = 400;
         // Renders off-screen, and every trip to the background destroys the
         // GL context and makes a new one (--lose-context): the frame after
         // the return must be the frame before it, unless the return itself
@@ -79,8 +84,9 @@ public:
         std::map<std::string, long> prompts;  // popup types shown, by count
         size_t largestScene = 0;
         long largestSceneAt = 0;
-        size_t nodeBound = 0;
+        size_t nodeBound = 0;  // of the catalogue of the largest scene
         size_t homeNodes = 0;
+        std::map<std::string, long> catalogueEvents;  // events played per catalogue
         long recoveries = 0;
         long recoverySteps = 0;
         long restarts = 0;  // the app ended by the user, launched again
@@ -117,7 +123,23 @@ public:
     const MonkeyOracle& oracle() const { return oracle_; }
 
 private:
+    // What the freshly built home scene of a catalogue holds: the bounds.
+    struct FreshHome {
+        bool measured = false;
+        size_t allNodes = 0;                  // the bounds' base
+        size_t nodes = 0;                     // the grid's cells not counted
+        std::map<std::string, long> classes;  // node classes, the cells' too
+        long cellSprites = 0, cellLabels = 0;
+        size_t nodeBound = 0;
+        size_t timerBound = 0;
+        size_t actionBound = 0;
+    };
+    // The catalogue event i (1-based) is played on.
+    size_t catalogueFor(long i) const;
     bool launch();
+    // After the first launch of the current catalogue, one frame in.
+    void measureFreshHome();
+    std::string catalogueName() const;
     InputPlayer input();
     void frames(long n);
     void play(const MonkeyEvent& e);
@@ -140,10 +162,9 @@ private:
     std::unique_ptr<engine::LogCapture> logs_;
     std::vector<std::string> recentLines_;
     std::vector<std::string> recentEvents_;
-    std::set<uint64_t> promptsPresent_;        // serials: a new prompt may reuse a freed one's address
-    std::map<std::string, long> homeClasses_;  // node classes of the fresh home scene
-    size_t timerBound_ = 0;
-    size_t actionBound_ = 0;
+    std::set<uint64_t> promptsPresent_;  // serials: a new prompt may reuse a freed one's address
+    std::vector<FreshHome> fresh_;       // per catalogue (one without catalogues)
+    size_t catalogue_ = 0;               // the one the app runs on
     std::function<std::string(long)> extraCheck_;
     std::function<void(long, const MonkeyEvent&)> observer_;
     std::function<MonkeyEvent(long)> source_;

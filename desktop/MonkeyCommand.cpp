@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "CataloguePacks.h"
 #include "HostSession.h"
+#include "InstallLayout.h"
 #include "Monkey.h"
 #include "OfflineNetwork.h"
 #include "Options.h"
@@ -29,7 +31,7 @@ std::string shellWord(const std::string& word) {
 }
 
 // The monkey's settings and the hub options its replay command repeats.
-Monkey::Settings settingsFor(const Options& o) {
+Monkey::Settings settingsFor(const Options& o, const CataloguePacks& packs) {
     Monkey::Settings settings;
     settings.events = o.monkeyEvents;
     settings.seed = o.monkeySeed;
@@ -37,13 +39,15 @@ Monkey::Settings settingsFor(const Options& o) {
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
     settings.loseContext = o.loseContext;
     settings.replayOptions = replayOptions(o);
+    settings.catalogues = packs.folders();
+    settings.catalogueNames = packs.kinds();
     return settings;
 }
 
 // Runs the monkey; its report, or "" when the app does not launch.
-std::string play(const Options& o, HostSession& session, int& status) {
+std::string play(const Options& o, const CataloguePacks& packs, HostSession& session, int& status) {
     const auto started = std::chrono::steady_clock::now();
-    Monkey monkey(settingsFor(o), &session);
+    Monkey monkey(settingsFor(o, packs), &session);
     if (!monkey.run()) {
         std::fprintf(stderr, "MONKEY: the app does not launch\n");
         return "";
@@ -67,6 +71,7 @@ std::string play(const Options& o, HostSession& session, int& status) {
 std::string replayOptions(const Options& o) {
     std::string words;
     if (!o.assets.empty()) words += " --assets " + shellWord(o.assets);
+    if (!o.catalogue.empty()) words += " --catalogue " + shellWord(o.catalogue);
     if (!o.javaClasspath.empty()) words += " --java-classpath " + shellWord(o.javaClasspath);
     for (const auto& p : o.javaProps) words += " --java-prop " + shellWord(p.first + "=" + p.second);
     if (o.loseContext) words += " --lose-context";
@@ -77,8 +82,14 @@ int runMonkey(const Options& o) {
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) return 1;
     // Millions of app lines would drown the summary; --log keeps them.
     engine::Log::setQuiet(true);
-    HostSession session;
     std::string error;
+    CataloguePacks packs;
+    if (!o.catalogue.empty() &&
+        !packs.make(o.catalogue, o.assets.empty() ? installLayout::assetFolder() : o.assets, error)) {
+        std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
+        return 1;
+    }
+    HostSession session;
     if (!session.setUpFolders(o, "hub-monkey", error)) {
         std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
         return 1;
@@ -95,7 +106,7 @@ int runMonkey(const Options& o) {
     int status = 1;
     std::string output;
     if (HostSession::startJava(quietJava, error)) {
-        output = play(o, session, status);
+        output = play(o, packs, session, status);
     } else {
         std::fprintf(stderr, "MONKEY: %s\n", error.c_str());
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Debug/DebugLayer.h"
 #include "Dialogs/IntroduceLayer.h"
@@ -147,6 +148,7 @@ void MonkeyOracle::reset() {
     watch_.reset();
     pageX_.clear();
     sideMenu_ = nullptr;
+    sideMenuMoved_ = false;
     leaving_.clear();
     covering_.clear();
     coveredBefore_ = false;
@@ -243,6 +245,7 @@ void MonkeyOracle::scanScreens() {
                 // Open while it moves right or stands at its open place; a menu
                 // stopped elsewhere is not open (check (g) reports it).
                 const bool opening = sideMenu_ == n && x > sideMenuX_ + kSame;
+                sideMenuMoved_ = sideMenu_ == n && std::fabs(x - sideMenuX_) > kSame;
                 sideMenu_ = n;
                 sideMenuX_ = x;
                 const bool atOpenPlace =
@@ -352,6 +355,7 @@ void MonkeyOracle::beforeTouchBegan(const engine::Vec2& p) {
     touchUnderCover_ = coveredBefore_;
     pageChanging_ = motion_.sliding || motion_.carouselMoving;
     coverAtBegin_ = joined(covering_);
+    idleAtBegin_ = homeIdle();
     touchBegin_ = p;
     atBegin_ = spotAt(p);
     pagesBefore_.clear();
@@ -362,7 +366,46 @@ void MonkeyOracle::beforeTouchEnded(const engine::Vec2& p) {
     watch_.beforeTouchEnded();
     touchEnd_ = p;
     atEnd_ = spotAt(p);
+    idleAtEnd_ = homeIdle();
     touchEnding_ = true;
+}
+
+bool MonkeyOracle::homeIdle() const {
+    if (!covering_.empty() || !leaving_.empty() || engine::Director::getInstance()->isTransitioning())
+        return false;
+    const Home h = findHome();
+    if (!h.scene || !h.main) return false;
+    // A screen stays on the scene until it has gone, emptied or sliding out,
+    // and the home is not idle till then; the side menu, which stays, only
+    // at rest at its closed place.
+    for (const engine::Node* parent :
+         {static_cast<const engine::Node*>(h.scene), static_cast<const engine::Node*>(h.main)})
+        for (const engine::Node* n : parent->getChildren()) {
+            if (dynamic_cast<const SidePulllLayer*>(n)) {
+                if (sideMenuMoved_ || (n->isShown() && n->getWorldBoundingBox().getMaxX() > kOnPage))
+                    return false;
+            } else if (dynamic_cast<const IntroduceLayer*>(n) || dynamic_cast<const PopupLayer*>(n) ||
+                       dynamic_cast<const SharePopupLayer*>(n) || dynamic_cast<const VorlWebViewLayer*>(n) ||
+                       dynamic_cast<const DebugLayer*>(n)) {
+                return false;
+            }
+        }
+    // A dimmed home is not idle, whatever dims it.
+    const engine::Node* dimmer = h.main->getToumingSprite();
+    return !dimmer || !dimmer->isShown() || dimmer->getOpacity() == 0;
+}
+
+bool MonkeyOracle::isTap(Spot::Layer layer) const {
+    const Home h = findHome();
+    if (!h.grid || (layer == Spot::CAROUSEL && !h.carousel)) return false;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const double barBottom =
+        win.height - (layer == Spot::GRID ? h.grid->getNavSize().height : h.carousel->getNavSize().height);
+    const int dx = std::abs(int(touchBegin_.x) - int(touchEnd_.x));
+    const int dy = std::abs(int(touchBegin_.y) - int(touchEnd_.y));
+    const bool near = layer == Spot::GRID ? dx <= win.width * 0.05 && dy <= win.height * 0.05
+                                          : dx < win.width * 0.05 && dy < win.height * 0.05;
+    return near && touchBegin_.y <= barBottom && int(touchEnd_.y) <= barBottom;
 }
 
 void MonkeyOracle::checkOpenedStories() {
@@ -372,10 +415,16 @@ void MonkeyOracle::checkOpenedStories() {
     for (const engine::Node* n : leaving_)
         if (!pagesBefore_.count(n))
             if (const auto* page = dynamic_cast<const IntroduceLayer*>(n)) opened.push_back(page);
-    if (opened.empty()) return;
     const std::string touch = touchBegin_ == touchEnd_ ? "the tap at " + describeSpot(touchBegin_)
                                                        : "the touch from " + describeSpot(touchBegin_) +
                                                              " to " + describeSpot(touchEnd_);
+    const auto drawn = [](const Spot& s) { return s.kind == Spot::STORY && !s.weak; };
+    if (opened.empty()) {
+        if (drawn(atBegin_) && idleAtBegin_ && idleAtEnd_ && isTap(atBegin_.layer))
+            failOnce('d', "check (d), a tap on a drawn cover opens that cover's story: " + touch + " at " +
+                              timeStamp() + " on " + atBegin_.what + " opened no story page");
+        return;
+    }
     if (opened.size() > 1) {
         std::vector<std::string> names;
         for (const IntroduceLayer* page : opened) names.push_back(quoted(page->getAppData()));
@@ -391,13 +440,8 @@ void MonkeyOracle::checkOpenedStories() {
                           ", up when the touch began");
         return;
     }
-    const auto names = [&](const Spot& s) { return s.kind == Spot::STORY && s.story == story; };
+    const auto names = [&](const Spot& s) { return drawn(s) && s.story == story; };
     if (names(atBegin_) || names(atEnd_)) return;
-    // A touch is judged where the finger came down: only that spot names
-    // another story (a shadow's or a name's box, mostly see-through, names
-    // none), and either end on a covering screen.
-    const bool otherStory = atBegin_.kind == Spot::STORY && !atBegin_.weak;
-    if (!otherStory && atBegin_.kind != Spot::COVER && atEnd_.kind != Spot::COVER) return;
     const std::string where = atBegin_.what == atEnd_.what
                                   ? "the finger was on " + atBegin_.what
                                   : "the finger began on " + atBegin_.what + " and ended on " + atEnd_.what;
@@ -429,6 +473,9 @@ std::string MonkeyOracle::afterEvent() {
             }
         }
     }
+    const std::string misplaced = labels_.check();
+    figures_.labelLooks = labels_.looks();
+    if (!misplaced.empty()) failOnce('j', misplaced);
     checkEngineMisuse();
     std::string out;
     out.swap(failure_);
@@ -461,6 +508,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
             const AppList covers = FileManagement::GetInstance()->getDisplayAreaSource();
             if (index < static_cast<int>(covers.size())) {
                 spot.kind = Spot::STORY;
+                spot.layer = Spot::GRID;
                 spot.story = covers[size_t(index)];
                 spot.weak = baseName(n->getDescriptionPicture()) == "img_shadow.png";
                 spot.what =
@@ -481,6 +529,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
                 const auto name = covers[size_t(i)].find("name");
                 if (name == covers[size_t(i)].end() || name->second != text) continue;
                 spot.kind = Spot::STORY;
+                spot.layer = Spot::GRID;
                 spot.story = covers[size_t(i)];
                 spot.weak = true;
                 spot.what = "the name of " + quoted(spot.story);
@@ -492,6 +541,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
             const int count = static_cast<int>(featured.size());
             if (count > 0) {
                 spot.kind = Spot::STORY;
+                spot.layer = Spot::CAROUSEL;
                 spot.story = featured[size_t(((index - 2) % count + count) % count)];
                 spot.weak = baseName(n->getDescriptionPicture()) == "roll_shadow.png";
                 spot.what =
@@ -533,10 +583,10 @@ std::string MonkeyOracle::describeFigures() const {
     std::snprintf(buf, sizeof buf,
                   "covered frames %ld (%ld checked still, %ld moved by the auto slide), frames with a dialog "
                   "%ld, stories opened by a touch %ld, carousel rests %ld, frames dimmed %ld, screens opened "
-                  "%ld, back keys %ld, double taps %ld",
+                  "%ld, back keys %ld, double taps %ld, label looks %ld",
                   figures_.coveredFrames, figures_.quietFrames, figures_.slideFrames, figures_.dialogFrames,
                   figures_.storiesOpened, figures_.carouselRests, w.dimmedFrames, w.screensOpened, w.backKeys,
-                  w.doubleTaps);
+                  w.doubleTaps, figures_.labelLooks);
     return buf;
 }
 

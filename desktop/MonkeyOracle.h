@@ -53,17 +53,26 @@
 //      drawn topmost under the finger (in draw order, shown, not transparent,
 //      inside every scroll view's view rectangle, leaving screens and the
 //      see-through dimmers of the home and the side menu skipped): a grid
-//      cover or a carousel picture
-//      (or its badge) names its story, a drop shadow or a cell's name label
-//      names it weakly (their boxes are mostly see-through); a covering
-//      screen's node names that screen; anything else is the home's own
-//      frame. A story page that appears in the frame the touch ends must show
-//      a story named (even weakly) at the touch's begin or its end (so a tap
-//      in the last frame of a slide counts); when neither names it, it is a
-//      failure if the begin names another story (not weakly) or either names
-//      a covering screen: a touch is judged where the finger came down, and a
-//      touch on the home's frame (such as the carousel's margins inside its
-//      touch band) is not judged. One touch opens at most one story page.
+//      cover or a carousel picture (or its badge) names its story; a drop
+//      shadow or a cell's name label is only near it (their boxes are mostly
+//      see-through, and a tap there opens nothing); a covering screen's node
+//      names that screen; anything else is the home's own frame.
+//      A tap on a drawn cover opens that cover's story: a touch that comes
+//      down on a cover or a carousel picture of story X and is a tap by the
+//      grid's or the carousel's rules (it moves at most 5 % of the window's
+//      width and height in whole points, the carousel's strictly less, and
+//      it neither begins nor ends over the navigation bar, above H - the
+//      height of the layer's bar picture), while the home is idle at its
+//      begin and its end (no screen of the app on the scene, none emptied or
+//      leaving either, the side menu at rest at its closed place, no scene
+//      fade, the home's dimmer not shown),
+//      must open one story page, showing X.
+//      A tap on no cover opens none: a story page that appears in the frame
+//      the touch ends must show a story named at the touch's begin or its
+//      end (so a tap in the last frame of a slide counts). One touch opens
+//      at most one story page.
+//  (j) After every event, labels stay in place: no shown label reaches
+//      outside its frame or over a picture of its screen (MonkeyLabels.h).
 //  (e) After every event, no engine misuse line (engine::isMisuseLine:
 //      "NODE: ", "ACTION: ", "MENU: ", "EVENT: " and the like) was logged
 //      since the last event: the app used the engine wrongly. Not one of the
@@ -80,6 +89,7 @@
 
 #include "Config/FileManagement.h"
 #include "InputPlayer.h"
+#include "MonkeyLabels.h"
 #include "MonkeyScreenWatch.h"
 #include "engine/Types.h"
 
@@ -105,9 +115,10 @@ public:
         long dialogFrames = 0;   // frames with a dialog up, checked by (a)
         long storiesOpened = 0;  // story pages opened by a touch, checked by (d)
         long carouselRests = 0;  // event ends with the carousel at rest, checked by (c)
+        long labelLooks = 0;     // event ends with a changed scene, checked by (j)
     };
 
-    // The checks that fail the run, by letter ("abcdfghi", the default); the
+    // The checks that fail the run, by letter ("abcdfghij", the default); the
     // others still run and count.
     void setChecks(const std::string& letters) { checks_ = letters; }
     // The back key and double taps are announced to it by the monkey.
@@ -120,7 +131,7 @@ public:
     // Just before a touch is queued: what is under the finger.
     void beforeTouchBegan(const engine::Vec2& p) override;
     void beforeTouchEnded(const engine::Vec2& p) override;
-    // After every event: checks (c) and (e); then the first failure found
+    // After every event: checks (c), (j) and (e); then the first failure found
     // since the last call, "" for none.
     std::string afterEvent();
 
@@ -132,7 +143,8 @@ public:
     // the home's frame. Public for tests.
     struct Spot {
         enum Kind { HOME, STORY, COVER } kind = HOME;
-        AppRecord story;    // STORY
+        enum Layer { OTHER, GRID, CAROUSEL } layer = OTHER;  // STORY: where it is drawn
+        AppRecord story;                                     // STORY
         bool weak = false;  // STORY by a drop shadow or a name label: mostly see-through
         std::string what;   // "the cover of \"Lantern Tides\"", "the story page", ...
     };
@@ -161,6 +173,11 @@ private:
     void scanScreens();
     void checkCoveredFrame(const Motion& before, const Motion& now);
     void checkOpenedStories();
+    // The home is idle: no screen on the scene but the side menu at rest at
+    // its closed place, no scene fades, its dimmer is not shown.
+    bool homeIdle() const;
+    // The touch under way is a tap by the rules of the layer it began on.
+    bool isTap(Spot::Layer layer) const;
     void failOnce(char check, const std::string& why);
     void checkEngineMisuse();
 
@@ -168,6 +185,7 @@ private:
     std::map<const engine::Node*, float> pageX_;  // story pages seen in the last frame, their x
     const engine::Node* sideMenu_ = nullptr;
     float sideMenuX_ = 0;
+    bool sideMenuMoved_ = false;  // in the last frame
     std::set<const engine::Node*> leaving_;
     std::vector<std::string> covering_;  // the covering screens after the last frame
     bool coveredBefore_ = false;
@@ -185,15 +203,18 @@ private:
     bool touchEnding_ = false;
     engine::Vec2 touchBegin_, touchEnd_;
     Spot atBegin_, atEnd_;
-    std::string coverAtBegin_;   // the covering screens when the touch began
+    std::string coverAtBegin_;  // the covering screens when the touch began
+    bool idleAtBegin_ = false;  // homeIdle() then
+    bool idleAtEnd_ = false;
     bool pageChanging_ = false;  // the carousel was changing page or moving then
     std::set<const engine::Node*> pagesBefore_;
 
     Figures figures_;
-    std::string checks_ = "abcdfghi";
+    std::string checks_ = "abcdfghij";
     MonkeyScreenWatch watch_;
     std::string failure_;
     std::unique_ptr<engine::LogCapture> log_;  // the console since the last event, for (e)
+    MonkeyLabels labels_;
 };
 
 }  // namespace desktop

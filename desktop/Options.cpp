@@ -89,6 +89,10 @@ std::vector<cli::Option> hubOptions(Options& o) {
              "packaged data folder, or an app archive with it under assets/ (default: hub's "
              "share/storyhub/assets)",
              o.assets),
+        text("catalogue", "KIND",
+             "a generated catalogue over the pack's pictures: 1 to 999 stories, long or scripts; for "
+             "the monkey also mixed, all of them in turn",
+             o.catalogue),
         text("writable", "DIR", "writable folder (default: the XDG data folder)", o.writable),
         text("script", "FILE", "play a scenario script and exit", o.script),
         text("record", "FILE", "in the window, write what you do as a script to FILE", o.record),
@@ -142,6 +146,14 @@ std::vector<cli::Option> checkOptions(CheckOptions& o) {
     };
 }
 
+std::vector<cli::Option> catalogueOptions(CatalogueOptions& o) {
+    return {
+        text("assets", "DIR", "the pack whose pictures it uses (default: hub's share/storyhub/assets)",
+             o.assets),
+        toggle("help", 'h', "this text", o.help),
+    };
+}
+
 namespace {
 
 // Parses into a copy: a failed parse leaves `out` as it was.
@@ -167,6 +179,26 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 
 bool parseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error) {
     return parseVerb(args, out, error, &checkOptions);
+}
+
+bool parseCatalogueOptions(const std::vector<std::string>& args, CatalogueOptions& out, std::string& error) {
+    CatalogueOptions o;
+    std::vector<std::string> operands;
+    if (!cli::parse(catalogueOptions(o), args, operands, error)) return false;
+    if (!o.help && operands.size() < 2) {
+        error = operands.empty() ? "missing operands KIND and FOLDER" : "missing operand FOLDER";
+        return false;
+    }
+    if (operands.size() > 2) {
+        error = "extra operand '" + operands[2] + "'";
+        return false;
+    }
+    if (operands.size() == 2) {
+        o.kind = operands[0];
+        o.folder = operands[1];
+    }
+    out = o;
+    return true;
 }
 
 void resolveAgainstCurrentFolder(Options& o) {
@@ -201,6 +233,8 @@ std::string usageText() {
     Options o;
     return "Usage: hub [OPTION]...\n"
            "       hub check [OPTION]...   check a catalogue (hub check --help)\n"
+           "       hub catalogue [OPTION]... KIND FOLDER   write a generated catalogue (hub catalogue "
+           "--help)\n"
            "       hub new-pack DIR        write a starting pack for a publisher into DIR\n"
            "Runs the story hub on the desktop: in a window when there is a display,\n"
            "else off-screen (writes ./hub-screenshot.png); with --script, plays a\n"
@@ -224,6 +258,20 @@ std::string checkUsageText() {
            "\n"
            "Exit status: 0 no problems (warnings allowed), 1 problems, 2 a usage error\n"
            "or an assets folder that does not exist.\n";
+}
+
+std::string catalogueUsageText() {
+    CatalogueOptions o;
+    return "Usage: hub catalogue [OPTION]... KIND FOLDER\n"
+           "Writes into FOLDER a pack of a generated catalogue over the pictures of a\n"
+           "pack: KIND is a story count from 1 to 999, long (long names and\n"
+           "descriptions) or scripts (names and descriptions in other scripts).\n"
+           "\n" +
+           cli::describe(catalogueOptions(o)) +
+           "A relative DIR or FOLDER is relative to the current folder.\n"
+           "\n"
+           "Exit status: 0 written, 1 not written (FOLDER holds a pack, or cannot be\n"
+           "written), 2 a usage error.\n";
 }
 
 }  // namespace desktop

@@ -12,8 +12,9 @@ namespace desktop {
 struct Options {
     int width = 1080;
     int height = 1920;
-    std::string assets;    // "" = the pack in hub's data folder (InstallLayout.h)
-    std::string writable;  // "" = the XDG data folder
+    std::string assets;     // "" = the pack in hub's data folder (InstallLayout.h)
+    std::string catalogue;  // --catalogue KIND: a generated catalogue over the assets' pictures
+    std::string writable;   // "" = the XDG data folder
     std::string script;
     std::string record;  // --record FILE: the window session as a script
     bool headless = false;
@@ -35,10 +36,19 @@ struct CheckOptions {
     bool help = false;
 };
 
+// `hub catalogue KIND FOLDER`'s options and its two operands.
+struct CatalogueOptions {
+    std::string assets;  // the base pack; "" = the pack in hub's data folder
+    bool help = false;
+    std::string kind;
+    std::string folder;
+};
+
 // hub's options, bound to the fields of `o` (for the parser, the help and
 // the README's table).
 std::vector<cli::Option> hubOptions(Options& o);
 std::vector<cli::Option> checkOptions(CheckOptions& o);
+std::vector<cli::Option> catalogueOptions(CatalogueOptions& o);
 
 // Parses the arguments after the program name (cli::parse's rules). A
 // repeated option keeps its last value, except --java-prop, which adds up.
@@ -47,6 +57,9 @@ std::vector<cli::Option> checkOptions(CheckOptions& o);
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 // The same for what follows "check".
 bool parseCheckOptions(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
+// The same for what follows "catalogue": the options and the operands KIND
+// and FOLDER (both needed unless --help).
+bool parseCatalogueOptions(const std::vector<std::string>& args, CatalogueOptions& out, std::string& error);
 
 // Makes a relative --assets or --writable absolute against the current folder
 // (the engine would otherwise resolve them against its asset root).
@@ -59,8 +72,9 @@ std::string missingClassPathEntry(const std::string& classPath);
 // The project's version, from CMake.
 const char* versionText();
 
-// The --help texts of hub and of hub check.
+// The --help texts of hub, hub check and hub catalogue.
 std::string usageText();
 std::string checkUsageText();
+std::string catalogueUsageText();
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #include "Dialogs/IntroduceLayer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +22,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/ScrollView.h"
 
 namespace {
 
@@ -30,6 +32,18 @@ constexpr float kSlideSeconds = 0.2f;
 std::string field(const AppRecord& record, const char* name) {
     AppRecord::const_iterator it = record.find(name);
     return it == record.end() ? std::string() : it->second;
+}
+
+// The get-it button's top edge, and the gap the description keeps above it,
+// as fractions of the window height.
+constexpr double kGetItTop = 0.21;
+constexpr double kDescriptionGap = 0.01;
+
+// The most lines (at least one) the name may take from its top edge while
+// the star row under it stays no lower than `lowestStarRow`.
+int nameLines(double lineHeight, double nameTop, double lowestStarRow) {
+    if (lineHeight <= 0) return 1;
+    return std::max(1, static_cast<int>((nameTop - lowestStarRow) / lineHeight));
 }
 
 // "12345" -> "12,345": a separator only for 4 to 6 characters.
@@ -170,6 +184,7 @@ bool IntroduceLayer::init() {
     const int iconY = static_cast<int>(H * 0.57);
     engine::Sprite* icon =
         engine::Sprite::create(CatalogueRules::storyPicturePath("icon", field(appData, "icon")));
+    const double iconHeight = icon ? icon->getContentSize().height : 0;
     if (icon) {
         icon->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(iconY));
@@ -180,10 +195,17 @@ bool IntroduceLayer::init() {
     const double textX = W * (isPad ? 0.345 : 0.385);
     const int nameTop = static_cast<int>(introTop - introHeight - H * 0.03 - statusOffset * 0.3);
     double nameHeight = 0;
+    // The star row's pictures set the room the name has.
+    engine::Sprite* yellowMeasure =
+        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kYellowStar));
+    const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
     engine::Label* name =
         engine::Label::createWithTTF(field(appData, "name"), PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (name) {
+        name->setMaxLines(
+            nameLines(name->getLineHeight(), nameTop,
+                      iconY - iconHeight / 2 + starSize.height / 2 + H * 0.02 + statusOffset * 0.2));
         name->setTextColor(black);
         name->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
         name->setPosition(static_cast<float>(textX), static_cast<float>(nameTop));
@@ -193,9 +215,6 @@ bool IntroduceLayer::init() {
 
     const int starRowY = static_cast<int>(nameTop - nameHeight - H * 0.02 - statusOffset * 0.2);
     // The star picture sets the row's pitch and the gap to the description.
-    engine::Sprite* yellowMeasure =
-        engine::Sprite::create(FielManagementPath(PackDescription::Picture::kYellowStar));
-    const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
     buildStarRow(textX, static_cast<float>(starRowY), static_cast<int>(starSize.width * 1.1), rateValue,
                  rateCount);
 
@@ -207,9 +226,8 @@ bool IntroduceLayer::init() {
     if (description) {
         description->setTextColor(black);
         description->setLineHeight(static_cast<float>(H * 0.035));
-        description->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        description->setPosition(static_cast<float>(W * (isPad ? 0.08 : 0.05)), static_cast<float>(descTop));
-        addChild(description, 3);
+        addDescriptionBox(description, W * (isPad ? 0.08 : 0.05), descTop,
+                          static_cast<int>(H * (kGetItTop + kDescriptionGap)));
     }
 
     engine::MenuItemImage* getItItem =
@@ -219,7 +237,7 @@ bool IntroduceLayer::init() {
     engine::Menu* getItMenu = engine::Menu::create();
     if (getItItem) {
         getItItem->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        getItItem->setPosition(static_cast<float>(W * 0.5), static_cast<float>(H * 0.21));
+        getItItem->setPosition(static_cast<float>(W * 0.5), static_cast<float>(H * kGetItTop));
         getItMenu->addChild(getItItem);
     }
     getItMenu->setPosition(0, 0);
@@ -232,6 +250,31 @@ bool IntroduceLayer::init() {
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener,
                                                                                                   this);
     return true;
+}
+
+void IntroduceLayer::addDescriptionBox(engine::Label* description, double left, double top, double bottom) {
+    // The text scrolls in a box from its top down to just above the get-it
+    // button; a text that fits stays put at the top of the box.
+    const engine::Size text = description->getContentSize();
+    const engine::Size view(description->getMaxLineWidth(), static_cast<float>(std::max(0.0, top - bottom)));
+    engine::Layer* content = engine::Layer::create();
+    engine::ScrollView* box = content ? engine::ScrollView::create(view, content) : nullptr;
+    if (!box) {
+        return;
+    }
+    const float contentHeight = std::max(text.height, view.height);
+    content->setContentSize(engine::Size(view.width, contentHeight));
+    description->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    description->setPosition(0, contentHeight);
+    content->addChild(description);
+    box->setDirection(engine::ScrollView::Direction::VERTICAL);
+    box->setBounceable(false);
+    box->setPosition(static_cast<float>(left), static_cast<float>(top - view.height));
+    box->setContentOffset(engine::Vec2(0, view.height - contentHeight), false);
+    // Only a text longer than its box takes the finger.
+    box->setTouchEnabled(text.height > view.height);
+    addChild(box, 3);
+    descriptionBox = box;
 }
 
 void IntroduceLayer::buildStarRow(double starX, float starRowY, int starStep, std::string value,

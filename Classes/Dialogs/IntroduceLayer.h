@@ -14,8 +14,10 @@
 
 #include "Config/FileManagement.h"
 #include "engine/Event.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 
 class SharePopupLayer;
@@ -68,12 +70,17 @@ public:
     engine::MenuItemImage* getShareItem() const { return shareItem; }
     bool getIsSharePopupOpen() const { return isSharePopupOpen; }
     const AppRecord& getAppData() const { return appData; }
+    // The box the description scrolls in (null when it could not be made).
+    engine::ScrollView* getDescriptionBox() const { return descriptionBox; }
     int getBottomStatusHeight() const { return bottomStatusHeight; }
 
 protected:
     IntroduceLayer() = default;
 
 private:
+    // Puts the description in its scrolling box, whose top-left corner is at
+    // (left, top) and bottom edge at `bottom` (page coordinates).
+    void addDescriptionBox(engine::Label* description, double left, double top, double bottom);
     // Star pictures and count text for a rating value and count.
     void buildStarRow(double starX, float starRowY, int starStep, std::string value, std::string count);
     void slideOut();
@@ -94,4 +101,5 @@ private:
     bool isSharePopupOpen = false;
     AppRecord appData;
     int bottomStatusHeight = 0;
+    engine::ScrollView* descriptionBox = nullptr;
 };

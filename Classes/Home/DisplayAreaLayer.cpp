@@ -16,6 +16,7 @@
 #include "Dialogs/IntroduceLayer.h"
 #include "Dialogs/ScreenStack.h"
 #include "Home/FeaturedLayer.h"
+#include "Home/HitTest.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -29,6 +30,9 @@ engine::Layer* disScrollLayer = nullptr;
 namespace {
 
 const char* const kFont = PackDescription::Font::kText;
+// A cell's name takes at most this many lines, the last one cut with an
+// ellipsis: two fit between a cover and the next row's in both layouts.
+const int kNameLines = 2;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
 engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
@@ -105,8 +109,20 @@ bool DisplayAreaLayer::init() {
     base = static_cast<int>(cellHeight * 0.4);
     gap = static_cast<int>((W - columns * static_cast<double>(cellWidth)) / (columns + 1));
     const double E = base;
-    const double R = static_cast<double>(rows) * P + E;
     const double rollH = rollSize.height;
+    // The resting offset of the formula puts the carousel under the bar for
+    // any number of rows, but it is only reachable while it is no higher than
+    // -T, the bottom margin's spring target: a short catalogue's content sits
+    // lower in a container padded below its last row, so that it rests, and
+    // springs back, where a long one does.
+    const double gridR = static_cast<double>(rows) * P + E;
+    double restY = pad ? -(gridR - H * 0.58 + T + B) : -(gridR - H * 0.636 + rollH * 0.08 + T + B);
+    restPadding = 0;
+    if (restY > -T) {
+        restPadding = restY + T;
+        restY = -T;
+    }
+    const double R = gridR + restPadding;
 
     engine::Layer* container = engine::Layer::create();
     if (!container) {
@@ -130,7 +146,6 @@ bool DisplayAreaLayer::init() {
     scrollView->setPosition(0, 0);
     addChild(scrollView, 30);
 
-    const double restY = pad ? -(R - H * 0.58 + T + B) : -(R - H * 0.636 + rollH * 0.08 + T + B);
     scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(restY)), false);
     topOffset = static_cast<int>(restY);
     restOffset = restY;
@@ -236,7 +251,7 @@ void DisplayAreaLayer::fillCell(Cell& cell, int i) {
     const int r = rows - 1 - i / columns;
     const int c = i % columns + 1;
     const double x = c * static_cast<double>(gap) + cellWidth * (c - 0.5);
-    const double rowY = static_cast<double>(r) * P + E;
+    const double rowY = static_cast<double>(r) * P + E + restPadding;
 
     if (!cell.shadow)
         cell.shadow =
@@ -284,7 +299,11 @@ void DisplayAreaLayer::fillCell(Cell& cell, int i) {
     if (engine::Label* name = cell.name.get()) {
         name->setTextColor(kBlack);
         name->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-        const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B;
+        // Placed by its first line: a longer name takes a second line below
+        // it, in the gap above the next row, never over its cover.
+        name->setMaxLines(kNameLines);
+        const double y = rowY - H * (pad ? 0.044 : 0.056) + cellHeight * 0.05 + T + S * 0.6 + B +
+                         (name->getLineHeight() - name->getContentSize().height);
         name->setPosition(static_cast<float>(x), static_cast<float>(y));
         disScrollLayer->addChild(name, 10);
     }
@@ -298,7 +317,7 @@ void DisplayAreaLayer::showCellsNearTheScreen() {
     const double P = static_cast<int>(cellHeight * 1.33);
     const double viewH = scrollView->getViewSize().height;
     const double shownLo = -scrollView->getContentOffset().y;
-    const double rowBase = base + headerMargin + bottomInset + layoutS * 0.6;
+    const double rowBase = base + restPadding + headerMargin + bottomInset + layoutS * 0.6;
     int first = 0, last = -1;
     if (count > 0 && P > 0) {
         const int lowRow = std::max(0, static_cast<int>(std::floor((shownLo - viewH - rowBase) / P)) - 1);
@@ -337,6 +356,15 @@ void DisplayAreaLayer::showCellsNearTheScreen() {
         if (cell.shadow || cell.cover || cell.name) spareCells.push_back(std::move(cell));
     firstCell = first;
     lastCell = last;
+}
+
+void DisplayAreaLayer::countCellNodes(size_t& sprites, size_t& labels) const {
+    sprites = labels = 0;
+    for (const Cell& cell : cells) {
+        sprites +=
+            (cell.shadow ? 1 : 0) + (cell.cover ? 1 : 0) + (cell.badge && cell.badge->getParent() ? 1 : 0);
+        labels += cell.name ? 1 : 0;
+    }
 }
 
 void DisplayAreaLayer::setDisPlayHuaDongXukeFalse() {
@@ -467,39 +495,19 @@ void DisplayAreaLayer::onTouchCancelled(engine::Touch* /*touch*/, engine::Event*
 }
 
 int DisplayAreaLayer::coverAt(float x, float y) const {
-    if (!scrollView || coverPictures.empty()) {
+    // The home's bar is drawn over the top of the grid.
+    const double barBottom = windowSize().height - navSize.height;
+    if (y > barBottom) {
         return 0;
     }
-    const int off = static_cast<int>(scrollView->getContentOffset().y);
-    const double G = gap;
-    const double cellW = cellWidth;
-    const double cellH = cellHeight;
-    const double E = base;
-    const double T = headerMargin;
-    const double B = bottomInset;
-
-    int column = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (G * (c + 1) + c * cellW <= x && x <= (c + 1) * (G + cellW)) {
-            column = c + 1;
-            break;
+    // Only covers near the screen have cells, and so are drawn.
+    const engine::Vec2 p(x, y);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (HitTest::drawnAt(cells[k].cover.get(), p)) {
+            return firstCell + static_cast<int>(k) + 1;
         }
     }
-    int row = 0;
-    for (int j = 0; j < rows; ++j) {
-        // The 0.08 shrinks each band towards the covers' real pitch.
-        const double shift = off - 0.08 * cellH * (j + 1) + T + B;
-        if (E * (j + 1) + j * cellH + shift <= y && y <= (E + cellH) * (j + 1) + shift) {
-            row = rows - j;
-            break;
-        }
-    }
-    if (column == 0 || row == 0) {
-        return 0;
-    }
-    const int n = (row - 1) * columns + column;
-    // An empty cell of the last row.
-    return n > static_cast<int>(coverPictures.size()) ? 0 : n;
+    return 0;
 }
 
 void DisplayAreaLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {

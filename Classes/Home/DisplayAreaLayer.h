@@ -71,13 +71,19 @@ public:
     int getLastSampledOffset() const { return lastSampledOffset; }
     const engine::Size& getNavSize() const { return navSize; }
     const engine::Size& getRollSize() const { return rollSize; }
-    // 1-based cover number under a window point for the current offset, 0
-    // for none (the mapping a tap uses).
+    // How far a short catalogue's content is padded below its last row so
+    // that it rests where a long one does (0 when the rows fill the view).
+    double getRestPadding() const { return restPadding; }
+    // 1-based number of the story whose cover (or badge) is drawn at a window
+    // point, 0 for none: what a tap opens.
     int coverAt(float x, float y) const;
     // The covers that have cells now: first and last index (last < first
     // when none). Only the rows on or near the screen have cells.
     int getFirstCellShown() const { return firstCell; }
     int getLastCellShown() const { return lastCell; }
+    // The nodes the cells hold now (shadows, covers and badges; names): as
+    // many as the rows near the screen, so they vary as the grid scrolls.
+    void countCellNodes(size_t& sprites, size_t& labels) const;
 
 protected:
     DisplayAreaLayer() = default;
@@ -130,6 +136,7 @@ private:
     int shownIndicatorPage = 0;
     // The resting offset before truncation; the offset report is relative to it.
     double restOffset = 0;
+    double restPadding = 0;
     // What the carousel last asked of the grid's dragging.
     bool touchWanted = true;
     bool homeCovered = false;

@@ -15,6 +15,7 @@
 #include "Dialogs/DialogSlot.h"
 #include "Dialogs/ScreenStack.h"
 #include "Home/DisplayAreaLayer.h"
+#include "Home/HitTest.h"
 #include "Home/StoryOpening.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
@@ -116,6 +117,7 @@ bool FeaturedLayer::init() {
     scrollView->setContentOffset(engine::Vec2(static_cast<float>(-2 * pagePitch), 0), false);
 
     const int n = static_cast<int>(featured.size());
+    pagePictures.assign(static_cast<size_t>(pageCount), nullptr);
     for (int i = 0; i < pageCount; ++i) {
         const float x = static_cast<float>(W * 0.5 + static_cast<double>(i) * pagePitch);
 
@@ -137,6 +139,7 @@ bool FeaturedLayer::init() {
         picture->setTag(101 + i);
         picture->setPosition(x, static_cast<float>(H * (pad ? 0.003 : 0.004) + shadowHeight));
         container->addChild(picture, 10);
+        pagePictures[static_cast<size_t>(i)] = picture;
 
         // Page i shows featured record i - 2, the wrap-around copies taken
         // modulo the list so a single story never reads past it.
@@ -260,7 +263,9 @@ void FeaturedLayer::correctPicPostion(float /*dt*/) {
 
 void FeaturedLayer::setSlideStatusFalse(float /*dt*/) {
     // After a wrap the copy on screen is swapped for its identical real page.
-    if (scrollView && pageCount > 0) {
+    // A finger dragging the carousel holds it off the copy's place, where the
+    // swap would be seen; its touch end settles the carousel instead.
+    if (scrollView && pageCount > 0 && !scrollView->isDragging()) {
         if (currentPage == pageCount - 3) {
             scrollView->setContentOffset(engine::Vec2(static_cast<float>(-(pageCount - 3) * pagePitch), 0),
                                          false);
@@ -303,7 +308,7 @@ bool FeaturedLayer::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
     touchBeginX = static_cast<int>(p.x);
     touchBeginY = y;
     touchBeginPage = sliding ? pageNearestOffset() : currentPage;
-    touchedPage = pageUnder(p.x);
+    touchedPage = pictureAt(p);
     return true;
 }
 
@@ -358,20 +363,17 @@ int FeaturedLayer::realPageOf(int page) const {
     return page;
 }
 
-int FeaturedLayer::pageUnder(float x) const {
-    if (!scrollView || pagePitch <= 0 || pageCount == 0) {
-        return currentPage;
+int FeaturedLayer::pictureAt(const engine::Vec2& p) const {
+    // The home's bar is drawn over the carousel once the grid carries it up.
+    if (p.y > windowSize().height - navSize.height) {
+        return 0;
     }
-    const double W = windowSize().width;
-    const double left = scrollView->convertToWorldSpace(engine::Vec2(0, 0)).x;
-    const double first = left + scrollView->getContentOffset().x + W * 0.5;
-    const int i = static_cast<int>(std::lround((x - first) / pagePitch));
-    if (i < 0 || i >= pageCount ||
-        std::fabs(x - (first + static_cast<double>(i) * pagePitch)) > pictureWidth / 2.0) {
-        // Between pictures: the current page, as at rest.
-        return currentPage;
+    for (size_t i = 0; i < pagePictures.size(); ++i) {
+        if (HitTest::drawnAt(pagePictures[i], p)) {
+            return realPageOf(static_cast<int>(i));
+        }
     }
-    return realPageOf(i);
+    return 0;
 }
 
 void FeaturedLayer::restOnWholePage() {
@@ -380,8 +382,9 @@ void FeaturedLayer::restOnWholePage() {
     if (!scrollView || pageCount == 0 || scrollView->isAnimatingOffset() || scrollView->isDragging()) {
         return;
     }
+    // A fling left by the finger would carry it off even from its page.
     const float target = static_cast<float>(-currentPage * pagePitch);
-    if (scrollView->getContentOffset().x != target) {
+    if (scrollView->getContentOffset().x != target || scrollView->isScrolling()) {
         scrollView->setContentOffsetInDuration(engine::Vec2(target, 0), 0.3f);
     }
 }
@@ -438,14 +441,16 @@ void FeaturedLayer::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
     if (ey > H - navSize.height) {
         return;
     }
-    if (std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 && touchBeganInBand &&
-        ey > bandBottom() && ey < bandTop() && storage->getPopupInHomeStatus() != PromptStatus::kPending) {
+    const bool tap = std::abs(touchBeginX - ex) < W * 0.05 && std::abs(touchBeginY - ey) < H * 0.05 &&
+                     storage->getPopupInHomeStatus() != PromptStatus::kPending;
+    // A tap in the band lets the auto slide go on, whatever it lands on.
+    if (tap && touchBeganInBand && ey > bandBottom() && ey < bandTop()) {
         held = false;
-        if (pageCount == 0) {
-            return;
-        }
-        // The story drawn under the finger when it came down: the current
-        // page at rest, and during a page change the picture it touched.
+    }
+    // It opens the story whose picture was drawn under the finger when it
+    // came down (during a page change, the one passing there); between and
+    // beside the pictures, none.
+    if (tap && touchedPage != 0) {
         const int opened = touchedPage;
         char line[128];
         std::snprintf(line, sizeof line, "FeaturedLayer::你选择了第%d张图片\n跳转", opened - 1);

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Home/FeatureDelegare.h"
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "engine/Sprite.h"
 
 class DisplayAreaLayer;
 
@@ -69,6 +71,9 @@ public:
     // is drawn now.
     double bandBottom() const;
     double bandTop() const;
+    // The real page (2 .. count - 3) whose picture (or badge) is drawn at a
+    // window point, 0 for none: what a tap opens.
+    int pictureAt(const engine::Vec2& p) const;
 
 protected:
     FeaturedLayer() = default;
@@ -84,8 +89,6 @@ private:
     int pageNearestOffset() const;
     // The real page (2 .. count - 3) showing the same story as `page`.
     int realPageOf(int page) const;
-    // The real page of the picture under window x, or the current page.
-    int pageUnder(float x) const;
     // Settles on the current page unless a page change or a finger moves it.
     void restOnWholePage();
 
@@ -109,6 +112,9 @@ private:
     bool touchWanted = true;
     // The page the current touch began on (during a page change, the one nearest).
     int touchBeginPage = 0;
-    // The real page of the picture the current touch came down on.
+    // The real page of the picture the current touch came down on, 0 for none.
     int touchedPage = 0;
+    // The picture of each page (null where it could not be made), for the
+    // tap lookup.
+    std::vector<engine::Sprite*> pagePictures;
 };

@@ -78,19 +78,21 @@ TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
     }
     desktop::Options o;
     // The verbs first, then hub's own options.
-    std::vector<std::string> expected = {"check", "new-pack DIR"};
+    std::vector<std::string> expected = {"check", "new-pack DIR", "catalogue KIND FOLDER"};
     for (const desktop::cli::Option& option : desktop::hubOptions(o)) expected.push_back(heading(option));
     EXPECT_EQ(rows, expected);
 
     // The synopsis, the indented lines before the table: hub's names every
     // option, hub check's every one of its own.
-    std::string hub, check;
+    std::string hub, check, catalogue;
     for (const std::string& line : lines) {
         if (line.rfind("|", 0) == 0) break;
         if (line.rfind("    hub check ", 0) == 0)
             check += line;
         else if (line.rfind("    hub new-pack ", 0) == 0)
             continue;
+        else if (line.rfind("    hub catalogue ", 0) == 0)
+            catalogue += line;
         else if (line.rfind("    ", 0) == 0)
             hub += line;
     }
@@ -101,6 +103,10 @@ TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
     desktop::CheckOptions c;
     for (const desktop::cli::Option& option : desktop::checkOptions(c))
         EXPECT_NE(check.find("--" + option.name), std::string::npos) << option.name << " in " << check;
+    desktop::CatalogueOptions g;
+    for (const desktop::cli::Option& option : desktop::catalogueOptions(g))
+        EXPECT_NE(catalogue.find("--" + option.name), std::string::npos)
+            << option.name << " in " << catalogue;
 }
 
 // The lines of the section's indented block after the line `after`, unindented.

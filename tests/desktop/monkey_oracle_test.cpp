@@ -10,15 +10,19 @@
 
 #include "Dialogs/IntroduceLayer.h"
 #include "Dialogs/PopupLayer.h"
+#include "Dialogs/ScreenStack.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Home/FeaturedLayer.h"
+#include "Home/StoryOpening.h"
 #include "Main.h"
 #include "Monkey.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/RefPtr.h"
 #include "engine/ScrollView.h"
 
 namespace {
@@ -247,33 +251,68 @@ TEST_F(MonkeyOracleRun, ACarouselBetweenPagesInItsAutoSlidePasses) {
 
 // --- (d) a tap opens the story under the finger ------------------------------
 
-TEST_F(MonkeyOracleRun, ACoverDrawnWhereTheGridMapsAnotherStoryFails) {
-    // Two covers swap places: the tap mapping still opens the one that
-    // belongs there by the layout.
-    engine::Vec2 target;
-    play({at(wait(1.5)), [&] { return tapAt(target); }, at(wait(0.5))}, "d", [&](long i) {
-        if (i == 1) {
-            engine::Node* first = cover("moonvows_cover.png");
-            engine::Node* second = cover("lanterns_cover.png");
-            ASSERT_TRUE(first && second);
-            const engine::Vec2 p = first->getPosition();
-            first->setPosition(second->getPosition());
-            second->setPosition(p);
-            // Over the other cell's shadow, drawn after it.
-            first->setLocalZOrder(11);
-            second->setLocalZOrder(11);
-            target = centre(first);
-        }
+TEST_F(MonkeyOracleRun, AStoryOpenedByATapOffEveryCoverFails) {
+    // A listener of the test's opens the first story at any touch end: the
+    // tap lands in the gap left of the first column.
+    play({at(wait(1.5)), at(tapAt(engine::Vec2(20, 400))), at(wait(0.5))}, "d", [&](long i) {
+        if (i != 1) return;
+        engine::EventListenerTouchOneByOne* opener = engine::EventListenerTouchOneByOne::create();
+        opener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+        opener->onTouchEnded = [](engine::Touch*, engine::Event*) { StoryOpening::openStory(201, "test"); };
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(opener,
+                                                                                                      grid());
     });
     EXPECT_TRUE(summary().failed);
     EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
-    EXPECT_NE(summary().failure.find("check (d), a tap opens the story under the finger: the tap at "),
+    EXPECT_NE(
+        summary().failure.find("check (d), a tap opens the story under the finger: the tap at (20, 400) "),
+        std::string::npos)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find(" opened \"Moonlit Vows\" but the finger was on "), std::string::npos)
+        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, ATapOnACoverThatOpensNothingFails) {
+    // A prompt left in the register with nothing on the screen: the grid
+    // takes the home for covered.
+    engine::Vec2 target;
+    engine::RefPtr<engine::Node> ghost;
+    play({at(wait(1.5)), [&] { return tapAt(target); }, at(wait(0.5))}, "d", [&](long i) {
+        if (i != 1) return;
+        ghost = engine::RefPtr<engine::Node>(engine::Node::create());
+        ScreenStack::enter(ghost.get(), ScreenStack::Kind::kPrompt);
+        target = centre(cover("lanterns_cover.png"));
+    });
+    ScreenStack::leave(ghost.get());
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
+    EXPECT_NE(
+        summary().failure.find("check (d), a tap on a drawn cover opens that cover's story: the tap at "),
+        std::string::npos)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find(" on the cover of \"Lantern Tides\" opened no story page"),
               std::string::npos)
         << summary().failure;
-    EXPECT_NE(summary().failure.find(
-                  " opened \"Lantern Tides\" but the finger was on the cover of \"Moonlit Vows\""),
-              std::string::npos)
-        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, TapsOffTheCoversAndPicturesThatOpenNothingPass) {
+    // Left of the first column, on a cover's shadow under it, on a name, in
+    // the carousel's margin: nothing is under the finger and nothing opens.
+    std::vector<engine::Vec2> targets;
+    std::vector<std::function<MonkeyEvent()>> events = {at(wait(1.5))};
+    for (size_t k = 0; k < 4; ++k) events.push_back([&targets, k] { return tapAt(targets[k]); });
+    events.push_back([&] { return tapAt(centre(cover("crimoath_cover.png"))); });
+    events.push_back(at(wait(0.5)));
+    play(events, "d", [&](long i) {
+        if (i != 1) return;
+        const engine::Rect c = cover("moonvows_cover.png")->getWorldBoundingBox();
+        const engine::Rect band = carousel()->getScrollView()->getViewRect();
+        targets = {engine::Vec2(c.getMinX() - 10, c.getMidY()), engine::Vec2(c.getMidX(), c.getMinY() - 5),
+                   engine::Vec2(c.getMidX(), c.getMinY() - 40), engine::Vec2(10, band.getMidY())};
+    });
+    EXPECT_FALSE(summary().failed) << monkey_->report();
+    // The last tap's and the recovery probe's.
+    EXPECT_EQ(figures().storiesOpened, 2);
 }
 
 TEST_F(MonkeyOracleRun, AStoryOpenedThroughACoveringScreenFails) {
@@ -325,6 +364,90 @@ TEST_F(MonkeyOracleRun, ATapOnTheLastFramesOfAnAutoSlidePasses) {
         std::filesystem::remove_all(writableDir());
         std::filesystem::create_directories(writableDir());
     }
+}
+
+// --- (j) labels stay in place ------------------------------------------------
+
+TEST_F(MonkeyOracleRun, ANameMovedOverItsCoverFails) {
+    play({at(wait(1.5)), at(waitFrames(2)), at(waitFrames(2))}, "j", [&](long i) {
+        if (i != 1) return;
+        std::vector<engine::Node*> names = byText("Lantern Tides");
+        ASSERT_EQ(names.size(), 1u);
+        names[0]->setPositionY(names[0]->getPositionY() + 30);
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 2) << monkey_->report();
+    EXPECT_EQ(summary().failure.rfind("check (j), labels stay in place: the label \"Lantern Tides\" of the "
+                                      "DisplayAreaLayer at [",
+                                      0),
+              0u)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find("] overlaps the picture img_shadow.png at ["), std::string::npos)
+        << summary().failure;
+}
+
+namespace {
+
+// Ten lines and more of the sample's first description.
+std::string longDescription() {
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += "On the night of the harvest moon, Elena swears to wait for a prince who never comes back. ";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MonkeyOracleRun, ALongDescriptionScrollsInItsBoxAndPassesButNotOverGetIt) {
+    // In its box a long description is clipped above the button; laid out
+    // on the page itself it runs under the button.
+    play({at(wait(1.5)), at(waitFrames(2)), at(waitFrames(2)), at(waitFrames(2))}, "j", [&](long i) {
+        if (i == 1) {
+            AppRecord story = FileManagement::GetInstance()->getCurrentAppDataByFileManagement(201);
+            story["description"] = longDescription();
+            StorageCenter::GetInstance()->setCurrentAppData(story);
+            StorageCenter::GetInstance()->setIntroduceLayerOpenStatus(true);
+            scene()->addChild(IntroduceLayer::createLayer(), 30);
+        } else if (i == 2) {
+            EXPECT_FALSE(summary().failed) << summary().failure;
+            IntroduceLayer* page = findFirst<IntroduceLayer>("IntroduceLayer");
+            ASSERT_NE(page, nullptr);
+            engine::Node* text = byText(longDescription(), page).at(0);
+            ASSERT_GT(text->getContentSize().height, page->getDescriptionBox()->getViewSize().height);
+            const engine::Vec2 p = screentest::worldAnchor(text);
+            text->retain();
+            text->removeFromParent();
+            page->addChild(text, 3);
+            text->setPosition(p);
+            text->release();
+        }
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 3) << monkey_->report();
+    EXPECT_NE(summary().failure.find(" of the IntroduceLayer at ["), std::string::npos) << summary().failure;
+    EXPECT_NE(summary().failure.find("] overlaps the picture getit_btn.png at ["), std::string::npos)
+        << summary().failure;
+}
+
+TEST_F(MonkeyOracleRun, ALabelPastTheEdgeOfWhatItsScreenDrawsFails) {
+    std::vector<std::function<MonkeyEvent()>> events = {
+        at(wait(1.5)), [&] { return tapAt(centre(cover("moonvows_cover.png"))); }, at(wait(0.5)),
+        at(waitFrames(2))};
+    play(events, "j", [&](long i) {
+        if (i != 3) return;
+        engine::Node* name = byText("Moonlit Vows", findFirst<IntroduceLayer>("IntroduceLayer")).at(0);
+        name->setPositionX(name->getPositionX() + 400);
+    });
+    EXPECT_TRUE(summary().failed);
+    EXPECT_EQ(summary().failedAt, 4) << monkey_->report();
+    EXPECT_EQ(
+        summary().failure.rfind(
+            "check (j), labels stay in place: the label \"Moonlit Vows\" of the IntroduceLayer at [", 0),
+        0u)
+        << summary().failure;
+    EXPECT_NE(summary().failure.find("] reaches outside its frame [0.0, 0.0, 750.0, 1334.0]"),
+              std::string::npos)
+        << summary().failure;
 }
 
 // --- (e) no engine misuse ----------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CataloguePacks.h"
 #include "Monkey.h"
 #include "MonkeyCommand.h"
 #include "OfflineNetwork.h"
@@ -137,7 +138,7 @@ protected:
 TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
     std::string firstReport;
     {
-        Monkey first(settings(2000, 1, "abcd"));
+        Monkey first(settings(2000, 1, "abcdj"));
         ASSERT_TRUE(first.run());
         const Monkey::Summary& s = first.summary();
         EXPECT_FALSE(s.failed) << first.report();
@@ -155,14 +156,43 @@ TEST_F(MonkeyRun, AShortRunPassesAndASeedRepeatsItsSummary) {
         EXPECT_GT(f.dialogFrames, 0) << first.report();
         EXPECT_GT(f.storiesOpened, 40) << first.report();
         EXPECT_GT(f.carouselRests, 1000) << first.report();
+        EXPECT_GT(f.labelLooks, 1000) << first.report();
         firstReport = first.report();
     }
     // Everything again from a fresh install: the same run, event for event.
     std::filesystem::remove_all(writableDir());
     std::filesystem::create_directories(writableDir());
-    Monkey second(settings(2000, 1, "abcd"));
+    Monkey second(settings(2000, 1, "abcdj"));
     ASSERT_TRUE(second.run());
     EXPECT_EQ(firstReport, second.report());
+}
+
+// A walk over catalogues: each stretch of events runs on its pack, launched
+// afresh, with the node bounds of its own fresh home.
+TEST_F(MonkeyRun, WalksItsCataloguesInTurn) {
+    desktop::CataloguePacks packs;
+    std::string error;
+    ASSERT_TRUE(packs.make("mixed", STORYHUB_ASSETS_DIR, error)) << error;
+    Monkey::Settings s = settings(250, 3, "abcdj");
+    s.catalogues = {packs.folders()[1], packs.folders()[4]};  // 2 and 300 stories
+    s.catalogueNames = {"2", "300"};
+    s.eventsPerCatalogue = 100;
+    Monkey monkey(s);
+    std::vector<size_t> grid;
+    monkey.setExtraCheck([&](long) {
+        grid.push_back(FileManagement::GetInstance()->getDisplayAreaPicSource().size());
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_FALSE(monkey.summary().failed) << monkey.report();
+    ASSERT_EQ(grid.size(), 250u);
+    for (size_t i = 0; i < grid.size(); ++i)
+        EXPECT_EQ(grid[i], (i / 100) % 2 ? 300u : 2u) << "event " << i + 1;
+    EXPECT_EQ(monkey.summary().catalogueEvents, (std::map<std::string, long>{{"2", 150}, {"300", 100}}));
+    EXPECT_NE(monkey.report().find("\n  catalogues: 2 150, 300 100\n"), std::string::npos) << monkey.report();
+    // The largest scene is reported with its own catalogue's bound.
+    EXPECT_LE(monkey.summary().largestScene, monkey.summary().nodeBound);
+    EXPECT_EQ(monkey.summary().nodeBound, Monkey::kNodeFactor * monkey.summary().homeNodes);
 }
 
 TEST_F(MonkeyRun, PlaysTheStreamOfItsSeed) {

@@ -184,7 +184,8 @@ TEST_F(GridTouch, TapToleranceIsFivePercentInclusive) {
 }
 
 // A touch that ends over the navigation bar is no tap, even on a cover that
-// scrolled under the bar; one point lower it is.
+// scrolled under the bar; half a point lower it is (the end is judged in
+// whole points). A finger that comes down on the bar is on no cover.
 TEST_F(GridTouch, TapOverTheNavigationBarOpensNothing) {
     ASSERT_NE(launchGrid(screentest::kPhoneWindow), nullptr);
     const float barBottom = winSize().height - grid()->getNavSize().height;  // 1206
@@ -201,6 +202,11 @@ TEST_F(GridTouch, TapOverTheNavigationBarOpensNothing) {
               static_cast<int>(gridOffset() + 852.576));
 
     tap(engine::Vec2(x, barBottom + 0.5f));
+    step(0.3);
+    EXPECT_TRUE(selectContentCalls().empty());
+
+    press(engine::Vec2(x, barBottom - 10));
+    release(engine::Vec2(x, barBottom + 0.5f));
     ASSERT_EQ(selectContentCalls().size(), 1u);
     EXPECT_EQ(StorageCenter::GetInstance()->getCurrentAppData().at("name"), "Moonlit Vows");
 }

@@ -176,8 +176,21 @@ TEST_P(PageChain, EveryElementWhereItBelongs) {
     const int descTop = static_cast<int>(starRowY - starSize.height - H * 0.04 - statusOffset * 0.2);
     engine::Label* description = onlyText(record.at("description"), page);
     ASSERT_NE(description, nullptr);
-    expectAt(description, W * (pad ? 0.08 : 0.05), descTop, "description");
+    // In its scrolling box, which runs down to just above the get-it button.
+    const engine::Vec2 descAt = screentest::worldAnchor(description);
+    EXPECT_FLOAT_EQ(descAt.x, static_cast<float>(W * (pad ? 0.08 : 0.05)));
+    EXPECT_FLOAT_EQ(descAt.y, static_cast<float>(descTop));
     expectAnchor(description, 0.0f, 1.0f, "description");
+    engine::ScrollView* box = page->getDescriptionBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(description->getParent(), box->getContainer());
+    EXPECT_EQ(box->getParent(), page);
+    EXPECT_EQ(box->getLocalZOrder(), 3);
+    const engine::Rect view = box->getViewRect();
+    EXPECT_FLOAT_EQ(view.getMinX(), static_cast<float>(W * (pad ? 0.08 : 0.05)));
+    EXPECT_FLOAT_EQ(view.getMaxY(), static_cast<float>(descTop));
+    EXPECT_FLOAT_EQ(view.getMinY(), static_cast<float>(static_cast<int>(H * 0.22)));
+    EXPECT_FLOAT_EQ(view.size.width, description->getMaxLineWidth());
     EXPECT_EQ(description->getFontSize(), pad ? 46 : 28);
     EXPECT_EQ(description->getMaxLineWidth(), static_cast<int>(W * (pad ? 0.84 : 0.9)));
     EXPECT_EQ(description->getHorizontalAlignment(), engine::TextHAlignment::LEFT);
@@ -331,7 +344,7 @@ TEST_P(PageSampleStories, EveryStoryFitsItsPage) {
         engine::Label* description = onlyText(record.at("description"), page);
         ASSERT_NE(description, nullptr);
         EXPECT_GE(description->getLines().size(), 2u);
-        const engine::Rect descBox = description->getBoundingBox();
+        const engine::Rect descBox = description->getWorldBoundingBox();
         EXPECT_LE(descBox.size.width, description->getMaxLineWidth());
         EXPECT_LE(descBox.getMaxX(), W);
         // Below the icon and clear of the get-it button.
