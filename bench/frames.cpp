@@ -5,7 +5,7 @@
 // surfaceless, the virtual clock, a fresh writable folder), is driven to the
 // screen, and then N frames are timed, each stepped, drawn and finished.
 //
-//   bench_frames [--size WxH] [--screen NAME] [--frames N] [--whole] [--assets DIR]
+//   bench_frames [--size WxH] [--screen NAME] [--frames N] [--whole] [--assets DIR] [--out FILE]
 //
 // Screens (the carousel pages by itself at 3 s, for 0.8 s; frames are timed
 // from 3 s on unless said otherwise):
@@ -24,7 +24,8 @@
 // Frames are drawn as the window draws them: only the pixels that changed
 // since the last frame, on a target that keeps them (frames that change
 // nothing are not drawn; the count drawn is printed). --whole draws every
-// frame whole, as after the window was uncovered.
+// frame whole, as after the window was uncovered. --out writes the last frame
+// as a PNG, to compare what two builds draw (bench_picture_diff).
 #include <stdlib.h>
 #include <time.h>
 // Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
@@ -115,7 +116,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: bench_frames [--size WxH] [--screen home|slide|story|story-in|story-slide|prompt|prompt-in|"
-        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR]\n");
+        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR] [--out FILE]\n");
     return 1;
 }
 
@@ -124,7 +125,7 @@ int usage() {
 int main(int argc, char** argv) {
     int width = 1080, height = 1920;
     long frames = 30;
-    std::string screen = "home", assets = STORYHUB_ASSETS_DIR;
+    std::string screen = "home", assets = STORYHUB_ASSETS_DIR, out;
     bool whole = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
             whole = true;
         } else if (a == "--assets" && hasValue) {
             assets = argv[++i];
+        } else if (a == "--out" && hasValue) {
+            out = argv[++i];
         } else if (a == "--frames" && hasValue) {
             frames = std::atol(argv[++i]);
             if (frames <= 0) return usage();
@@ -241,6 +244,12 @@ int main(int argc, char** argv) {
         screen.c_str(), width, height, frames, cpu * 1e3 / double(frames), wall * 1e3 / double(frames),
         st.drawCalls, st.quads, st.culled, st.cut, double(st.area.area()) / pixels,
         double(st.painted) / pixels, drawn);
+    int status = 0;
+    if (!out.empty()) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!renderer->readPixels(rgba, w, h) || !engine::writePng(out, rgba, w, h)) status = 1;
+    }
 
     d->setRenderer(nullptr);
     engine::Director::reset();
@@ -251,5 +260,5 @@ int main(int argc, char** argv) {
     app.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return status;
 }
