@@ -228,6 +228,19 @@ void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
 
 const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
 
+// The texels of a picture's opaque core that sample opaquely (columns x0 to
+// x1, rows y0 to y1 from the top, as edges of texels): a texel in from each
+// side of the core inside the picture, so that filtering never reaches a
+// see-through texel; a side on the picture's edge stays, since sampling
+// beyond it clamps to the core's own texels. False when none are left.
+bool coreTexels(const PictureFacts& f, const Texture2D& t, int& x0, int& y0, int& x1, int& y1) {
+    x0 = f.coreX0 == 0 ? 0 : f.coreX0 + 1;
+    y0 = f.coreY0 == 0 ? 0 : f.coreY0 + 1;
+    x1 = f.coreX1 == t.getPixelsWide() ? f.coreX1 : f.coreX1 - 1;
+    y1 = f.coreY1 == t.getPixelsHigh() ? f.coreY1 : f.coreY1 - 1;
+    return x0 < x1 && y0 < y1;
+}
+
 bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour,
                        bool stencil) {
     if (!planning_) {
@@ -292,6 +305,7 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
          (pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y));
     const PictureFacts* picture = nullptr;
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
     if (!stencil && !q.unseen && clipDepth_ == 0 && axisAligned && colour.a == 255)
         picture = white ? &kWhitePicture : texture ? s_.pictureFacts(texture) : nullptr;
     if (picture && picture->opaque) {
@@ -299,13 +313,11 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
         q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
         q.oy1 = int(std::floor(maxY - 0.5f - kMargin));
-    } else if (picture && texture && picture->coreX0 + 2 < picture->coreX1 &&
-               picture->coreY0 + 2 < picture->coreY1) {
-        // Only the opaque core covers; a texel in from its edges, so that
-        // filtering never reaches a see-through texel.
+    } else if (picture && texture && coreTexels(*picture, *texture, ix0, iy0, ix1, iy1)) {
+        // Only the opaque core covers.
         const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
-        const float fu[2] = {float(picture->coreX0 + 1) / tw, float(picture->coreX1 - 1) / tw};
-        const float fv[2] = {float(picture->coreY0 + 1) / th, float(picture->coreY1 - 1) / th};
+        const float fu[2] = {float(ix0) / tw, float(ix1) / tw};
+        const float fv[2] = {float(iy0) / th, float(iy1) / th};
         const Vec2 along = pts[1] - pts[0], up = pts[3] - pts[0];
         const bool flipped = uFlipped_;
         float cx0 = 1e30f, cx1 = -1e30f, cy0 = 1e30f, cy1 = -1e30f;
