@@ -449,14 +449,19 @@ Sprite* placed(Sprite* s, float x, float y) {
     return s;
 }
 
-// A picture of one colour whose texels left of `clearLeft` and within
-// `corner` of each corner are see-through, as covers with rounded corners.
-Texture2D* edgedTexture(int w, int h, Color4B c, int corner, int clearLeft = 0) {
+// A picture of one colour whose texels within `corner` of each corner and
+// within the given distances of its sides are see-through, as covers with
+// rounded corners.
+struct ClearSides {
+    int left = 0, bottom = 0, right = 0, top = 0;
+};
+Texture2D* edgedTexture(int w, int h, Color4B c, int corner, ClearSides sides = {}) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
-            const bool clear = inCorner || x < clearLeft;
+            const bool clear =
+                inCorner || x < sides.left || x >= w - sides.right || y < sides.top || y >= h - sides.bottom;
             uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
             p[0] = clear ? 0 : c.r, p[1] = clear ? 0 : c.g, p[2] = clear ? 0 : c.b, p[3] = clear ? 0 : c.a;
         }
@@ -483,6 +488,21 @@ struct CullCase {
     bool cleared;
     unsigned cut = 0;
 };
+
+// A picture see-through on one side, scaled a little, over a pattern: drawn
+// around its opaque part. Placed at `y` so that a pixel's centre samples
+// the last opaque row and the first see-through one together.
+CullCase sideCase(const char* name, ClearSides sides, float y = 13) {
+    return {name,
+            [sides, y](Scene* s) {
+                s->addChild(placed(Sprite::createWithTexture(patternTexture(29, 23)), 10, 10));
+                s->getChildren().back()->setScale(2.7f, 3.1f);
+                Sprite* c = placed(Sprite::createWithTexture(edgedTexture(64, 64, kBlue, 0, sides)), 11, y);
+                c->setScale(1.07f, 1.13f);
+                s->addChild(c);
+            },
+            0, false, 1};
+}
 
 TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
     const Color4B clearBlue(0, 0, 200, 128);
@@ -603,11 +623,17 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
          [](Scene* s) {
              s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 17)), 10, 10));
              s->getChildren().back()->setScale(2.5f, 4.5f);
-             Sprite* c = placed(Sprite::createWithTexture(edgedTexture(70, 70, kBlue, 0, 10)), 12, 12);
+             Sprite* c = placed(
+                 Sprite::createWithTexture(edgedTexture(70, 70, kBlue, 0, ClearSides{10, 0, 0, 0})), 12, 12);
              c->setFlippedX(true);
              s->addChild(c);
          },
          0, false, 1},
+        // Filtering reaches past the opaque part on the side where it ends
+        // inside the picture, not where it ends on the picture's edge.
+        sideCase("a picture whose opaque part is its top", ClearSides{0, 9, 0, 0}),
+        sideCase("a picture whose opaque part is its bottom", ClearSides{0, 0, 0, 9}, 13.5f),
+        sideCase("a picture whose opaque part is its left", ClearSides{0, 0, 9, 0}),
         {"a picture with see-through corners over a corner of another",
          [](Scene* s) {
              s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
