@@ -67,9 +67,10 @@ struct Planned {
     // can paint it.
     bool clears;
     Color4B clearColour;
-    // Pixels of it that an opaque quad drawn later paints over anyway
-    // (inclusive; empty when cx0 > cx1): it is drawn around them.
-    int cx0, cy0, cx1, cy1;
+    // When a part of it is painted over anyway by opaque quads drawn later,
+    // the rectangles it is drawn in instead (SceneWalker::parts_, from
+    // partsBegin to partsEnd; none: it is drawn whole).
+    uint32_t partsBegin, partsEnd;
     // The opaque box above is the core of a see-through picture: the quad
     // is drawn without blending there.
     bool core;
@@ -121,13 +122,16 @@ private:
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
-    // Draws the quad just emitted: around the part a later opaque quad
-    // paints, or its opaque core without blending.
+    // Draws the quad just emitted: in its parts, when later opaque quads
+    // paint over the rest, or its opaque core without blending.
     void paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
                    bool opaque);
-    // The quad under up to four scissors around the box (inclusive pixels).
-    void paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
-                     bool opaque, int cx0, int cy0, int cx1, int cy1);
+    // The quad under the scissor of each part (those touching the area).
+    void paintParts(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+                    bool opaque, const GLRenderer::PixelBox* begin, const GLRenderer::PixelBox* end);
+    // Where the quad at `i` (of box `box`) is drawn instead of whole, given
+    // the opaque boxes of the quads drawn after it; decide()'s part.
+    void cutAround(size_t i, const GLRenderer::PixelBox& box, const std::vector<const Planned*>& covers);
     // A label's picture, tile by tile (GLDrawState::labelTile).
     void drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil);
     // Every quad and shape passes here, in the same order in both passes. In
@@ -149,6 +153,7 @@ private:
     Size design_;
     bool planning_ = false;
     std::vector<Planned> planned_;
+    std::vector<GLRenderer::PixelBox> parts_;
     std::vector<uint8_t> skip_;
     size_t next_ = 0, culled_ = 0, cut_ = 0;
     long painted_ = 0;
@@ -250,10 +255,9 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         current_ = i;
         const bool drawn =
             !skip_[i] && q.x0 <= area_.x1 && area_.x0 <= q.x1 && q.y0 <= area_.y1 && area_.y0 <= q.y1;
-        if (drawn) {
-            const long whole = overlap(q.x0, q.y0, q.x1, q.y1);
-            painted_ += q.cx0 > q.cx1 ? whole : whole - overlap(q.cx0, q.cy0, q.cx1, q.cy1);
-        }
+        if (drawn && q.partsBegin == q.partsEnd) painted_ += overlap(q.x0, q.y0, q.x1, q.y1);
+        for (uint32_t k = q.partsBegin; drawn && k < q.partsEnd; ++k)
+            painted_ += overlap(parts_[k].x0, parts_[k].y0, parts_[k].x1, parts_[k].y1);
         return drawn;
     }
     // The state it is drawn in, so that equal notes mean equal pixels.
@@ -289,7 +293,6 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     q.y1 = int(std::floor(maxY - 0.5f + kMargin));
     q.cullable = !stencil;
     q.ox0 = 1, q.ox1 = 0, q.oy0 = 1, q.oy1 = 0;
-    q.cx0 = 1, q.cx1 = 0, q.cy0 = 1, q.cy1 = 0;
     int vx0 = 0, vy0 = 0, vx1 = vpW_ - 1, vy1 = vpH_ - 1;
     if (!scissors_.empty()) {
         const detail::PixelRect& r = scissors_.back();
@@ -361,6 +364,7 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
 void SceneWalker::plan(Scene* scene) {
     planning_ = true;
     planned_.clear();
+    parts_.clear();
     record_.clear();
     clipPhases_.clear();
     discard_ = -1.f;
@@ -387,26 +391,7 @@ bool SceneWalker::decide(Color4F& clear) {
             ++culled_;
             continue;
         }
-        if (q.cullable) {
-            long best = 0;
-            const Planned* cut = nullptr;
-            for (const Planned* c : covers) {
-                if (c->ox0 <= q.x0 && q.x1 <= c->ox1 && c->oy0 <= q.y0 && q.y1 <= c->oy1) {
-                    skip_[i] = 1;
-                    ++culled_;
-                    cut = nullptr;
-                    break;
-                }
-                const long w = long(std::min(q.x1, c->ox1)) - std::max(q.x0, c->ox0) + 1;
-                const long h = long(std::min(q.y1, c->oy1)) - std::max(q.y0, c->oy0) + 1;
-                if (w > 0 && h > 0 && w * h > best) best = w * h, cut = c;
-            }
-            if (cut && best >= cutMin_) {
-                Planned& p = planned_[i];
-                p.cx0 = std::max(q.x0, cut->ox0), p.cy0 = std::max(q.y0, cut->oy0);
-                p.cx1 = std::min(q.x1, cut->ox1), p.cy1 = std::min(q.y1, cut->oy1);
-            }
-        }
+        if (q.cullable) cutAround(i, GLRenderer::PixelBox{q.x0, q.y0, q.x1, q.y1}, covers);
         if (!skip_[i] && q.ox0 <= q.ox1 && q.oy0 <= q.oy1) covers.push_back(&q);
     }
     // The lowest quad drawn, when it paints the whole frame in one colour,
@@ -421,8 +406,102 @@ bool SceneWalker::decide(Color4F& clear) {
         cleared = true;
         break;
     }
-    for (size_t i = 0; i < n; ++i) cut_ += !skip_[i] && planned_[i].cx0 <= planned_[i].cx1;
+    for (size_t i = 0; i < n; ++i) cut_ += !skip_[i] && planned_[i].partsBegin < planned_[i].partsEnd;
     return cleared;
+}
+
+namespace {
+
+using Box = GLRenderer::PixelBox;
+
+long boxArea(const std::vector<Box>& boxes) {
+    long a = 0;
+    for (const Box& b : boxes) a += b.area();
+    return a;
+}
+
+// The parts of `r` outside `c`: up to four rectangles (below, above, left,
+// right of it), appended to `out`.
+void subtract(const Box& r, const Box& c, std::vector<Box>& out) {
+    const int x0 = std::max(r.x0, c.x0), y0 = std::max(r.y0, c.y0);
+    const int x1 = std::min(r.x1, c.x1), y1 = std::min(r.y1, c.y1);
+    if (x0 > x1 || y0 > y1) {
+        out.push_back(r);
+        return;
+    }
+    if (r.y0 < y0) out.push_back(Box{r.x0, r.y0, r.x1, y0 - 1});
+    if (y1 < r.y1) out.push_back(Box{r.x0, y1 + 1, r.x1, r.y1});
+    if (r.x0 < x0) out.push_back(Box{r.x0, y0, x0 - 1, y1});
+    if (x1 < r.x1) out.push_back(Box{x1 + 1, y0, r.x1, y1});
+}
+
+// Joins rectangles that together make one (same columns one above the
+// other, or same rows side by side), so that fewer are drawn.
+void join(std::vector<Box>& boxes) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (a.x0 == b.x0 && a.x1 == b.x1 && (a.y1 + 1 == b.y0 || b.y1 + 1 == a.y0)) {
+                    a.y0 = std::min(a.y0, b.y0), a.y1 = std::max(a.y1, b.y1);
+                    joined = true;
+                } else if (a.y0 == b.y0 && a.y1 == b.y1 && (a.x1 + 1 == b.x0 || b.x1 + 1 == a.x0)) {
+                    a.x0 = std::min(a.x0, b.x0), a.x1 = std::max(a.x1, b.x1);
+                    joined = true;
+                }
+                if (joined) boxes.erase(boxes.begin() + long(j));
+            }
+        }
+    }
+}
+
+// At most this many later opaque quads are weighed for one quad, the ones
+// over most of it first.
+constexpr size_t kCoversWeighed = 8;
+
+}  // namespace
+
+void SceneWalker::cutAround(size_t i, const Box& box, const std::vector<const Planned*>& covers) {
+    struct Over {
+        const Planned* cover;
+        long area;
+    };
+    std::vector<Over> over;
+    for (const Planned* c : covers) {
+        const long w = long(std::min(box.x1, c->ox1)) - std::max(box.x0, c->ox0) + 1;
+        const long h = long(std::min(box.y1, c->oy1)) - std::max(box.y0, c->oy0) + 1;
+        if (w > 0 && h > 0) over.push_back(Over{c, w * h});
+    }
+    if (over.empty()) return;
+    std::stable_sort(over.begin(), over.end(), [](const Over& a, const Over& b) { return a.area > b.area; });
+    if (over.size() > kCoversWeighed) over.resize(kCoversWeighed);
+    // A cover is taken when the pixels it saves outweigh the draws it adds:
+    // a quad drawn in four parts instead of one must save 1/64 of the frame.
+    std::vector<Box> parts{box}, trial;
+    for (const Over& o : over) {
+        const Box c{o.cover->ox0, o.cover->oy0, o.cover->ox1, o.cover->oy1};
+        trial.clear();
+        for (const Box& p : parts) subtract(p, c, trial);
+        join(trial);
+        const long saved = boxArea(parts) - boxArea(trial);
+        const long added = long(trial.size()) - long(parts.size());
+        if (saved > 0 && (added <= 0 || saved * 3 >= cutMin_ * added)) parts.swap(trial);
+        if (parts.empty()) break;
+    }
+    if (parts.empty()) {
+        skip_[i] = 1;
+        ++culled_;
+        return;
+    }
+    if (parts.size() == 1 && parts[0].x0 == box.x0 && parts[0].y0 == box.y0 && parts[0].x1 == box.x1 &&
+        parts[0].y1 == box.y1)
+        return;
+    Planned& q = planned_[i];
+    q.partsBegin = uint32_t(parts_.size());
+    parts_.insert(parts_.end(), parts.begin(), parts.end());
+    q.partsEnd = uint32_t(parts_.size());
 }
 
 void SceneWalker::draw(Scene* scene, const GLRenderer::PixelBox& area) {
@@ -445,39 +524,31 @@ bool SceneWalker::coversOpaquely(const GLRenderer::PixelBox& a) const {
 void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
                             Color4B c, bool opaque) {
     const Planned* q = current_ < planned_.size() ? &planned_[current_] : nullptr;
-    if (q && q->cx0 > q->cx1 && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
+    if (q && q->partsBegin < q->partsEnd) {
+        paintParts(tex, corners, u0, v0, u1, v1, c, opaque, &parts_[q->partsBegin], &parts_[0] + q->partsEnd);
+        return;
+    }
+    if (q && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
         (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= cutMin_) {
         // A see-through picture with a large opaque core: the core without
         // blending, the rest around it with.
-        s_.pushScissor(detail::PixelRect{q->ox0, q->oy0, q->ox1 - q->ox0 + 1, q->oy1 - q->oy0 + 1});
-        s_.quad(tex, corners, u0, v0, u1, v1, c, true);
-        s_.popScissor();
-        paintAround(tex, corners, u0, v0, u1, v1, c, false, q->ox0, q->oy0, q->ox1, q->oy1);
+        const Box core{q->ox0, q->oy0, q->ox1, q->oy1};
+        paintParts(tex, corners, u0, v0, u1, v1, c, true, &core, &core + 1);
+        std::vector<Box> around;
+        subtract(Box{q->x0, q->y0, q->x1, q->y1}, core, around);
+        paintParts(tex, corners, u0, v0, u1, v1, c, false, around.data(), around.data() + around.size());
         return;
     }
-    if (!q || q->cx0 > q->cx1) {
-        s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
-        return;
-    }
-    paintAround(tex, corners, u0, v0, u1, v1, c, opaque, q->cx0, q->cy0, q->cx1, q->cy1);
+    s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
 }
 
-void SceneWalker::paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
-                              Color4B c, bool opaque, int cx0, int cy0, int cx1, int cy1) {
-    const Planned* q = &planned_[current_];
-    // The same quad under up to four scissors around the covered part: the
-    // pixels it paints are exactly those it would paint whole.
-    const detail::PixelRect strips[4] = {
-        {q->x0, q->y0, q->x1 - q->x0 + 1, cy0 - q->y0},
-        {q->x0, cy1 + 1, q->x1 - q->x0 + 1, q->y1 - cy1},
-        {q->x0, cy0, cx0 - q->x0, cy1 - cy0 + 1},
-        {cx1 + 1, cy0, q->x1 - cx1, cy1 - cy0 + 1},
-    };
-    for (const detail::PixelRect& r : strips) {
-        if (r.w <= 0 || r.h <= 0) continue;
-        if (r.x > area_.x1 || r.x + r.w - 1 < area_.x0 || r.y > area_.y1 || r.y + r.h - 1 < area_.y0)
-            continue;
-        s_.pushScissor(r);
+void SceneWalker::paintParts(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                             Color4B c, bool opaque, const Box* begin, const Box* end) {
+    // The same quad under a scissor for each part: the pixels it paints in
+    // each are exactly those it would paint there drawn whole.
+    for (const Box* r = begin; r != end; ++r) {
+        if (r->x0 > area_.x1 || r->x1 < area_.x0 || r->y0 > area_.y1 || r->y1 < area_.y0) continue;
+        s_.pushScissor(detail::PixelRect{r->x0, r->y0, r->x1 - r->x0 + 1, r->y1 - r->y0 + 1});
         s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
         s_.popScissor();
     }

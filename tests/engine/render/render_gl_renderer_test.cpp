@@ -546,12 +546,28 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(c);
          },
          0, false},
-        {"a cover over part of it",
+        {"a cover over a corner of it: drawn in the two parts beside the cover",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 10, 10));
              s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
          },
-         0, false},
+         0, false, 1},
+        {"two covers side by side over it, neither alone",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             s->addChild(placed(solidSprite(15, 60, kBlue), 20, 20));
+             s->addChild(placed(solidSprite(40, 60, kGreen), 35, 20));
+         },
+         1, false},
+        {"a pattern under a bar and a picture that touch, and a third apart",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(37, 41)), 5, 5));
+             s->getChildren().back()->setScale(2.3f, 2.2f);
+             s->addChild(placed(solidSprite(85, 12, kBlue), 5, 80));
+             s->addChild(placed(solidSprite(85, 30, kGreen), 5, 50));
+             s->addChild(placed(solidSprite(30, 20, kRed), 40, 10));
+         },
+         0, false, 1},
         {"a cover inside a clip",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
