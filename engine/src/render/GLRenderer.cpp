@@ -179,6 +179,10 @@ private:
     // around (the same in both passes, so both meet the same tiles).
     std::vector<Rect> visible_;
     std::vector<uint32_t> record_;
+    // For the quad about to be emitted: whether what of it may paint is
+    // known, and where (design rectangles; none: nothing).
+    bool inkKnown_ = false;
+    std::vector<Rect> ink_;
     // Where the notes of the quad being planned begin; whether its texture
     // is uploaded.
     size_t itemBegin_ = 0;
@@ -303,6 +307,21 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     q.x0 = std::max(q.x0, vx0), q.y0 = std::max(q.y0, vy0);
     q.x1 = std::min(q.x1, vx1), q.y1 = std::min(q.y1, vy1);
     q.unseen = q.x0 > q.x1 || q.y0 > q.y1;
+    if (inkKnown_) {
+        // The quad paints only where it has ink (in its own parts).
+        q.partsBegin = uint32_t(parts_.size());
+        for (const Rect& r : ink_) {
+            const GLRenderer::PixelBox b{std::max(q.x0, int(std::ceil(r.getMinX() * sx_ - 0.5f - kMargin))),
+                                         std::max(q.y0, int(std::ceil(r.getMinY() * sy_ - 0.5f - kMargin))),
+                                         std::min(q.x1, int(std::floor(r.getMaxX() * sx_ - 0.5f + kMargin))),
+                                         std::min(q.y1, int(std::floor(r.getMaxY() * sy_ - 0.5f + kMargin)))};
+            if (!b.empty()) parts_.push_back(b);
+        }
+        q.partsEnd = uint32_t(parts_.size());
+        q.unseen = q.unseen || (q.partsBegin == q.partsEnd && !stencil);
+        inkKnown_ = false;
+        ink_.clear();
+    }
     const bool axisAligned =
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
@@ -464,6 +483,28 @@ constexpr size_t kCoversWeighed = 8;
 }  // namespace
 
 void SceneWalker::cutAround(size_t i, const Box& box, const std::vector<const Planned*>& covers) {
+    // Parts are taken when the pixels they save outweigh their draws: each
+    // draw under a scissor costs what 1/256 of the frame does, so a quad
+    // drawn in four parts instead of whole must save 1/64 of the frame.
+    const std::vector<Box> whole{box};
+    auto draws = [&whole](const std::vector<Box>& parts) {
+        return parts.size() == 1 && parts[0].x0 == whole[0].x0 && parts[0].y0 == whole[0].y0 &&
+                       parts[0].x1 == whole[0].x1 && parts[0].y1 == whole[0].y1
+                   ? 0L
+                   : long(parts.size());
+    };
+    auto pays = [&](const std::vector<Box>& from, const std::vector<Box>& to) {
+        const long saved = boxArea(from) - boxArea(to);
+        return saved > 0 && saved * 4 >= cutMin_ * (draws(to) - draws(from));
+    };
+    Planned& q = planned_[i];
+    std::vector<Box> parts = whole, trial;
+    // Its own parts first (where a label has ink).
+    if (q.partsBegin < q.partsEnd) {
+        trial.assign(parts_.begin() + long(q.partsBegin), parts_.begin() + long(q.partsEnd));
+        if (pays(parts, trial)) parts.swap(trial);
+        q.partsBegin = q.partsEnd = 0;
+    }
     struct Over {
         const Planned* cover;
         long area;
@@ -474,20 +515,14 @@ void SceneWalker::cutAround(size_t i, const Box& box, const std::vector<const Pl
         const long h = long(std::min(box.y1, c->oy1)) - std::max(box.y0, c->oy0) + 1;
         if (w > 0 && h > 0) over.push_back(Over{c, w * h});
     }
-    if (over.empty()) return;
     std::stable_sort(over.begin(), over.end(), [](const Over& a, const Over& b) { return a.area > b.area; });
     if (over.size() > kCoversWeighed) over.resize(kCoversWeighed);
-    // A cover is taken when the pixels it saves outweigh the draws it adds:
-    // a quad drawn in four parts instead of one must save 1/64 of the frame.
-    std::vector<Box> parts{box}, trial;
     for (const Over& o : over) {
         const Box c{o.cover->ox0, o.cover->oy0, o.cover->ox1, o.cover->oy1};
         trial.clear();
         for (const Box& p : parts) subtract(p, c, trial);
         join(trial);
-        const long saved = boxArea(parts) - boxArea(trial);
-        const long added = long(trial.size()) - long(parts.size());
-        if (saved > 0 && (added <= 0 || saved * 3 >= cutMin_ * added)) parts.swap(trial);
+        if (pays(parts, trial)) parts.swap(trial);
         if (parts.empty()) break;
     }
     if (parts.empty()) {
@@ -495,10 +530,7 @@ void SceneWalker::cutAround(size_t i, const Box& box, const std::vector<const Pl
         ++culled_;
         return;
     }
-    if (parts.size() == 1 && parts[0].x0 == box.x0 && parts[0].y0 == box.y0 && parts[0].x1 == box.x1 &&
-        parts[0].y1 == box.y1)
-        return;
-    Planned& q = planned_[i];
+    if (draws(parts) == 0) return;
     q.partsBegin = uint32_t(parts_.size());
     parts_.insert(parts_.end(), parts.begin(), parts.end());
     q.partsEnd = uint32_t(parts_.size());
@@ -736,14 +768,29 @@ void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float op
                                      world.apply(Vec2(right, top - float(rowBottom))),
                                      world.apply(Vec2(right, top - float(rowTop))),
                                      world.apply(Vec2(left, top - float(rowTop)))};
-            if (planning_) note(kText, s_.uploadedTile(label, column, band), float(column), float(band));
+            if (planning_) {
+                const GLDrawState::LabelTile* held = s_.uploadedTile(label, column, band);
+                note(kText, held ? held->texture : 0, float(column), float(band));
+                // Where the uploaded tile has ink: the rest of the quad
+                // blends nothing over what is under it.
+                if (held && !stencil && world.b == 0.f && world.c == 0.f) {
+                    const int ix0 = std::max(held->inkX0, int(left)), ix1 = std::min(held->inkX1, int(right));
+                    for (const auto& [y0, y1] : held->inkRows) {
+                        const int a = std::max(y0, rowTop), b = std::min(y1, rowBottom);
+                        if (a < b && ix0 < ix1)
+                            ink_.push_back(world.applyToRect(
+                                Rect(float(ix0), top - float(b), float(ix1 - ix0), float(b - a))));
+                    }
+                    inkKnown_ = true;
+                }
+            }
             if (!emit(corners, 4, nullptr, false, c, stencil)) continue;
             const GLDrawState::LabelTile* tile = s_.labelTile(label, column, band, w, h);
             if (!tile) continue;
             // The tile's texels within the texture, which has a border.
             const float tw = float(tile->w), th = float(tile->h);
-            s_.quad(tile->texture, corners, (left - float(tile->x)) / tw, float(rowBottom - tile->y) / th,
-                    (right - float(tile->x)) / tw, float(rowTop - tile->y) / th, c);
+            paintQuad(tile->texture, corners, (left - float(tile->x)) / tw, float(rowBottom - tile->y) / th,
+                      (right - float(tile->x)) / tw, float(rowTop - tile->y) / th, c, false);
         }
     }
 }

@@ -521,6 +521,17 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(placed(solidSprite(90, 90, kGreen), 5, 5));
          },
          1, false},
+        {"lines of text over a pattern: drawn where they have ink",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 37)), 0, 0));
+             s->getChildren().back()->setScale(3.3f, 2.8f);
+             Label* l = Label::createWithTTF("Ink\n\n\nand gaps", kFont, 13);
+             l->setLineHeight(15.3f);
+             l->setPosition(51.3f, 47.6f);
+             l->setScale(1.13f, 1.21f);
+             s->addChild(l);
+         },
+         0, false, 1},
         {"a cover half see-through",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
