@@ -150,6 +150,7 @@ GLDrawState::~GLDrawState() {
     for (auto& label : labelTiles_)
         for (auto& tile : label.second.byKey) glDeleteTextures(1, &tile.second.tile.texture);
     if (white_) glDeleteTextures(1, &white_);
+    if (copy_) glDeleteTextures(1, &copy_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
@@ -229,7 +230,9 @@ void GLDrawState::forgetGLObjects() {
     // Every picture uploads again: those once decoded ahead for nothing are
     // decoded ahead like the others.
     unused_.clear();
-    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = 0;
+    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = copy_ = 0;
+    copyW_ = copyH_ = 0;
+    copyFailed_ = false;
     currentTex_ = 0;
     ready_ = failed_ = false;
 }
@@ -320,6 +323,44 @@ GLuint GLDrawState::lookup(const void* owner, uint32_t handle, uint32_t generati
     if (it == uploads_.end() || it->second.owner != owner || it->second.generation != generation) return 0;
     it->second.lastUsed = frame_;
     return handle;
+}
+
+bool GLDrawState::copyTarget(int w, int h) {
+    if (w <= 0 || h <= 0 || copyFailed_) return false;
+    flush();
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    const bool fresh = !copy_ || copyW_ != w || copyH_ != h;
+    if (fresh) {
+        dropTargetCopy();
+        glGenTextures(1, &copy_);
+    }
+    glBindTexture(GL_TEXTURE_2D, copy_);
+    currentTex_ = 0;
+    if (fresh) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // A target without alpha can only be copied without it.
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, alphaBits > 0 ? GL_RGBA : GL_RGB, 0, 0, w, h, 0);
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    }
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (!copyFailed_) engine::log("GL: cannot copy the frame (error 0x%04x)", unsigned(e));
+        copyFailed_ = true;
+        dropTargetCopy();
+        return false;
+    }
+    copyW_ = w, copyH_ = h;
+    return true;
+}
+
+void GLDrawState::dropTargetCopy() {
+    if (copy_) glDeleteTextures(1, &copy_);
+    copy_ = 0;
+    copyW_ = copyH_ = 0;
 }
 
 void GLDrawState::inkOf(LabelTile& tile) const {

@@ -160,6 +160,14 @@ public:
 
     void flush();
 
+    // Copies the pixels the target holds into a texture of its size, sampled
+    // nearest: a quad over the whole viewport showing it paints exactly those
+    // pixels again. False (logged once) when GL cannot copy them.
+    bool copyTarget(int width, int height);
+    GLuint targetCopy() const { return copy_; }
+    // Frees the copy's texture (the context must be current).
+    void dropTargetCopy();
+
     unsigned drawCalls = 0, quads = 0, triangleCount = 0, uploads = 0;
 
 private:
@@ -190,6 +198,9 @@ private:
     void collectUnused();
     void applyScissor();
 
+    GLuint copy_ = 0;
+    int copyW_ = 0, copyH_ = 0;
+    bool copyFailed_ = false;
     GLuint program_ = 0, plainProgram_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint uPlainScale_ = -1, uPlainTex_ = -1;
     // The plain program (no vertex colour) is in use.

@@ -816,6 +816,77 @@ TEST_F(RenderTest, APartialFrameShowsThePixelsOfAWholeOne) {
     }
 }
 
+// A veil and a panel moving over a still scene: the frames under them are
+// drawn from a copy of the scene as the target held it, and show what
+// drawing everything shows, through changes under the copy and a context
+// made again. A see-through
+// badge over everything keeps the target from holding the scene alone: no
+// copy is taken then.
+TEST_F(RenderTest, FramesOverAStillSceneDrawnFromItsCopyShowWhatDrawingAllOfItShows) {
+    for (bool badgeOnTop : {false, true}) {
+        scene()->removeAllChildren();
+        Node* home = Node::create();
+        scene()->addChild(home);
+        home->addChild(placed(Sprite::createWithTexture(patternTexture(50, 50)), 0, 0));
+        home->getChildren().back()->setScale(2.f);
+        home->addChild(placed(Sprite::createWithTexture(edgedTexture(30, 30, kBlue, 4)), 10, 50));
+        Label* text = Label::createWithTTF("Home", kFont, 11);
+        text->setPosition(60, 80);
+        home->addChild(text);
+        ClippingNode* clip =
+            ClippingNode::create(polygonNode(roundedOutline(Vec2(55, 20), Vec2(85, 50), 6, 3)));
+        clip->addChild(placed(Sprite::createWithTexture(patternTexture(17, 13)), 50, 15));
+        clip->getChildren().back()->setScale(2.f);
+        home->addChild(clip);
+        Node* overlay = Node::create();
+        overlay->setVisible(false);
+        Sprite* veil = placed(solidSprite(100, 100, kBlack), 0, 0);
+        overlay->addChild(veil);
+        Sprite* panel = placed(Sprite::createWithTexture(patternTexture(23, 31)), -40, 0);
+        panel->setScale(1.7f, 3.3f);
+        overlay->addChild(panel);
+        scene()->addChild(overlay);
+        if (badgeOnTop) scene()->addChild(placed(solidSprite(12, 12, Color4B(0, 128, 0, 128)), 80, 5));
+        const GLView& glView = *director()->getOpenGLView();
+
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            bool fromCopy;
+        };
+        const std::vector<Step> steps = {
+            {"the veil and the panel come", [&] { overlay->setVisible(true), veil->setOpacity(40); }, true},
+            {"they move on", [&] { veil->setOpacity(90), panel->setPositionX(-30); }, true},
+            {"and on", [&] { veil->setOpacity(140), panel->setPositionX(-18); }, true},
+            // A phone's context goes with every GL object, the copy's too.
+            {"the GL objects made again", [&] { renderer().dropGLObjects(), veil->setOpacity(160); }, false},
+            {"the scene under them changes", [&] { text->setString("Moved"); }, false},
+            {"they go", [&] { overlay->setVisible(false); }, false},
+        };
+        // What drawing everything shows after each step.
+        renderer().setCulling(false);
+        std::vector<std::vector<uint8_t>> whole;
+        for (const Step& step : steps) {
+            step.change();
+            renderer().drawScene(scene(), glView);
+            whole.push_back(readBack(renderer()));
+        }
+        overlay->setVisible(false), veil->setOpacity(255), panel->setPositionX(-40);
+        text->setString("Home");
+        renderer().setCulling(true);
+        // The first frame uploads the pictures.
+        renderer().drawSceneIfChanged(scene(), glView);
+        renderer().drawSceneIfChanged(scene(), glView);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const std::string name = std::string(steps[i].name) + (badgeOnTop ? ", a badge on top" : "");
+            steps[i].change();
+            ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView)) << name;
+            EXPECT_EQ(renderer().getLastFrameStats().fromCopy > 0, steps[i].fromCopy && !badgeOnTop) << name;
+            EXPECT_TRUE(readBack(renderer()) == whole[i]) << name << ": the frame differs";
+        }
+    }
+}
+
 TEST_F(RenderTest, AnOlderBufferGetsTheDamageOfTheFramesSinceItToo) {
     Sprite* left = placed(solidSprite(10, 10, kRed), 5, 5);
     Sprite* right = placed(solidSprite(10, 10, kGreen), 30, 20);
