@@ -9,7 +9,9 @@
 // can be seen (see setCulling); the pixels are those of drawing everything.
 // drawSceneIfChanged paints only the pixels that differ from the frames the
 // target already holds (damage), which is all a moving part of the screen
-// costs.
+// costs; and when something new moves over a still, busy frame (a page, a
+// prompt, a menu over the home), it copies the target once and draws the
+// still frame from that copy, texel for pixel, instead of its quads.
 //
 // Rules:
 //  - The GL context must be current whenever the renderer is created, draws,
@@ -20,6 +22,8 @@
 //    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
 //  - When the context goes (a phone destroys it in the background), call
 //    dropGLObjects(); the first draw in the next context makes everything again.
+//    The copy of the target is one of those objects (a texture of the frame's
+//    size, freed at the first frame that does not use it).
 #pragma once
 
 #include <cstdint>
