@@ -5,7 +5,7 @@
 // surfaceless, the virtual clock, a fresh writable folder), is driven to the
 // screen, and then N frames are timed, each stepped, drawn and finished.
 //
-//   bench_frames [--size WxH] [--screen NAME] [--frames N] [--whole] [--assets DIR]
+//   bench_frames [--size WxH] [--screen NAME] [--frames N] [--whole] [--assets DIR] [--out FILE]
 //
 // Screens (the carousel pages by itself at 3 s, for 0.8 s; frames are timed
 // from 3 s on unless said otherwise):
@@ -24,7 +24,10 @@
 // Frames are drawn as the window draws them: only the pixels that changed
 // since the last frame, on a target that keeps them (frames that change
 // nothing are not drawn; the count drawn is printed). --whole draws every
-// frame whole, as after the window was uncovered.
+// frame whole, as after the window was uncovered. The screen before a tap or
+// a key, and the frames of the tap, are drawn too, as the window shows them.
+// --out writes the last frame as a PNG, to compare what two builds draw
+// (bench_picture_diff).
 #include <stdlib.h>
 #include <time.h>
 // Under valgrind's callgrind (bench/run-frames --callgrind) only the timed
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -90,7 +94,9 @@ engine::Node* findText(engine::Node* node, const std::string& text, engine::Node
     return found;
 }
 
-bool tap(desktop::FrameDriver& driver, const std::string& what, bool text = false) {
+// Taps the node, drawing the frames of the touch with `show`.
+bool tap(desktop::FrameDriver& driver, const std::function<void()>& show, const std::string& what,
+         bool text = false) {
     engine::Director* d = engine::Director::getInstance();
     engine::Node* n = text ? findText(d->getRunningScene(), what) : findPicture(d->getRunningScene(), what);
     if (!n) {
@@ -101,8 +107,10 @@ bool tap(desktop::FrameDriver& driver, const std::string& what, bool text = fals
     const engine::Vec2 at(box.getMidX(), box.getMidY());
     d->queueTouchBegan(at);
     driver.step();
+    show();
     d->queueTouchEnded(at);
     driver.step();
+    show();
     return true;
 }
 
@@ -115,7 +123,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: bench_frames [--size WxH] [--screen home|slide|story|story-in|story-slide|prompt|prompt-in|"
-        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR]\n");
+        "menu|menu-in|spinner|scroll] [--frames N] [--whole] [--assets DIR] [--out FILE]\n");
     return 1;
 }
 
@@ -124,7 +132,7 @@ int usage() {
 int main(int argc, char** argv) {
     int width = 1080, height = 1920;
     long frames = 30;
-    std::string screen = "home", assets = STORYHUB_ASSETS_DIR;
+    std::string screen = "home", assets = STORYHUB_ASSETS_DIR, out;
     bool whole = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -138,6 +146,8 @@ int main(int argc, char** argv) {
             whole = true;
         } else if (a == "--assets" && hasValue) {
             assets = argv[++i];
+        } else if (a == "--out" && hasValue) {
+            out = argv[++i];
         } else if (a == "--frames" && hasValue) {
             frames = std::atol(argv[++i]);
             if (frames <= 0) return usage();
@@ -166,30 +176,44 @@ int main(int argc, char** argv) {
         return true;
     });
     if (launched != 0) return 1;
-    // Frames are stepped without drawing until the screen is reached; the
-    // timed frames draw explicitly, whatever the Director does on its own.
+    // Frames are stepped without drawing until the screen is reached, but for
+    // the screen as shown when the finger comes down and the frames of the
+    // touch; the timed frames draw explicitly, whatever the Director does on
+    // its own.
     desktop::FrameDriver driver(surface.get(), nullptr);
     long stepped = 0;  // frames since the launch
     auto stepTo = [&](long frame) {
         for (; stepped < frame; ++stepped) driver.step();
     };
+    // What the window shows when the finger comes down, and the frames of
+    // the touch, are drawn as the window draws them.
+    auto show = [&] {
+        if (renderer->drawSceneIfChanged(d->getRunningScene(), *d->getOpenGLView(), surface->bufferAge()))
+            surface->present();
+    };
     stepTo(framesOf(1.5));
+    // The first frame uploads the screen's pictures; the window drew it
+    // long before the finger came down.
+    renderer->drawScene(d->getRunningScene(), *d->getOpenGLView());
+    surface->present();
+    show();
     const bool story = screen == "story" || screen == "story-in" || screen == "story-slide";
     const bool menu = screen == "menu" || screen == "menu-in" || screen == "spinner";
     // The frames of an opening, from the third on (the first two upload).
     const bool opening = screen.size() > 3 && screen.compare(screen.size() - 3, 3, "-in") == 0;
-    if (story && !tap(driver, "moonvows_cover.png")) return 1;
-    if (menu && !tap(driver, "menu.png")) return 1;
+    if (story && !tap(driver, show, "moonvows_cover.png")) return 1;
+    if (menu && !tap(driver, show, "menu.png")) return 1;
     if (screen == "prompt" || screen == "prompt-in") {
         d->queueKeyPressed(engine::KeyCode::BACK);
         d->queueKeyReleased(engine::KeyCode::BACK);
         driver.step();
+        show();
         ++stepped;
     }
     stepped += story || menu ? 2 : 0;  // the taps' frames
     if (screen == "spinner") {
         stepTo(framesOf(2.0));
-        if (!tap(driver, "Privacy Policy", true)) return 1;
+        if (!tap(driver, show, "Privacy Policy", true)) return 1;
         stepped += 2;
     }
     // Two frames are drawn untimed before the timed ones (uploads).
@@ -241,6 +265,12 @@ int main(int argc, char** argv) {
         screen.c_str(), width, height, frames, cpu * 1e3 / double(frames), wall * 1e3 / double(frames),
         st.drawCalls, st.quads, st.culled, st.cut, double(st.area.area()) / pixels,
         double(st.painted) / pixels, drawn);
+    int status = 0;
+    if (!out.empty()) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!renderer->readPixels(rgba, w, h) || !engine::writePng(out, rgba, w, h)) status = 1;
+    }
 
     d->setRenderer(nullptr);
     engine::Director::reset();
@@ -251,5 +281,5 @@ int main(int argc, char** argv) {
     app.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return status;
 }

@@ -150,6 +150,7 @@ GLDrawState::~GLDrawState() {
     for (auto& label : labelTiles_)
         for (auto& tile : label.second.byKey) glDeleteTextures(1, &tile.second.tile.texture);
     if (white_) glDeleteTextures(1, &white_);
+    if (copy_) glDeleteTextures(1, &copy_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
@@ -229,7 +230,9 @@ void GLDrawState::forgetGLObjects() {
     // Every picture uploads again: those once decoded ahead for nothing are
     // decoded ahead like the others.
     unused_.clear();
-    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = 0;
+    program_ = plainProgram_ = discardProgram_ = vbo_ = ibo_ = white_ = copy_ = 0;
+    copyW_ = copyH_ = 0;
+    copyFailed_ = false;
     currentTex_ = 0;
     ready_ = failed_ = false;
 }
@@ -322,13 +325,78 @@ GLuint GLDrawState::lookup(const void* owner, uint32_t handle, uint32_t generati
     return handle;
 }
 
+bool GLDrawState::copyTarget(int w, int h) {
+    if (w <= 0 || h <= 0 || copyFailed_) return false;
+    flush();
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    const bool fresh = !copy_ || copyW_ != w || copyH_ != h;
+    if (fresh) {
+        dropTargetCopy();
+        glGenTextures(1, &copy_);
+    }
+    glBindTexture(GL_TEXTURE_2D, copy_);
+    currentTex_ = 0;
+    if (fresh) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // A target without alpha can only be copied without it.
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, alphaBits > 0 ? GL_RGBA : GL_RGB, 0, 0, w, h, 0);
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    }
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (!copyFailed_) engine::log("GL: cannot copy the frame (error 0x%04x)", unsigned(e));
+        copyFailed_ = true;
+        dropTargetCopy();
+        return false;
+    }
+    copyW_ = w, copyH_ = h;
+    return true;
+}
+
+void GLDrawState::dropTargetCopy() {
+    if (copy_) glDeleteTextures(1, &copy_);
+    copy_ = 0;
+    copyW_ = copyH_ = 0;
+}
+
+void GLDrawState::inkOf(LabelTile& tile) const {
+    // Rows and columns with any coverage, widened by a texel each way: a
+    // filtered sample reaches half a texel beyond its texel.
+    const int w = tile.w, h = tile.h;
+    int x0 = w, x1 = 0;
+    tile.inkRows.clear();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &coverage_[size_t(y) * size_t(w)];
+        int first = 0;
+        while (first < w && row[first] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last] == 0) --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last + 1);
+        const int r0 = std::max(0, y - 1) + tile.y, r1 = std::min(h, y + 2) + tile.y;
+        if (!tile.inkRows.empty() && tile.inkRows.back().second >= r0)
+            tile.inkRows.back().second = r1;
+        else
+            tile.inkRows.emplace_back(r0, r1);
+    }
+    tile.inkX0 = std::max(0, x0 - 1) + tile.x;
+    tile.inkX1 = std::min(w, x1 + 1) + tile.x;
+}
+
 GLuint GLDrawState::createTexture(GLuint existing, GLenum format, int w, int h, const uint8_t* data) {
     flush();
     GLuint tex = existing;
     if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Filtering one clamped texel gives that texel: read it once instead of
+    // four times (a veil of one colour costs the rasteriser 0.75 of itself).
+    const GLint filter = w == 1 && h == 1 ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -413,8 +481,11 @@ const GLDrawState::LabelTile* GLDrawState::labelTile(Label* label, int column, i
     if (x0 >= x1 || y0 >= y1) return nullptr;
     const int w = x1 - x0, h = y1 - y0;
     label->rasterize(x0, y0, w, h, coverage_);
-    // White at the glyph coverage, premultiplied: (c, c, c, c).
     const size_t n = size_t(w) * size_t(h);
+    if (coverage_.size() < n) return nullptr;
+    LabelTile tile{0, x0, y0, w, h, 0, 0, {}};
+    inkOf(tile);
+    // White at the glyph coverage, premultiplied: (c, c, c, c).
     scratch_.resize(n * 2);
     for (size_t i = 0; i < n; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = coverage_[i];
     GLuint tex = createTexture(0, GL_LUMINANCE_ALPHA, w, h, scratch_.data());
@@ -424,18 +495,20 @@ const GLDrawState::LabelTile* GLDrawState::labelTile(Label* label, int column, i
         std::vector<uint8_t>().swap(coverage_);
     }
     if (!tex) return nullptr;
+    tile.texture = tex;
     auto& entry = tiles.byKey[key];
-    entry = Tiles::Entry{LabelTile{tex, x0, y0, w, h}, frame_};
+    entry = Tiles::Entry{std::move(tile), frame_};
     return &entry.tile;
 }
 
-GLuint GLDrawState::uploadedTile(Label* label, int column, int band) {
+const GLDrawState::LabelTile* GLDrawState::uploadedTile(Label* label, int column, int band) {
     auto it = labelTiles_.find(label);
-    if (!label || it == labelTiles_.end() || it->second.generation != label->getBitmapGeneration()) return 0;
+    if (!label || it == labelTiles_.end() || it->second.generation != label->getBitmapGeneration())
+        return nullptr;
     auto tile = it->second.byKey.find(uint64_t(uint32_t(band)) << 32 | uint32_t(column));
-    if (tile == it->second.byKey.end()) return 0;
+    if (tile == it->second.byKey.end()) return nullptr;
     tile->second.lastUsed = frame_;
-    return tile->second.tile.texture;
+    return &tile->second.tile;
 }
 
 void GLDrawState::labelTileUse(unsigned& tiles, size_t& bytes) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -95,6 +96,12 @@ public:
     struct LabelTile {
         GLuint texture;
         int x, y, w, h;  // the picture's texels the texture holds
+        // Where sampling it may give more than nothing: the columns inkX0 to
+        // inkX1 and the bands of rows in inkRows (picture texels, exclusive
+        // ends), a texel beyond the glyphs' coverage each way for filtering.
+        // No bands: the tile is blank.
+        int inkX0 = 0, inkX1 = 0;
+        std::vector<std::pair<int, int>> inkRows;
     };
     // Tile (column, band) of the label's picture (pictureW x pictureH),
     // uploaded when missing; null when it cannot be.
@@ -116,7 +123,7 @@ public:
     // The GL texture already holding the picture's / bitmap's current
     // pixels, or 0 when drawing it would upload.
     GLuint uploaded(Texture2D* texture);
-    GLuint uploadedTile(Label* label, int column, int band);
+    const LabelTile* uploadedTile(Label* label, int column, int band);
     // Label tiles held, and the bytes of their texels.
     void labelTileUse(unsigned& tiles, size_t& bytes) const;
 
@@ -153,6 +160,14 @@ public:
 
     void flush();
 
+    // Copies the pixels the target holds into a texture of its size, sampled
+    // nearest: a quad over the whole viewport showing it paints exactly those
+    // pixels again. False (logged once) when GL cannot copy them.
+    bool copyTarget(int width, int height);
+    GLuint targetCopy() const { return copy_; }
+    // Frees the copy's texture (the context must be current).
+    void dropTargetCopy();
+
     unsigned drawCalls = 0, quads = 0, triangleCount = 0, uploads = 0;
 
 private:
@@ -170,6 +185,8 @@ private:
     // The GL side of an upload: into `existing` when given, else a new
     // texture; 0 (logged) when GL refuses it.
     GLuint createTexture(GLuint existing, GLenum format, int w, int h, const uint8_t* data);
+    // Where the tile's coverage (coverage_, just rasterised) has ink.
+    void inkOf(LabelTile& tile) const;
     // Frees the tiles of labels that this frame did not draw.
     void dropUnusedTiles();
     GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
@@ -181,6 +198,9 @@ private:
     void collectUnused();
     void applyScissor();
 
+    GLuint copy_ = 0;
+    int copyW_ = 0, copyH_ = 0;
+    bool copyFailed_ = false;
     GLuint program_ = 0, plainProgram_ = 0, discardProgram_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint uPlainScale_ = -1, uPlainTex_ = -1;
     // The plain program (no vertex colour) is in use.

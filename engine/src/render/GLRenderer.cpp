@@ -18,6 +18,21 @@
 
 namespace engine {
 
+namespace detail {
+
+// Where a copy of an earlier frame may stand for a frame's first quads
+// (SceneWalker::copyCandidates).
+struct CopyCandidates {
+    size_t quadCount = 0;
+    // Quads before the end of the copy's notes (-1: one straddles it).
+    size_t beforeCopy = 0;
+    // Quads the same as the last frame's, outside every clip, and where
+    // their notes end.
+    size_t common = 0, commonEnd = 0;
+};
+
+}  // namespace detail
+
 namespace {
 
 using detail::GLDrawState;
@@ -67,12 +82,16 @@ struct Planned {
     // can paint it.
     bool clears;
     Color4B clearColour;
-    // Pixels of it that an opaque quad drawn later paints over anyway
-    // (inclusive; empty when cx0 > cx1): it is drawn around them.
-    int cx0, cy0, cx1, cy1;
+    // When a part of it is painted over anyway by opaque quads drawn later,
+    // the rectangles it is drawn in instead (SceneWalker::parts_, from
+    // partsBegin to partsEnd; none: it is drawn whole).
+    uint32_t partsBegin, partsEnd;
     // The opaque box above is the core of a see-through picture: the quad
     // is drawn without blending there.
     bool core;
+    // How many clips are open around it, and once it is drawn (a clip's
+    // undoing quads close it).
+    uint32_t clipDepth, clipDepthAfter;
 };
 
 // Scene walk in draw order, done twice a frame: a plan pass that only
@@ -113,6 +132,31 @@ public:
     // the pixels it may touch.
     bool finalRecord(std::vector<uint32_t>& out, std::vector<GLRenderer::DrawnItem>& items) const;
 
+    // After plan(): its notes of everything (every quad, shown or not), and
+    // how many quads are planned before `pos` in them (npos when a quad's
+    // notes straddle it).
+    const std::vector<uint32_t>& planRecord() const { return record_; }
+    // The same with the GL textures left out (what a quad shows is named by
+    // its picture or label and their generation).
+    void stablePlan(std::vector<uint32_t>& out) const;
+    size_t quadsBefore(size_t pos) const;
+    size_t quadCount() const { return planned_.size(); }
+    // Where a copy may stand for this frame's first quads: the copy's notes
+    // are `copyLength` words long, and the last frame's are the same as
+    // this frame's for `commonLength` words.
+    detail::CopyCandidates copyCandidates(size_t copyLength, size_t commonLength) const;
+    // After decide(): 1 + the last quad that paints anything.
+    size_t shownQuads() const;
+    // After decide(): how many quads the copy stands for (none when what is
+    // drawn after them hides it).
+    size_t copyQuads() const { return copyQuads_; }
+    // Before decide(): the first `quads` quads paint what `copy` (a texture
+    // of the frame, GLDrawState::copyTarget) holds; it is drawn instead of
+    // them, wherever the quads after them do not paint over it.
+    void fromCopy(size_t quads, GLuint copy);
+    // After decide(): the pixels the frame's quads would paint drawn whole.
+    long plannedPaint() const { return plannedPaint_; }
+
 private:
     void visit(Node* node, const AffineTransform& parent, float parentOpacity);
     void visitContent(Node* node, const AffineTransform& world, float opacity);
@@ -121,13 +165,22 @@ private:
     void drawSelf(Node* node, const AffineTransform& world, float opacity, bool stencil);
     void drawRect(const AffineTransform& world, const Rect& r, Color4B c);
     void drawPolygons(DrawNode* node, const AffineTransform& world, float opacity, bool stencil);
-    // Draws the quad just emitted: around the part a later opaque quad
-    // paints, or its opaque core without blending.
+    // Draws the quad just emitted: in its parts, when later opaque quads
+    // paint over the rest, or its opaque core without blending.
     void paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
                    bool opaque);
-    // The quad under up to four scissors around the box (inclusive pixels).
-    void paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
-                     bool opaque, int cx0, int cy0, int cx1, int cy1);
+    // The quad under the scissor of each part (those touching the area).
+    void paintParts(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c,
+                    bool opaque, const GLRenderer::PixelBox* begin, const GLRenderer::PixelBox* end);
+    // Where the quad at `i` (of box `box`) is drawn instead of whole, given
+    // the opaque boxes of the quads drawn after it; decide()'s part.
+    void cutAround(size_t i, const GLRenderer::PixelBox& box, const std::vector<const Planned*>& covers);
+    // The parts of `box` (starting from `own`, when they pay) that the
+    // covers leave to be drawn: none when they hide it, `box` alone when it
+    // is drawn whole.
+    std::vector<GLRenderer::PixelBox> around(const GLRenderer::PixelBox& box,
+                                             const std::vector<GLRenderer::PixelBox>& own,
+                                             const std::vector<const Planned*>& covers) const;
     // A label's picture, tile by tile (GLDrawState::labelTile).
     void drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil);
     // Every quad and shape passes here, in the same order in both passes. In
@@ -139,7 +192,11 @@ private:
     bool emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour, bool stencil);
     // Notes a state change, or what a quad samples (its GL texture and
     // texture corners), into the record.
-    void note(uint32_t tag, GLuint texture, float a = 0.f, float b = 0.f);
+    // A picture's or a label's notes also name it and its pixels'
+    // generation, so that the notes say what is drawn whether or not it is
+    // uploaded.
+    void note(uint32_t tag, GLuint texture, float a = 0.f, float b = 0.f, const void* owner = nullptr,
+              uint32_t generation = 0);
     void noteBits(float v);
 
     GLDrawState& s_;
@@ -149,7 +206,15 @@ private:
     Size design_;
     bool planning_ = false;
     std::vector<Planned> planned_;
+    std::vector<GLRenderer::PixelBox> parts_;
     std::vector<uint8_t> skip_;
+    // The quads drawn from a copy, the copy, and where it is drawn.
+    size_t copyQuads_ = 0;
+    GLuint copy_ = 0;
+    // The quad the clear paints (none: npos).
+    size_t clearQuad_ = size_t(-1);
+    std::vector<GLRenderer::PixelBox> copyParts_;
+    long plannedPaint_ = 0;
     size_t next_ = 0, culled_ = 0, cut_ = 0;
     long painted_ = 0;
     bool clips_ = false;
@@ -174,6 +239,12 @@ private:
     // around (the same in both passes, so both meet the same tiles).
     std::vector<Rect> visible_;
     std::vector<uint32_t> record_;
+    // Where the notes name a GL texture.
+    std::vector<size_t> textures_;
+    // For the quad about to be emitted: whether what of it may paint is
+    // known, and where (design rectangles; none: nothing).
+    bool inkKnown_ = false;
+    std::vector<Rect> ink_;
     // Where the notes of the quad being planned begin; whether its texture
     // is uploaded.
     size_t itemBegin_ = 0;
@@ -189,13 +260,15 @@ bool SceneWalker::finalRecord(std::vector<uint32_t>& out, std::vector<GLRenderer
         const Planned& q = planned_[i];
         out.insert(out.end(), record_.begin() + long(pos), record_.begin() + long(q.recordBegin));
         if (!skip_[i]) {
-            held = held && q.held;
+            // What the copy stands for is drawn from pixels already there.
+            const bool itemHeld = q.held || i < copyQuads_;
+            held = held && itemHeld;
             GLRenderer::DrawnItem item{};
             item.begin = uint32_t(out.size());
             out.insert(out.end(), record_.begin() + long(q.recordBegin), record_.begin() + long(q.recordEnd));
             item.end = uint32_t(out.size());
             item.box = GLRenderer::PixelBox{q.x0, q.y0, q.x1, q.y1};
-            item.held = q.held;
+            item.held = itemHeld;
             items.push_back(item);
         }
         pos = q.recordEnd;
@@ -210,7 +283,8 @@ void SceneWalker::noteBits(float v) {
     record_.push_back(u);
 }
 
-void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
+void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b, const void* owner,
+                       uint32_t generation) {
     if (!planning_) return;
     if (tag == kClip) clipPhases_.push_back(texture ? 4u : 0u), clips_ = true;
     if (tag == kClipped && !clipPhases_.empty()) clipPhases_.back() = (clipPhases_.back() & 4u) | 1u;
@@ -221,12 +295,35 @@ void SceneWalker::note(uint32_t tag, GLuint texture, float a, float b) {
         itemHeld_ = tag != kPicture && tag != kText ? true : texture != 0;
     }
     record_.push_back(tag);
+    if (tag == kPicture || tag == kText) textures_.push_back(record_.size());
     record_.push_back(texture);
     noteBits(a);
     noteBits(b);
+    if (tag == kPicture || tag == kText) {
+        const uint64_t who = uint64_t(reinterpret_cast<uintptr_t>(owner));
+        record_.insert(record_.end(), {uint32_t(who), uint32_t(who >> 32), generation});
+    }
+}
+
+void SceneWalker::stablePlan(std::vector<uint32_t>& out) const {
+    out = record_;
+    for (size_t pos : textures_) out[pos] = 0;
 }
 
 const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
+
+// The texels of a picture's opaque core that sample opaquely (columns x0 to
+// x1, rows y0 to y1 from the top, as edges of texels): a texel in from each
+// side of the core inside the picture, so that filtering never reaches a
+// see-through texel; a side on the picture's edge stays, since sampling
+// beyond it clamps to the core's own texels. False when none are left.
+bool coreTexels(const PictureFacts& f, const Texture2D& t, int& x0, int& y0, int& x1, int& y1) {
+    x0 = f.coreX0 == 0 ? 0 : f.coreX0 + 1;
+    y0 = f.coreY0 == 0 ? 0 : f.coreY0 + 1;
+    x1 = f.coreX1 == t.getPixelsWide() ? f.coreX1 : f.coreX1 - 1;
+    y1 = f.coreY1 == t.getPixelsHigh() ? f.coreY1 : f.coreY1 - 1;
+    return x0 < x1 && y0 < y1;
+}
 
 bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white, Color4B colour,
                        bool stencil) {
@@ -235,12 +332,11 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         if (i >= planned_.size()) return true;
         const Planned& q = planned_[i];
         current_ = i;
-        const bool drawn =
-            !skip_[i] && q.x0 <= area_.x1 && area_.x0 <= q.x1 && q.y0 <= area_.y1 && area_.y0 <= q.y1;
-        if (drawn) {
-            const long whole = overlap(q.x0, q.y0, q.x1, q.y1);
-            painted_ += q.cx0 > q.cx1 ? whole : whole - overlap(q.cx0, q.cy0, q.cx1, q.cy1);
-        }
+        const bool drawn = !skip_[i] && i >= copyQuads_ && q.x0 <= area_.x1 && area_.x0 <= q.x1 &&
+                           q.y0 <= area_.y1 && area_.y0 <= q.y1;
+        if (drawn && q.partsBegin == q.partsEnd) painted_ += overlap(q.x0, q.y0, q.x1, q.y1);
+        for (uint32_t k = q.partsBegin; drawn && k < q.partsEnd; ++k)
+            painted_ += overlap(parts_[k].x0, parts_[k].y0, parts_[k].x1, parts_[k].y1);
         return drawn;
     }
     // The state it is drawn in, so that equal notes mean equal pixels.
@@ -275,8 +371,8 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     q.y0 = int(std::ceil(minY - 0.5f - kMargin));
     q.y1 = int(std::floor(maxY - 0.5f + kMargin));
     q.cullable = !stencil;
+    q.clipDepth = q.clipDepthAfter = uint32_t(clipPhases_.size());
     q.ox0 = 1, q.ox1 = 0, q.oy0 = 1, q.oy1 = 0;
-    q.cx0 = 1, q.cx1 = 0, q.cy0 = 1, q.cy1 = 0;
     int vx0 = 0, vy0 = 0, vx1 = vpW_ - 1, vy1 = vpH_ - 1;
     if (!scissors_.empty()) {
         const detail::PixelRect& r = scissors_.back();
@@ -286,12 +382,29 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     // Only what lies inside the frame and the scissor is ever painted.
     q.x0 = std::max(q.x0, vx0), q.y0 = std::max(q.y0, vy0);
     q.x1 = std::min(q.x1, vx1), q.y1 = std::min(q.y1, vy1);
-    q.unseen = q.x0 > q.x1 || q.y0 > q.y1;
+    // A quad of no colour at all paints nothing over what is under it.
+    q.unseen = q.x0 > q.x1 || q.y0 > q.y1 || (!stencil && colour.a == 0);
+    if (inkKnown_) {
+        // The quad paints only where it has ink (in its own parts).
+        q.partsBegin = uint32_t(parts_.size());
+        for (const Rect& r : ink_) {
+            const GLRenderer::PixelBox b{std::max(q.x0, int(std::ceil(r.getMinX() * sx_ - 0.5f - kMargin))),
+                                         std::max(q.y0, int(std::ceil(r.getMinY() * sy_ - 0.5f - kMargin))),
+                                         std::min(q.x1, int(std::floor(r.getMaxX() * sx_ - 0.5f + kMargin))),
+                                         std::min(q.y1, int(std::floor(r.getMaxY() * sy_ - 0.5f + kMargin)))};
+            if (!b.empty()) parts_.push_back(b);
+        }
+        q.partsEnd = uint32_t(parts_.size());
+        q.unseen = q.unseen || (q.partsBegin == q.partsEnd && !stencil);
+        inkKnown_ = false;
+        ink_.clear();
+    }
     const bool axisAligned =
         n == 4 &&
         ((pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x) ||
          (pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y));
     const PictureFacts* picture = nullptr;
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
     if (!stencil && !q.unseen && clipDepth_ == 0 && axisAligned && colour.a == 255)
         picture = white ? &kWhitePicture : texture ? s_.pictureFacts(texture) : nullptr;
     if (picture && picture->opaque) {
@@ -299,13 +412,11 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
         q.oy0 = int(std::ceil(minY - 0.5f + kMargin));
         q.oy1 = int(std::floor(maxY - 0.5f - kMargin));
-    } else if (picture && texture && picture->coreX0 + 2 < picture->coreX1 &&
-               picture->coreY0 + 2 < picture->coreY1) {
-        // Only the opaque core covers; a texel in from its edges, so that
-        // filtering never reaches a see-through texel.
+    } else if (picture && texture && coreTexels(*picture, *texture, ix0, iy0, ix1, iy1)) {
+        // Only the opaque core covers.
         const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
-        const float fu[2] = {float(picture->coreX0 + 1) / tw, float(picture->coreX1 - 1) / tw};
-        const float fv[2] = {float(picture->coreY0 + 1) / th, float(picture->coreY1 - 1) / th};
+        const float fu[2] = {float(ix0) / tw, float(ix1) / tw};
+        const float fv[2] = {float(iy0) / th, float(iy1) / th};
         const Vec2 along = pts[1] - pts[0], up = pts[3] - pts[0];
         const bool flipped = uFlipped_;
         float cx0 = 1e30f, cx1 = -1e30f, cy0 = 1e30f, cy1 = -1e30f;
@@ -349,7 +460,9 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
 void SceneWalker::plan(Scene* scene) {
     planning_ = true;
     planned_.clear();
+    parts_.clear();
     record_.clear();
+    textures_.clear();
     clipPhases_.clear();
     discard_ = -1.f;
     itemBegin_ = 0;
@@ -375,52 +488,208 @@ bool SceneWalker::decide(Color4F& clear) {
             ++culled_;
             continue;
         }
-        if (q.cullable) {
-            long best = 0;
-            const Planned* cut = nullptr;
-            for (const Planned* c : covers) {
-                if (c->ox0 <= q.x0 && q.x1 <= c->ox1 && c->oy0 <= q.y0 && q.y1 <= c->oy1) {
-                    skip_[i] = 1;
-                    ++culled_;
-                    cut = nullptr;
-                    break;
-                }
-                const long w = long(std::min(q.x1, c->ox1)) - std::max(q.x0, c->ox0) + 1;
-                const long h = long(std::min(q.y1, c->oy1)) - std::max(q.y0, c->oy0) + 1;
-                if (w > 0 && h > 0 && w * h > best) best = w * h, cut = c;
-            }
-            if (cut && best >= cutMin_) {
-                Planned& p = planned_[i];
-                p.cx0 = std::max(q.x0, cut->ox0), p.cy0 = std::max(q.y0, cut->oy0);
-                p.cx1 = std::min(q.x1, cut->ox1), p.cy1 = std::min(q.y1, cut->oy1);
-            }
-        }
+        if (q.cullable) cutAround(i, GLRenderer::PixelBox{q.x0, q.y0, q.x1, q.y1}, covers);
         if (!skip_[i] && q.ox0 <= q.ox1 && q.oy0 <= q.oy1) covers.push_back(&q);
     }
+    if (copyQuads_ > 0) {
+        // The copy is opaque over the whole frame: drawn where the quads
+        // after those it stands for do not paint opaquely (nothing is
+        // cleared then), unless they hide it all.
+        std::vector<const Planned*> later;
+        for (size_t i = copyQuads_; i < n; ++i)
+            if (!skip_[i] && planned_[i].ox0 <= planned_[i].ox1 && planned_[i].oy0 <= planned_[i].oy1)
+                later.push_back(&planned_[i]);
+        copyParts_ = around(GLRenderer::PixelBox{0, 0, vpW_ - 1, vpH_ - 1}, {}, later);
+        if (copyParts_.empty()) copyQuads_ = 0;
+    }
     // The lowest quad drawn, when it paints the whole frame in one colour,
-    // is the clear.
+    // is the clear (in the notes only, when the copy stands for it: nothing
+    // is cleared under the copy).
     bool cleared = false;
     for (size_t i = 0; i < n; ++i) {
         if (skip_[i]) continue;
-        if (!planned_[i].clears) break;
+        if (!planned_[i].clears || (copyQuads_ > 0 && i >= copyQuads_)) break;
         skip_[i] = 1;
+        clearQuad_ = i;
         const Color4B& c = planned_[i].clearColour;
         clear = Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
         cleared = true;
         break;
     }
-    for (size_t i = 0; i < n; ++i) cut_ += !skip_[i] && planned_[i].cx0 <= planned_[i].cx1;
+    for (size_t i = 0; i < n; ++i) {
+        const Planned& q = planned_[i];
+        if (skip_[i]) continue;
+        cut_ += q.partsBegin < q.partsEnd;
+        if (q.partsBegin == q.partsEnd) plannedPaint_ += GLRenderer::PixelBox{q.x0, q.y0, q.x1, q.y1}.area();
+        for (uint32_t k = q.partsBegin; k < q.partsEnd; ++k) plannedPaint_ += parts_[k].area();
+    }
     return cleared;
+}
+
+detail::CopyCandidates SceneWalker::copyCandidates(size_t copyLength, size_t commonLength) const {
+    detail::CopyCandidates c;
+    c.quadCount = planned_.size();
+    c.beforeCopy = quadsBefore(copyLength);
+    // The quads whose notes all lie in the common part, back to the last
+    // one outside every clip (the stencil marks of an open clip are not in
+    // a copy of the colours).
+    size_t k = 0;
+    while (k < planned_.size() && planned_[k].recordEnd <= commonLength) ++k;
+    while (k > 0 && planned_[k - 1].clipDepthAfter > 0) --k;
+    c.common = k;
+    c.commonEnd = k > 0 ? planned_[k - 1].recordEnd : 0;
+    return c;
+}
+
+size_t SceneWalker::shownQuads() const {
+    size_t n = planned_.size();
+    while (n > 0 && skip_[n - 1] && n - 1 != clearQuad_) --n;
+    return n;
+}
+
+size_t SceneWalker::quadsBefore(size_t pos) const {
+    size_t k = 0;
+    while (k < planned_.size() && planned_[k].recordEnd <= pos) ++k;
+    if (k < planned_.size() && planned_[k].recordBegin < pos) return size_t(-1);
+    return k;
+}
+
+void SceneWalker::fromCopy(size_t quads, GLuint copy) {
+    copyQuads_ = std::min(quads, planned_.size());
+    copy_ = copy;
+}
+
+namespace {
+
+using Box = GLRenderer::PixelBox;
+
+long boxArea(const std::vector<Box>& boxes) {
+    long a = 0;
+    for (const Box& b : boxes) a += b.area();
+    return a;
+}
+
+// The parts of `r` outside `c`: up to four rectangles (below, above, left,
+// right of it), appended to `out`.
+void subtract(const Box& r, const Box& c, std::vector<Box>& out) {
+    const int x0 = std::max(r.x0, c.x0), y0 = std::max(r.y0, c.y0);
+    const int x1 = std::min(r.x1, c.x1), y1 = std::min(r.y1, c.y1);
+    if (x0 > x1 || y0 > y1) {
+        out.push_back(r);
+        return;
+    }
+    if (r.y0 < y0) out.push_back(Box{r.x0, r.y0, r.x1, y0 - 1});
+    if (y1 < r.y1) out.push_back(Box{r.x0, y1 + 1, r.x1, r.y1});
+    if (r.x0 < x0) out.push_back(Box{r.x0, y0, x0 - 1, y1});
+    if (x1 < r.x1) out.push_back(Box{x1 + 1, y0, r.x1, y1});
+}
+
+// Joins rectangles that together make one (same columns one above the
+// other, or same rows side by side), so that fewer are drawn.
+void join(std::vector<Box>& boxes) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (a.x0 == b.x0 && a.x1 == b.x1 && (a.y1 + 1 == b.y0 || b.y1 + 1 == a.y0)) {
+                    a.y0 = std::min(a.y0, b.y0), a.y1 = std::max(a.y1, b.y1);
+                    joined = true;
+                } else if (a.y0 == b.y0 && a.y1 == b.y1 && (a.x1 + 1 == b.x0 || b.x1 + 1 == a.x0)) {
+                    a.x0 = std::min(a.x0, b.x0), a.x1 = std::max(a.x1, b.x1);
+                    joined = true;
+                }
+                if (joined) boxes.erase(boxes.begin() + long(j));
+            }
+        }
+    }
+}
+
+// At most this many later opaque quads are weighed for one quad, the ones
+// over most of it first.
+constexpr size_t kCoversWeighed = 8;
+
+}  // namespace
+
+std::vector<Box> SceneWalker::around(const Box& box, const std::vector<Box>& own,
+                                     const std::vector<const Planned*>& covers) const {
+    // Parts are taken when the pixels they save outweigh their draws: each
+    // draw under a scissor costs what 1/256 of the frame does, so a quad
+    // drawn in four parts instead of whole must save 1/64 of the frame.
+    const std::vector<Box> whole{box};
+    auto draws = [&whole](const std::vector<Box>& parts) {
+        return parts.size() == 1 && parts[0].x0 == whole[0].x0 && parts[0].y0 == whole[0].y0 &&
+                       parts[0].x1 == whole[0].x1 && parts[0].y1 == whole[0].y1
+                   ? 0L
+                   : long(parts.size());
+    };
+    auto pays = [&](const std::vector<Box>& from, const std::vector<Box>& to) {
+        const long saved = boxArea(from) - boxArea(to);
+        return saved > 0 && saved * 4 >= cutMin_ * (draws(to) - draws(from));
+    };
+    std::vector<Box> parts = whole, trial;
+    if (!own.empty() && pays(parts, own)) parts = own;
+    struct Over {
+        const Planned* cover;
+        long area;
+    };
+    std::vector<Over> over;
+    for (const Planned* c : covers) {
+        const long w = long(std::min(box.x1, c->ox1)) - std::max(box.x0, c->ox0) + 1;
+        const long h = long(std::min(box.y1, c->oy1)) - std::max(box.y0, c->oy0) + 1;
+        if (w > 0 && h > 0) over.push_back(Over{c, w * h});
+    }
+    std::stable_sort(over.begin(), over.end(), [](const Over& a, const Over& b) { return a.area > b.area; });
+    if (over.size() > kCoversWeighed) over.resize(kCoversWeighed);
+    for (const Over& o : over) {
+        const Box c{o.cover->ox0, o.cover->oy0, o.cover->ox1, o.cover->oy1};
+        trial.clear();
+        for (const Box& p : parts) subtract(p, c, trial);
+        join(trial);
+        if (pays(parts, trial)) parts.swap(trial);
+        if (parts.empty()) break;
+    }
+    return parts;
+}
+
+void SceneWalker::cutAround(size_t i, const Box& box, const std::vector<const Planned*>& covers) {
+    Planned& q = planned_[i];
+    // Its own parts (where a label has ink) are weighed first.
+    const std::vector<Box> own(parts_.begin() + long(q.partsBegin), parts_.begin() + long(q.partsEnd));
+    q.partsBegin = q.partsEnd = 0;
+    const std::vector<Box> parts = around(box, own, covers);
+    if (parts.empty()) {
+        skip_[i] = 1;
+        ++culled_;
+        return;
+    }
+    if (parts.size() == 1 && parts[0].x0 == box.x0 && parts[0].y0 == box.y0 && parts[0].x1 == box.x1 &&
+        parts[0].y1 == box.y1)
+        return;
+    q.partsBegin = uint32_t(parts_.size());
+    parts_.insert(parts_.end(), parts.begin(), parts.end());
+    q.partsEnd = uint32_t(parts_.size());
 }
 
 void SceneWalker::draw(Scene* scene, const GLRenderer::PixelBox& area) {
     planning_ = false;
     next_ = 0;
     area_ = area;
+    if (copyQuads_ > 0) {
+        // The copy, texel for pixel, before what is drawn over it.
+        const Vec2 corners[4] = {Vec2(0, 0), Vec2(design_.width, 0), Vec2(design_.width, design_.height),
+                                 Vec2(0, design_.height)};
+        for (const Box& p : copyParts_) painted_ += overlap(p.x0, p.y0, p.x1, p.y1);
+        paintParts(copy_, corners, 0.f, 0.f, 1.f, 1.f, Color4B(255, 255, 255, 255), true, copyParts_.data(),
+                   copyParts_.data() + copyParts_.size());
+    }
     if (scene) visit(scene, AffineTransform::identity(), 1.f);
 }
 
 bool SceneWalker::coversOpaquely(const GLRenderer::PixelBox& a) const {
+    // The copy and what is drawn over it paint every pixel opaquely.
+    if (copyQuads_ > 0) return true;
     // The first quad drawn there must paint all of it, and opaquely.
     for (size_t i = 0; i < planned_.size(); ++i) {
         const Planned& q = planned_[i];
@@ -433,39 +702,31 @@ bool SceneWalker::coversOpaquely(const GLRenderer::PixelBox& a) const {
 void SceneWalker::paintQuad(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
                             Color4B c, bool opaque) {
     const Planned* q = current_ < planned_.size() ? &planned_[current_] : nullptr;
-    if (q && q->cx0 > q->cx1 && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
+    if (q && q->partsBegin < q->partsEnd) {
+        paintParts(tex, corners, u0, v0, u1, v1, c, opaque, &parts_[q->partsBegin], &parts_[0] + q->partsEnd);
+        return;
+    }
+    if (q && q->core && !opaque && q->ox0 <= q->ox1 && q->oy0 <= q->oy1 &&
         (long(q->ox1) - q->ox0 + 1) * (long(q->oy1) - q->oy0 + 1) >= cutMin_) {
         // A see-through picture with a large opaque core: the core without
         // blending, the rest around it with.
-        s_.pushScissor(detail::PixelRect{q->ox0, q->oy0, q->ox1 - q->ox0 + 1, q->oy1 - q->oy0 + 1});
-        s_.quad(tex, corners, u0, v0, u1, v1, c, true);
-        s_.popScissor();
-        paintAround(tex, corners, u0, v0, u1, v1, c, false, q->ox0, q->oy0, q->ox1, q->oy1);
+        const Box core{q->ox0, q->oy0, q->ox1, q->oy1};
+        paintParts(tex, corners, u0, v0, u1, v1, c, true, &core, &core + 1);
+        std::vector<Box> around;
+        subtract(Box{q->x0, q->y0, q->x1, q->y1}, core, around);
+        paintParts(tex, corners, u0, v0, u1, v1, c, false, around.data(), around.data() + around.size());
         return;
     }
-    if (!q || q->cx0 > q->cx1) {
-        s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
-        return;
-    }
-    paintAround(tex, corners, u0, v0, u1, v1, c, opaque, q->cx0, q->cy0, q->cx1, q->cy1);
+    s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
 }
 
-void SceneWalker::paintAround(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
-                              Color4B c, bool opaque, int cx0, int cy0, int cx1, int cy1) {
-    const Planned* q = &planned_[current_];
-    // The same quad under up to four scissors around the covered part: the
-    // pixels it paints are exactly those it would paint whole.
-    const detail::PixelRect strips[4] = {
-        {q->x0, q->y0, q->x1 - q->x0 + 1, cy0 - q->y0},
-        {q->x0, cy1 + 1, q->x1 - q->x0 + 1, q->y1 - cy1},
-        {q->x0, cy0, cx0 - q->x0, cy1 - cy0 + 1},
-        {cx1 + 1, cy0, q->x1 - cx1, cy1 - cy0 + 1},
-    };
-    for (const detail::PixelRect& r : strips) {
-        if (r.w <= 0 || r.h <= 0) continue;
-        if (r.x > area_.x1 || r.x + r.w - 1 < area_.x0 || r.y > area_.y1 || r.y + r.h - 1 < area_.y0)
-            continue;
-        s_.pushScissor(r);
+void SceneWalker::paintParts(GLuint tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                             Color4B c, bool opaque, const Box* begin, const Box* end) {
+    // The same quad under a scissor for each part: the pixels it paints in
+    // each are exactly those it would paint there drawn whole.
+    for (const Box* r = begin; r != end; ++r) {
+        if (r->x0 > area_.x1 || r->x1 < area_.x0 || r->y0 > area_.y1 || r->y1 < area_.y0) continue;
+        s_.pushScissor(detail::PixelRect{r->x0, r->y0, r->x1 - r->x0 + 1, r->y1 - r->y0 + 1});
         s_.quad(tex, corners, u0, v0, u1, v1, c, opaque);
         s_.popScissor();
     }
@@ -553,6 +814,7 @@ void SceneWalker::visitClipping(ClippingNode* clip, const AffineTransform& world
     if (planning_) {
         if (!clip->isInverted()) visitStencil(stencil, world, discard);
         if (!clipPhases_.empty()) clipPhases_.pop_back();
+        if (!planned_.empty()) planned_.back().clipDepthAfter = uint32_t(clipPhases_.size());
         return;
     }
     if (s_.endClip()) visitStencil(stencil, world, discard);
@@ -593,7 +855,7 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         // Picture rows are top-down: v = 0 is the top edge.
         const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
         if (planning_) {
-            note(kPicture, s_.uploaded(t), u0);
+            note(kPicture, s_.uploaded(t), u0, 0.f, t, t->generation);
             uFlipped_ = sprite->isFlippedX();
         }
         if (!emit(corners, 4, t, false, c, stencil)) return;
@@ -653,14 +915,30 @@ void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float op
                                      world.apply(Vec2(right, top - float(rowBottom))),
                                      world.apply(Vec2(right, top - float(rowTop))),
                                      world.apply(Vec2(left, top - float(rowTop)))};
-            if (planning_) note(kText, s_.uploadedTile(label, column, band), float(column), float(band));
+            if (planning_) {
+                const GLDrawState::LabelTile* held = s_.uploadedTile(label, column, band);
+                note(kText, held ? held->texture : 0, float(column), float(band), label,
+                     label->getBitmapGeneration());
+                // Where the uploaded tile has ink: the rest of the quad
+                // blends nothing over what is under it.
+                if (held && !stencil && world.b == 0.f && world.c == 0.f) {
+                    const int ix0 = std::max(held->inkX0, int(left)), ix1 = std::min(held->inkX1, int(right));
+                    for (const auto& [y0, y1] : held->inkRows) {
+                        const int a = std::max(y0, rowTop), b = std::min(y1, rowBottom);
+                        if (a < b && ix0 < ix1)
+                            ink_.push_back(world.applyToRect(
+                                Rect(float(ix0), top - float(b), float(ix1 - ix0), float(b - a))));
+                    }
+                    inkKnown_ = true;
+                }
+            }
             if (!emit(corners, 4, nullptr, false, c, stencil)) continue;
             const GLDrawState::LabelTile* tile = s_.labelTile(label, column, band, w, h);
             if (!tile) continue;
             // The tile's texels within the texture, which has a border.
             const float tw = float(tile->w), th = float(tile->h);
-            s_.quad(tile->texture, corners, (left - float(tile->x)) / tw, float(rowBottom - tile->y) / th,
-                    (right - float(tile->x)) / tw, float(rowTop - tile->y) / th, c);
+            paintQuad(tile->texture, corners, (left - float(tile->x)) / tw, float(rowBottom - tile->y) / th,
+                      (right - float(tile->x)) / tw, float(rowTop - tile->y) / th, c, false);
         }
     }
 }
@@ -781,11 +1059,58 @@ void GLRenderer::forgetTarget() {
     lastRecord_.clear();
     lastItems_.clear();
     history_.clear();
+    lastPlan_.clear();
+    // The copy's texture goes at the next frame, whose context is current.
+    copyPlan_.clear();
+}
+
+namespace {
+
+bool sameColour(const Color4F& a, const Color4F& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool startsWith(const std::vector<uint32_t>& v, const std::vector<uint32_t>& prefix) {
+    return !prefix.empty() && v.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), v.begin());
+}
+
+}  // namespace
+
+size_t GLRenderer::useCopy(detail::CopyCandidates c, int w, int h, int targetAge) {
+    constexpr size_t kStraddles = size_t(-1);
+    size_t quads = 0;
+    // The copy holds what this frame's first quads paint (the same notes,
+    // over the same clear, in a frame of the same size).
+    if (!copyPlan_.empty() && copyW_ == w && copyH_ == h && sameColour(copyClear_, clear_) &&
+        startsWith(plan_, copyPlan_) && c.beforeCopy != kStraddles)
+        quads = c.beforeCopy;
+    // Something new over a busy frame that the target holds: when its first
+    // quads are those of the last frame, which showed nothing after them,
+    // the target is copied, and they are drawn from it for as long as they
+    // stay the same (a page, a prompt or a menu moving over a still home).
+    if (!quads && targetAge == 1 && lastPlanBusy_ && sameColour(lastPlanClear_, clear_) && c.common > 0 &&
+        c.common < c.quadCount && lastShown_ <= c.common && c.commonEnd <= plan_.size() &&
+        state_->copyTarget(w, h)) {
+        copyPlan_.assign(plan_.begin(), plan_.begin() + long(c.commonEnd));
+        copyClear_ = clear_;
+        copyW_ = w, copyH_ = h;
+        quads = c.common;
+    }
+    if (!quads) {
+        copyPlan_.clear();
+        state_->dropTargetCopy();
+    }
+    return quads;
 }
 
 namespace {
 
 constexpr size_t kHistory = 4;
+// A frame is worth copying for the frames drawn over it when its quads paint
+// at least 1 / kBusyShare of it (a copy costs about 0.7 of a frame of one
+// picture wherever it shows).
+constexpr long kBusyShare = 2;
 // A frame whose damage is more than 1 / kWholeBeyond of it is drawn whole.
 constexpr long kWholeBeyond = 2;
 
@@ -849,10 +1174,18 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
         }
         walker.plan(scene);
         if (fade) walker.veil(fade);
+        walker.stablePlan(plan_);
+        size_t common = 0;
+        while (common < plan_.size() && common < lastPlan_.size() && plan_[common] == lastPlan_[common])
+            ++common;
+        const size_t fromCopy =
+            useCopy(walker.copyCandidates(copyPlan_.size(), common), w, h, onlyIfChanged ? targetAge : 0);
+        if (fromCopy) walker.fromCopy(fromCopy, state_->targetCopy());
         stats_.clearedBackground = walker.decide(clear);
+        stats_.fromCopy = unsigned(walker.copyQuads());
         std::vector<uint32_t> record;
         std::vector<DrawnItem> items;
-        walker.finalRecord(record, items);
+        const bool held = walker.finalRecord(record, items);
         // The clear as it will be (a background may have become it).
         for (float v : {clear.r, clear.g, clear.b, clear.a}) {
             uint32_t u = 0;
@@ -881,8 +1214,15 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
         lastRecord_.swap(record);
         lastItems_.swap(items);
         lastRecorded_ = true;
+        lastPlan_.swap(plan_);
+        lastPlanClear_ = clear_;
+        lastShown_ = walker.shownQuads();
+        // A frame whose pictures were not all uploaded when planned may show
+        // less than its notes say.
+        lastPlanBusy_ = held && walker.plannedPaint() * kBusyShare >= long(w) * long(h);
     } else {
         forgetTarget();
+        stats_.fromCopy = 0;
     }
     const bool partial = area.x0 > 0 || area.y0 > 0 || area.x1 < w - 1 || area.y1 < h - 1;
     const detail::PixelRect rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};

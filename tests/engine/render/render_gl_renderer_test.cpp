@@ -449,14 +449,19 @@ Sprite* placed(Sprite* s, float x, float y) {
     return s;
 }
 
-// A picture of one colour whose texels left of `clearLeft` and within
-// `corner` of each corner are see-through, as covers with rounded corners.
-Texture2D* edgedTexture(int w, int h, Color4B c, int corner, int clearLeft = 0) {
+// A picture of one colour whose texels within `corner` of each corner and
+// within the given distances of its sides are see-through, as covers with
+// rounded corners.
+struct ClearSides {
+    int left = 0, bottom = 0, right = 0, top = 0;
+};
+Texture2D* edgedTexture(int w, int h, Color4B c, int corner, ClearSides sides = {}) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
-            const bool clear = inCorner || x < clearLeft;
+            const bool clear =
+                inCorner || x < sides.left || x >= w - sides.right || y < sides.top || y >= h - sides.bottom;
             uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
             p[0] = clear ? 0 : c.r, p[1] = clear ? 0 : c.g, p[2] = clear ? 0 : c.b, p[3] = clear ? 0 : c.a;
         }
@@ -484,6 +489,21 @@ struct CullCase {
     unsigned cut = 0;
 };
 
+// A picture see-through on one side, scaled a little, over a pattern: drawn
+// around its opaque part. Placed at `y` so that a pixel's centre samples
+// the last opaque row and the first see-through one together.
+CullCase sideCase(const char* name, ClearSides sides, float y = 13) {
+    return {name,
+            [sides, y](Scene* s) {
+                s->addChild(placed(Sprite::createWithTexture(patternTexture(29, 23)), 10, 10));
+                s->getChildren().back()->setScale(2.7f, 3.1f);
+                Sprite* c = placed(Sprite::createWithTexture(edgedTexture(64, 64, kBlue, 0, sides)), 11, y);
+                c->setScale(1.07f, 1.13f);
+                s->addChild(c);
+            },
+            0, false, 1};
+}
+
 TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
     const Color4B clearBlue(0, 0, 200, 128);
     const std::vector<CullCase> cases = {
@@ -501,6 +521,17 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(placed(solidSprite(90, 90, kGreen), 5, 5));
          },
          1, false},
+        {"lines of text over a pattern: drawn where they have ink",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 37)), 0, 0));
+             s->getChildren().back()->setScale(3.3f, 2.8f);
+             Label* l = Label::createWithTTF("Ink\n\n\nand gaps", kFont, 13);
+             l->setLineHeight(15.3f);
+             l->setPosition(51.3f, 47.6f);
+             l->setScale(1.13f, 1.21f);
+             s->addChild(l);
+         },
+         0, false, 1},
         {"a cover half see-through",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
@@ -526,12 +557,28 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
              s->addChild(c);
          },
          0, false},
-        {"a cover over part of it",
+        {"a cover over a corner of it: drawn in the two parts beside the cover",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 10, 10));
              s->addChild(placed(solidSprite(60, 60, kBlue), 20, 20));
          },
-         0, false},
+         0, false, 1},
+        {"two covers side by side over it, neither alone",
+         [](Scene* s) {
+             s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
+             s->addChild(placed(solidSprite(15, 60, kBlue), 20, 20));
+             s->addChild(placed(solidSprite(40, 60, kGreen), 35, 20));
+         },
+         1, false},
+        {"a pattern under a bar and a picture that touch, and a third apart",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(37, 41)), 5, 5));
+             s->getChildren().back()->setScale(2.3f, 2.2f);
+             s->addChild(placed(solidSprite(85, 12, kBlue), 5, 80));
+             s->addChild(placed(solidSprite(85, 30, kGreen), 5, 50));
+             s->addChild(placed(solidSprite(30, 20, kRed), 40, 10));
+         },
+         0, false, 1},
         {"a cover inside a clip",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
@@ -603,11 +650,17 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
          [](Scene* s) {
              s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 17)), 10, 10));
              s->getChildren().back()->setScale(2.5f, 4.5f);
-             Sprite* c = placed(Sprite::createWithTexture(edgedTexture(70, 70, kBlue, 0, 10)), 12, 12);
+             Sprite* c = placed(
+                 Sprite::createWithTexture(edgedTexture(70, 70, kBlue, 0, ClearSides{10, 0, 0, 0})), 12, 12);
              c->setFlippedX(true);
              s->addChild(c);
          },
          0, false, 1},
+        // Filtering reaches past the opaque part on the side where it ends
+        // inside the picture, not where it ends on the picture's edge.
+        sideCase("a picture whose opaque part is its top", ClearSides{0, 9, 0, 0}),
+        sideCase("a picture whose opaque part is its bottom", ClearSides{0, 0, 0, 9}, 13.5f),
+        sideCase("a picture whose opaque part is its left", ClearSides{0, 0, 9, 0}),
         {"a picture with see-through corners over a corner of another",
          [](Scene* s) {
              s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
@@ -760,6 +813,77 @@ TEST_F(RenderTest, APartialFrameShowsThePixelsOfAWholeOne) {
         renderer().drawScene(scene(), glView);
         EXPECT_TRUE(shown == readBack(renderer())) << name << ": the partial frame differs from the whole";
         EXPECT_FALSE(renderer().drawSceneIfChanged(scene(), glView)) << name << ": drawn again";
+    }
+}
+
+// A veil and a panel moving over a still scene: the frames under them are
+// drawn from a copy of the scene as the target held it, and show what
+// drawing everything shows, through changes under the copy and a context
+// made again. A see-through
+// badge over everything keeps the target from holding the scene alone: no
+// copy is taken then.
+TEST_F(RenderTest, FramesOverAStillSceneDrawnFromItsCopyShowWhatDrawingAllOfItShows) {
+    for (bool badgeOnTop : {false, true}) {
+        scene()->removeAllChildren();
+        Node* home = Node::create();
+        scene()->addChild(home);
+        home->addChild(placed(Sprite::createWithTexture(patternTexture(50, 50)), 0, 0));
+        home->getChildren().back()->setScale(2.f);
+        home->addChild(placed(Sprite::createWithTexture(edgedTexture(30, 30, kBlue, 4)), 10, 50));
+        Label* text = Label::createWithTTF("Home", kFont, 11);
+        text->setPosition(60, 80);
+        home->addChild(text);
+        ClippingNode* clip =
+            ClippingNode::create(polygonNode(roundedOutline(Vec2(55, 20), Vec2(85, 50), 6, 3)));
+        clip->addChild(placed(Sprite::createWithTexture(patternTexture(17, 13)), 50, 15));
+        clip->getChildren().back()->setScale(2.f);
+        home->addChild(clip);
+        Node* overlay = Node::create();
+        overlay->setVisible(false);
+        Sprite* veil = placed(solidSprite(100, 100, kBlack), 0, 0);
+        overlay->addChild(veil);
+        Sprite* panel = placed(Sprite::createWithTexture(patternTexture(23, 31)), -40, 0);
+        panel->setScale(1.7f, 3.3f);
+        overlay->addChild(panel);
+        scene()->addChild(overlay);
+        if (badgeOnTop) scene()->addChild(placed(solidSprite(12, 12, Color4B(0, 128, 0, 128)), 80, 5));
+        const GLView& glView = *director()->getOpenGLView();
+
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            bool fromCopy;
+        };
+        const std::vector<Step> steps = {
+            {"the veil and the panel come", [&] { overlay->setVisible(true), veil->setOpacity(40); }, true},
+            {"they move on", [&] { veil->setOpacity(90), panel->setPositionX(-30); }, true},
+            {"and on", [&] { veil->setOpacity(140), panel->setPositionX(-18); }, true},
+            // A phone's context goes with every GL object, the copy's too.
+            {"the GL objects made again", [&] { renderer().dropGLObjects(), veil->setOpacity(160); }, false},
+            {"the scene under them changes", [&] { text->setString("Moved"); }, false},
+            {"they go", [&] { overlay->setVisible(false); }, false},
+        };
+        // What drawing everything shows after each step.
+        renderer().setCulling(false);
+        std::vector<std::vector<uint8_t>> whole;
+        for (const Step& step : steps) {
+            step.change();
+            renderer().drawScene(scene(), glView);
+            whole.push_back(readBack(renderer()));
+        }
+        overlay->setVisible(false), veil->setOpacity(255), panel->setPositionX(-40);
+        text->setString("Home");
+        renderer().setCulling(true);
+        // The first frame uploads the pictures.
+        renderer().drawSceneIfChanged(scene(), glView);
+        renderer().drawSceneIfChanged(scene(), glView);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const std::string name = std::string(steps[i].name) + (badgeOnTop ? ", a badge on top" : "");
+            steps[i].change();
+            ASSERT_TRUE(renderer().drawSceneIfChanged(scene(), glView)) << name;
+            EXPECT_EQ(renderer().getLastFrameStats().fromCopy > 0, steps[i].fromCopy && !badgeOnTop) << name;
+            EXPECT_TRUE(readBack(renderer()) == whole[i]) << name << ": the frame differs";
+        }
     }
 }
 

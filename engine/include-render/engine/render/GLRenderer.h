@@ -9,7 +9,9 @@
 // can be seen (see setCulling); the pixels are those of drawing everything.
 // drawSceneIfChanged paints only the pixels that differ from the frames the
 // target already holds (damage), which is all a moving part of the screen
-// costs.
+// costs; and when something new moves over a still, busy frame (a page, a
+// prompt, a menu over the home), it copies the target once and draws the
+// still frame from that copy, texel for pixel, instead of its quads.
 //
 // Rules:
 //  - The GL context must be current whenever the renderer is created, draws,
@@ -20,6 +22,8 @@
 //    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
 //  - When the context goes (a phone destroys it in the background), call
 //    dropGLObjects(); the first draw in the next context makes everything again.
+//    The copy of the target is one of those objects (a texture of the frame's
+//    size, freed at the first frame that does not use it).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +38,8 @@ namespace engine {
 
 namespace detail {
 class GLDrawState;
-}
+struct CopyCandidates;
+}  // namespace detail
 
 class GLRenderer : public Renderer {
 public:
@@ -103,6 +108,8 @@ public:
         bool clearedBackground = false;
         // Quads drawn around the part a later opaque quad covers.
         unsigned cut = 0;
+        // Quads whose pixels came from the copy of an earlier frame.
+        unsigned fromCopy = 0;
         // Pixels the quads drawn covered, each quad counted (within its
         // scissor, but overlaps counted again): the rasteriser's work.
         long painted = 0;
@@ -126,6 +133,11 @@ public:
 
 private:
     bool draw(Scene* scene, const GLView& view, bool onlyIfChanged, int targetAge);
+    // How many of this frame's first quads can be drawn from a copy of an
+    // earlier frame (copying the target now when it holds them), given what
+    // the frame's notes (plan_) have in common with the copy's and the last
+    // frame's.
+    size_t useCopy(detail::CopyCandidates candidates, int w, int h, int targetAge);
     // Where this frame's quads differ from the last frame's (empty: nowhere).
     PixelBox damageSinceLast(const std::vector<uint32_t>& record, const std::vector<DrawnItem>& items, int w,
                              int h) const;
@@ -140,6 +152,16 @@ private:
     // The damage of the frames drawn last, newest first (a swap chain's
     // older buffers miss all of them since they were drawn).
     std::vector<PixelBox> history_;
+    // The notes of every quad of the last frame drawn, the clear under it,
+    // and whether its quads paint most of it; the same for the frame the
+    // target copy holds (none when empty).
+    std::vector<uint32_t> plan_, lastPlan_;
+    Color4F lastPlanClear_;
+    bool lastPlanBusy_ = false;
+    size_t lastShown_ = 0;
+    std::vector<uint32_t> copyPlan_;
+    Color4F copyClear_;
+    int copyW_ = 0, copyH_ = 0;
     FrameStats stats_;
     unsigned long framesDrawn_ = 0;
 };
