@@ -9,7 +9,7 @@
 // actions likewise), then the screen checks (MonkeyOracle). Every
 // `recoveryEvery` events, and after the last one, it brings the home scene
 // back on the live app and checks it accepts taps; the run then goes on from
-// that recovered state (see the README's monkey section for the exact
+// that recovered state (see docs/hub.md's monkey section for the exact
 // check). The exit prompt's yes ends the app: that is counted as "ended by the
 // user" and the app is launched again in-process, as a new process would find
 // it (settings kept, everything in memory new).

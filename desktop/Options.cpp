@@ -112,7 +112,7 @@ std::vector<cli::Option> hubOptions(Options& o) {
              return true;
          }},
         text("java-classpath", "PATH", "class path replacing the desktop Java classes", o.javaClasspath),
-        {"monkey", 0, "N", "play N random events over the app and check it (README)",
+        {"monkey", 0, "N", "play N random events over the app and check it (docs/hub.md)",
          [&o](const std::string& v, std::string& error) {
              unsigned long long n = 0;
              if (!wholeNumber(v, 1, 1000000000000ULL, n)) {
@@ -130,7 +130,7 @@ std::vector<cli::Option> hubOptions(Options& o) {
          }},
         toggle("lose-context", 0,
                "the monkey renders off-screen and loses its GL context on every trip to the background "
-               "(README)",
+               "(docs/hub.md)",
                o.loseContext),
         toggle("help", 'h', "this text", o.help),
         toggle("version", 0, "print hub's version", o.version),

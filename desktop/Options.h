@@ -45,7 +45,7 @@ struct CatalogueOptions {
 };
 
 // hub's options, bound to the fields of `o` (for the parser, the help and
-// the README's table).
+// the table in docs/hub.md).
 std::vector<cli::Option> hubOptions(Options& o);
 std::vector<cli::Option> checkOptions(CheckOptions& o);
 std::vector<cli::Option> catalogueOptions(CatalogueOptions& o);

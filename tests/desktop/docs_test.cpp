@@ -1,5 +1,5 @@
-// The README's account of hub agrees with hub: its option table and synopsis
-// with the parser's options, its monkey example with what a run prints.
+// docs/hub.md's account of hub agrees with hub: its option table and synopsis
+// with the parser's options, its examples with what a run does and prints.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,9 +21,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The README's lines from `heading` to the next heading of its level or above.
+// docs/hub.md's lines from `heading` to the next heading of its level or above.
 std::vector<std::string> section(const std::string& heading) {
-    const std::vector<std::string> all = linesOf(readFile(STORYHUB_SOURCE_DIR "/README.md"));
+    const std::vector<std::string> all = linesOf(readFile(STORYHUB_SOURCE_DIR "/docs/hub.md"));
     const size_t level = heading.find(' ');
     std::vector<std::string> lines;
     bool in = false;
@@ -32,7 +32,7 @@ std::vector<std::string> section(const std::string& heading) {
         if (line == heading) in = true;
         if (in) lines.push_back(line);
     }
-    EXPECT_FALSE(lines.empty()) << "no section " << heading << " in README.md";
+    EXPECT_FALSE(lines.empty()) << "no section " << heading << " in docs/hub.md";
     return lines;
 }
 
@@ -56,7 +56,7 @@ std::vector<std::string> fencedBlock(const std::vector<std::string>& lines, cons
     return block;
 }
 
-// An option as the help and the README's table write it: "--window WxH", "-h, --help".
+// An option as the help and the docs' table write it: "--window WxH", "-h, --help".
 std::string heading(const desktop::cli::Option& o) {
     std::string text = o.shortName ? std::string("-") + o.shortName + ", " : "";
     text += "--" + o.name;
@@ -65,7 +65,7 @@ std::string heading(const desktop::cli::Option& o) {
 }
 
 TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
-    const std::vector<std::string> lines = section("### Command line");
+    const std::vector<std::string> lines = section("## Command line");
     // The first cell of every row, without its backticks.
     std::vector<std::string> rows;
     for (const std::string& line : lines) {
@@ -130,7 +130,7 @@ std::vector<std::string> indentedBlock(const std::vector<std::string>& lines, co
 // The scenario scripts' example plays to its end and leaves what it says:
 // the story page's picture and scene.
 TEST(HubDocs, TheExampleScriptRunsAsWritten) {
-    const std::vector<std::string> script = indentedBlock(section("### Scenario scripts"), "Example:");
+    const std::vector<std::string> script = indentedBlock(section("## Scenario scripts"), "Example:");
     TempDir dir;
     std::string text;
     for (const std::string& line : script) text += line + "\n";
@@ -147,8 +147,8 @@ TEST(HubDocs, TheExampleScriptRunsAsWritten) {
 
 // The command of the monkey's section, run as written, prints the summary
 // the section shows (but for its real time).
-TEST(HubDocs, TheMonkeyExamplePrintsWhatTheReadmeShows) {
-    const std::vector<std::string> lines = section("### The monkey: `hub --monkey N --seed S`");
+TEST(HubDocs, TheMonkeyExamplePrintsWhatTheDocsShow) {
+    const std::vector<std::string> lines = section("## The monkey: `hub --monkey N --seed S`");
     const std::vector<std::string> commands = fencedBlock(lines, "");
     ASSERT_FALSE(commands.empty());
     std::istringstream words(commands[0].substr(0, commands[0].find('#')));
@@ -158,7 +158,7 @@ TEST(HubDocs, TheMonkeyExamplePrintsWhatTheReadmeShows) {
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
 
-    const std::vector<std::string> shown = fencedBlock(lines, "#### The output");
+    const std::vector<std::string> shown = fencedBlock(lines, "### The output");
     ASSERT_GT(shown.size(), 5u);
 
     // The example is of every check, as a run without MONKEY_CHECKS has them.

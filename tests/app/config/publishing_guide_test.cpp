@@ -14,7 +14,7 @@ namespace {
 const char* const kGuide = STORYHUB_SOURCE_DIR "/docs/publishing.md";
 const char* const kBegin =
     "<!-- The list below is made from Classes/Config/PackDescription.cpp: change it there and run "
-    "STORYHUB_UPDATE_GUIDE=1 ctest -R PublishingGuide (README, Publishing). -->\n";
+    "STORYHUB_UPDATE_GUIDE=1 ctest -R PublishingGuide (docs/hub.md, Checking a catalogue). -->\n";
 const char* const kEnd = "<!-- End of the generated list. -->\n";
 
 std::string read(const std::string& path) {
