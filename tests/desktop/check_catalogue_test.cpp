@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "CatalogueCheck.h"
 #include "Config/PackDescription.h"
 #include "app/support/AppFixture.h"
+#include "pack/CatalogueCheck.h"
 
 using apptest::jsonArray;
 using apptest::storyJson;

@@ -2,7 +2,7 @@
 // labels' chain can draw, named per story and field.
 #include <gtest/gtest.h>
 
-#include "GlyphCheck.h"
+#include "pack/GlyphCheck.h"
 #include "support/TestFonts.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "HostSession.h"
-#include "ScriptRunner.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "script/ScriptRunner.h"
+#include "session/HostSession.h"
 
 namespace {
 

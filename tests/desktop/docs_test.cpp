@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Options.h"
+#include "cli/Options.h"
 #include "support/HubProcess.h"
 #include "support/ReadFile.h"
 #include "support/TempDir.h"

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "FrameDriver.h"
 #include "RenderFixture.h"
 #include "engine/Action.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/ScrollView.h"
+#include "session/FrameDriver.h"
 #include "support/TempDir.h"
 
 using namespace engine;

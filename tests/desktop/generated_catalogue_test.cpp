@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueCheck.h"
-#include "CataloguePacks.h"
-#include "GeneratedCatalogue.h"
 #include "app/support/AppFixture.h"
+#include "pack/CatalogueCheck.h"
+#include "pack/CataloguePacks.h"
+#include "pack/GeneratedCatalogue.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"
 

@@ -7,15 +7,15 @@
 #include <climits>
 #include <filesystem>
 
-#include "HostSession.h"
-#include "JvmHost.h"
-#include "Options.h"
-#include "SceneQuery.h"
 #include "TestReset.h"
 #include "app/support/ScreenFixture.h"
+#include "cli/Options.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "jvm/JvmHost.h"
+#include "scene/SceneQuery.h"
+#include "session/HostSession.h"
 
 namespace {
 

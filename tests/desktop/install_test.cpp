@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallLayout.h"
+#include "install/InstallLayout.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"
 

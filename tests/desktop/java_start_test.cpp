@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "HostSession.h"
-#include "JvmHost.h"
-#include "Options.h"
 #include "TestReset.h"
+#include "cli/Options.h"
 #include "engine/Director.h"
 #include "engine/JniHelper.h"
 #include "engine/LogCapture.h"
+#include "jvm/JvmHost.h"
+#include "session/HostSession.h"
 #include "support/HubProcess.h"
 #include "support/ReadFile.h"
 #include "support/TempDir.h"

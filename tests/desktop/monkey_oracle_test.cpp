@@ -16,7 +16,6 @@
 #include "Home/FeaturedLayer.h"
 #include "Home/StoryOpening.h"
 #include "Main.h"
-#include "Monkey.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
@@ -24,6 +23,7 @@
 #include "engine/Menu.h"
 #include "engine/RefPtr.h"
 #include "engine/ScrollView.h"
+#include "monkey/Monkey.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Monkey.h"
 #include "app/support/ScreenFixture.h"
+#include "monkey/Monkey.h"
 
 namespace {
 

@@ -14,9 +14,6 @@
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
 #include "Main.h"
-#include "Monkey.h"
-#include "MonkeyScene.h"
-#include "SceneQuery.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -24,6 +21,9 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "monkey/Monkey.h"
+#include "monkey/MonkeyScene.h"
+#include "scene/SceneQuery.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "CataloguePacks.h"
-#include "Monkey.h"
-#include "MonkeyCommand.h"
-#include "OfflineNetwork.h"
-#include "Options.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
+#include "cli/Options.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "monkey/Monkey.h"
+#include "monkey/MonkeyCommand.h"
+#include "monkey/OfflineNetwork.h"
+#include "pack/CataloguePacks.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CatalogueCheck.h"
 #include "Config/PackDescription.h"
-#include "NewPack.h"
 #include "app/support/AppFixture.h"
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "pack/CatalogueCheck.h"
+#include "pack/NewPack.h"
 #include "support/TempDir.h"
 
 namespace {

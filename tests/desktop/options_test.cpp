@@ -6,7 +6,7 @@
 #include <climits>
 #include <fstream>
 
-#include "Options.h"
+#include "cli/Options.h"
 #include "support/TempDir.h"
 
 using desktop::Options;

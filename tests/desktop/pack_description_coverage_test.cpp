@@ -9,14 +9,14 @@
 
 #include "Config/FileManagement.h"
 #include "Config/PackDescription.h"
-#include "Monkey.h"
-#include "OfflineNetwork.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/LogCapture.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "monkey/Monkey.h"
+#include "monkey/OfflineNetwork.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "Recorder.h"
-#include "ScriptRunner.h"
 #include "ShowsNode.h"
+#include "script/Recorder.h"
+#include "script/ScriptRunner.h"
 #include "support/EngineTest.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"

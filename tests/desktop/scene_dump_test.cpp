@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "SceneDump.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "scene/SceneDump.h"
 #include "support/EngineTest.h"
 #include "support/TempDir.h"
 

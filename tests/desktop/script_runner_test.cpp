@@ -4,9 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "FrameDriver.h"
-#include "SceneQuery.h"
-#include "ScriptRunner.h"
 #include "ShowsNode.h"
 #include "engine/Application.h"
 #include "engine/HttpClient.h"
@@ -14,6 +11,9 @@
 #include "engine/Texture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "scene/SceneQuery.h"
+#include "script/ScriptRunner.h"
+#include "session/FrameDriver.h"
 #include "support/EngineTest.h"
 #include "support/TempDir.h"
 

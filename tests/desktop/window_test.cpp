@@ -10,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "FrameDriver.h"
-#include "WindowLoop.h"
 #include "XvfbServer.h"
 #include "engine/Action.h"
 #include "engine/Application.h"
@@ -21,6 +19,8 @@
 #include "engine/Texture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "session/FrameDriver.h"
+#include "session/WindowLoop.h"
 #include "support/ColourPictures.h"
 #include "support/TempDir.h"
 

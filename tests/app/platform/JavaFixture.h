@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "JvmHost.h"
 #include "Platform/NetworkTool.h"
 #include "app/support/AppFixture.h"
 #include "app/support/JavaCallLog.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
+#include "jvm/JvmHost.h"
 
 namespace platformtest {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GeneratedCatalogue.h"
 #include "app/support/CatalogueFixture.h"
 #include "app/support/PageFixture.h"
 #include "engine/Label.h"
 #include "engine/ScrollView.h"
+#include "pack/GeneratedCatalogue.h"
 
 using cataloguetest::CatalogueFixture;
 using screentest::Layout;
