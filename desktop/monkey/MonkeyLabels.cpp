@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "scene/SceneQuery.h"
 
 namespace desktop {
 
@@ -119,11 +120,6 @@ std::string describeLabel(const Item& label, const engine::Node* screen) {
     return "the label \"" + text + "\" of the " + screen->getClassName() + " at " + describeBox(label.box);
 }
 
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The frame a label must stay in: its scroll view's content, or what its
 // screen draws (panels and backgrounds may lie off the layer's own
 // rectangle: a share sheet is built below it and slides up).
@@ -168,8 +164,8 @@ std::string checkScreen(Screen& s) {
             char size[64];
             std::snprintf(size, sizeof size, " by %.1f x %.1f points", w, h);
             return "check (j), labels stay in place: " + describeLabel(label, s.layer) +
-                   " overlaps the picture " + baseName(picture.node->getDescriptionPicture()) + " at " +
-                   describeBox(p) + size;
+                   " overlaps the picture " + pictureFileName(picture.node->getDescriptionPicture()) +
+                   " at " + describeBox(p) + size;
         }
     }
     return {};

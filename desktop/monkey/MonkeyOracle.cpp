@@ -22,6 +22,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "scene/SceneQuery.h"
 
 namespace desktop {
 
@@ -105,35 +106,6 @@ std::string timeStamp() {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.3f s", engine::Director::getInstance()->getTotalTime());
     return buf;
-}
-
-bool drawsItself(const engine::Node* n) {
-    std::string text;
-    return !n->getDescriptionPicture().empty() || n->getDescriptionText(text);
-}
-
-// The last node drawn at p in n's subtree: children with z < 0 before their
-// parent, the rest after it; hidden or transparent subtrees and points
-// outside a scroll view's view rectangle draw nothing there.
-const engine::Node* topmostAt(const engine::Node* n, const engine::Vec2& p,
-                              const std::set<const engine::Node*>& skip) {
-    if (skip.count(n) || !n->isVisible() || n->getOpacity() == 0) return nullptr;
-    if (const auto* view = dynamic_cast<const engine::ScrollView*>(n))
-        if (!view->getViewRect().containsPoint(p)) return nullptr;
-    const std::vector<engine::Node*>& kids = n->getChildren();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if ((*it)->getLocalZOrder() >= 0)
-            if (const engine::Node* hit = topmostAt(*it, p, skip)) return hit;
-    if (drawsItself(n) && n->getWorldBoundingBox().containsPoint(p)) return n;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if ((*it)->getLocalZOrder() < 0)
-            if (const engine::Node* hit = topmostAt(*it, p, skip)) return hit;
-    return nullptr;
-}
-
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string describeSpot(const engine::Vec2& p) {
@@ -493,7 +465,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
     if (h.main && h.main->getToumingSprite()) skip.insert(h.main->getToumingSprite());
     if (h.main && h.main->getSidePulllLayer() && h.main->getSidePulllLayer()->getToumingSprite())
         skip.insert(h.main->getSidePulllLayer()->getToumingSprite());
-    const engine::Node* hit = topmostAt(h.scene, p, skip);
+    const engine::Node* hit = drawnNodeAt(h.scene, p, skip);
     if (!hit) {
         spot.what = "nothing";
         return spot;
@@ -510,7 +482,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
                 spot.kind = Spot::STORY;
                 spot.layer = Spot::GRID;
                 spot.story = covers[size_t(index)];
-                spot.weak = baseName(n->getDescriptionPicture()) == "img_shadow.png";
+                spot.weak = pictureFileName(n->getDescriptionPicture()) == "img_shadow.png";
                 spot.what =
                     (spot.weak ? "the shadow of the cover of " : "the cover of ") + quoted(spot.story);
                 return spot;
@@ -543,7 +515,7 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
                 spot.kind = Spot::STORY;
                 spot.layer = Spot::CAROUSEL;
                 spot.story = featured[size_t(((index - 2) % count + count) % count)];
-                spot.weak = baseName(n->getDescriptionPicture()) == "roll_shadow.png";
+                spot.weak = pictureFileName(n->getDescriptionPicture()) == "roll_shadow.png";
                 spot.what =
                     (spot.weak ? "the shadow of the featured picture of " : "the featured picture of ") +
                     quoted(spot.story);
@@ -569,11 +541,12 @@ MonkeyOracle::Spot MonkeyOracle::spotAt(const engine::Vec2& p) const {
             else if (dynamic_cast<const DebugLayer*>(n))
                 spot.what = "the debug overlay";
             else
-                spot.what = n->getClassName() + " " + baseName(n->getDescriptionPicture()) + " on the scene";
+                spot.what =
+                    n->getClassName() + " " + pictureFileName(n->getDescriptionPicture()) + " on the scene";
             return spot;
         }
     }
-    spot.what = hit->getClassName() + " " + baseName(hit->getDescriptionPicture());
+    spot.what = hit->getClassName() + " " + pictureFileName(hit->getDescriptionPicture());
     return spot;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "engine/ScrollView.h"
 
 namespace desktop {
 
@@ -86,6 +87,24 @@ engine::Node* shownNodeAt(engine::Vec2 point) {
         NodeAim aim;
         return aimFor(n, aim) && n->getWorldBoundingBox().containsPoint(point);
     });
+}
+
+const engine::Node* drawnNodeAt(const engine::Node* n, engine::Vec2 p,
+                                const std::set<const engine::Node*>& skip) {
+    if (skip.count(n) || !n->isVisible() || n->getOpacity() == 0) return nullptr;
+    if (const auto* view = dynamic_cast<const engine::ScrollView*>(n))
+        if (!view->getViewRect().containsPoint(p)) return nullptr;
+    const std::vector<engine::Node*>& kids = n->getChildren();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if ((*it)->getLocalZOrder() >= 0)
+            if (const engine::Node* hit = drawnNodeAt(*it, p, skip)) return hit;
+    std::string text;
+    const bool drawsItself = !n->getDescriptionPicture().empty() || n->getDescriptionText(text);
+    if (drawsItself && n->getWorldBoundingBox().containsPoint(p)) return n;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if ((*it)->getLocalZOrder() < 0)
+            if (const engine::Node* hit = drawnNodeAt(*it, p, skip)) return hit;
+    return nullptr;
 }
 
 bool aimFor(const engine::Node* node, NodeAim& out) {

@@ -9,6 +9,7 @@
 // visible), not fully transparent itself, and has its centre on the screen.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ engine::Node* findShownNode(const NodeAim& aim);
 // The topmost shown node of the running scene under `point` (inside its
 // world box) that shows a picture or a text; null when none.
 engine::Node* shownNodeAt(engine::Vec2 point);
+
+// The node drawn last at `point` in `root`'s subtree, as the renderer draws
+// it: a node's children with z < 0 before it, the rest after it. Only a node
+// that draws something itself (a picture or a text) with `point` in its world
+// box counts; hidden or fully transparent subtrees, the subtrees in `skip`,
+// and a scroll view's subtree outside its view rectangle draw nothing there.
+// Null when nothing is drawn at `point`.
+const engine::Node* drawnNodeAt(const engine::Node* root, engine::Vec2 point,
+                                const std::set<const engine::Node*>& skip = {});
 
 // What a script would write to aim at `node`; false when the node shows
 // neither a picture nor a text.
