@@ -2,8 +2,8 @@
 // and the rules every read follows (FileUtils.h).
 //
 // Plain POSIX calls (stat, open, mkdir) so that nothing here can throw.
-// Property-list reading lives in services/FileUtilsPlist.cpp, the choice
-// of a folder or an archive in services/FileUtilsAssets.cpp.
+// Property-list reading lives in FileUtilsPlist.cpp, the choice of a folder
+// or an archive in FileUtilsAssets.cpp.
 #include "engine/FileUtils.h"
 
 #include <fcntl.h>
