@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "Debug/DebugMessage.h"
+#include "Storage/DebugMessage.h"
 #include "engine/Director.h"
 
 namespace desktop {

@@ -1,4 +1,4 @@
-#include "Home/NavigationBar.h"
+#include "Dialogs/NavigationBar.h"
 
 #include "Config/ManagementCenter.h"
 #include "Config/PackDescription.h"

@@ -1,4 +1,4 @@
-#include "Debug/DebugMessage.h"
+#include "Storage/DebugMessage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
