@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/NetworkTool.h"
-#include "app/platform/StorePage.h"
+#include "app/Platform/StorePage.h"
 #include "engine/Log.h"
 
 namespace {

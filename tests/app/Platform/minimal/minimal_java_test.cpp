@@ -11,7 +11,7 @@
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForFeed.h"
 #include "Platform/JavaClasses.h"
-#include "app/platform/JavaFixture.h"
+#include "app/Platform/JavaFixture.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
 

@@ -6,7 +6,7 @@
 #include "Platform/CopyForAndroid.h"
 #include "Platform/InterfaceAndroidForFeed.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
-#include "app/platform/JavaFixture.h"
+#include "app/Platform/JavaFixture.h"
 #include "engine/Log.h"
 
 using platformtest::JavaCall;

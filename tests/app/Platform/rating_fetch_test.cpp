@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Platform/NetworkTool.h"
-#include "app/platform/JavaFixture.h"
-#include "app/platform/StorePage.h"
+#include "app/Platform/JavaFixture.h"
+#include "app/Platform/StorePage.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"

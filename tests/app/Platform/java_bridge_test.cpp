@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Platform/AndroidThirdPartyManager.h"
-#include "app/platform/JavaFixture.h"
+#include "app/Platform/JavaFixture.h"
 #include "engine/Log.h"
 
 using platformtest::JavaCall;
