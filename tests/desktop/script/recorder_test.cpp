@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "ShowsNode.h"
+#include "desktop/ShowsNode.h"
 #include "script/Recorder.h"
 #include "script/ScriptRunner.h"
 #include "support/EngineTest.h"

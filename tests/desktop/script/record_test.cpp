@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "XvfbServer.h"
+#include "desktop/XvfbServer.h"
 #include "support/HubProcess.h"
 #include "support/RealTime.h"
 #include "support/TempDir.h"

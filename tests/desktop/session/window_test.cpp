@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "XvfbServer.h"
+#include "desktop/XvfbServer.h"
 #include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Director.h"

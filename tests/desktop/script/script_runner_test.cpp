@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ShowsNode.h"
+#include "desktop/ShowsNode.h"
 #include "engine/Application.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
