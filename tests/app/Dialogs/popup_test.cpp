@@ -23,6 +23,9 @@ struct TextCase {
     bool dimmer;
 };
 
+// A case is named by its prompt type, in test names and failures alike.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.type; }
+
 const TextCase kTexts[] = {
     {"rate_us1", "RATE US", "Enjoyed our app? Support us by leaving a review!", "later_btn.png", true},
     {"rate_us2", "RATE US",

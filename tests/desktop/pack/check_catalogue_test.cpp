@@ -152,6 +152,9 @@ struct BrokenPack {
     bool prefix = false;   // the line only starts with `line`
 };
 
+// A pack is named by its fault: its function and its lines would print as bytes.
+void PrintTo(const BrokenPack& p, std::ostream* os) { *os << p.name; }
+
 class BrokenPackTest : public CatalogueCheckTest, public ::testing::WithParamInterface<BrokenPack> {
 public:
     // Fixture helpers for the table below, which lives outside the class.
