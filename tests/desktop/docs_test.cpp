@@ -2,6 +2,11 @@
 // with the parser's options, its examples with what a run does and prints.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -143,6 +148,39 @@ TEST(HubDocs, TheExampleScriptRunsAsWritten) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(dir.file("story-page.png")).rfind("\x89PNG", 0), 0u);
     EXPECT_NE(readFile(dir.file("story-page.json")).find("\"class\": \"IntroduceLayer\""), std::string::npos);
+}
+
+// hub check's example is the report of the sample pack with the three faults
+// the text names put in (but for the folder on its first line).
+TEST(HubDocs, TheCheckExampleIsWhatHubCheckPrints) {
+    const std::vector<std::string> shown =
+        indentedBlock(section("## Checking a catalogue: `hub check`"),
+                      "story 6's tablet introduction picture taken away), gives:");
+    ASSERT_GT(shown.size(), 2u);
+
+    TempDir dir;
+    const std::string pack = dir.linkTree("pack", STORYHUB_ASSETS_DIR);
+    const std::string content = pack + "/kiv/Source.json";
+    rapidjson::Document stories;
+    stories.Parse(readFile(content).c_str());
+    ASSERT_TRUE(stories.IsArray() && stories.Size() >= 6);
+    stories[1]["order_normal"].SetString("02");
+    stories[4].FindMember("Content Typle")->name.SetString("Content Type", stories.GetAllocator());
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    stories.Accept(writer);
+    // The tree's files are links to the sample pack's: replace, never write through.
+    ASSERT_EQ(std::remove(content.c_str()), 0);
+    dir.writeText("pack/kiv/Source.json", text.GetString());
+    ASSERT_EQ(std::remove((pack + "/kiv/res/common/ui_pad/jadepala_intro.png").c_str()), 0);
+
+    const HubProcess run =
+        HubProcess::run(dir.path(), {"check", "--assets", "pack"}, 120, STORYHUB_HUB_BINARY);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> printed = linesOf(run.out);
+    ASSERT_EQ(printed.size(), shown.size()) << run.out;
+    EXPECT_EQ(printed[0].rfind("checking ", 0), 0u) << printed[0];
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(printed[i], shown[i]);
 }
 
 // The command of the monkey's section, run as written, prints the summary
