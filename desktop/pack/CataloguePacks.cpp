@@ -14,8 +14,6 @@ namespace desktop {
 namespace {
 
 const char* const kMixed = "mixed";
-const char* const kUsage =
-    "usage: hub catalogue KIND FOLDER [--assets BASE]   (KIND: 1 to 999, long, scripts)\n";
 
 }  // namespace
 
