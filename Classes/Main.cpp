@@ -8,11 +8,11 @@
 #include "Config/ResourcePath.h"
 #include "Debug/DebugLayer.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/NavigationBar.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/ScreenStack.h"
 #include "Dialogs/SidePulllLayer.h"
 #include "Home/DisplayAreaLayer.h"
-#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Storage/StorageCenter.h"
 #include "engine/Action.h"
@@ -43,12 +43,25 @@ bool Main::init() {
 
     StorageCenter::GetInstance()->clearStorage();
 
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size winSize = director->getWinSize();
+    const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const float W = winSize.width;
     const float H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
+    buildBackground(W, H);
+    buildNavigationBar();
+    buildContent(W);
+    scheduleOnce([this](float dt) { disPlayRateUsPopup(dt); }, "disPlayRateUsPopup", 1.0f);
+    listenToInput();
+    schedule([this](float dt) { backFromProvicyPolicy(dt); }, "backFromProvicyPolicy", 0.1f,
+             engine::Node::REPEAT_FOREVER, 0.1f);
+    buildDebugButton(W, H);
+    schedule([this](float) { followScreens(); }, "followScreens", 0.f, engine::Node::REPEAT_FOREVER, 0.f);
+
+    return true;
+}
+
+// The white background, the dimmer over the home, and the side menu's width.
+void Main::buildBackground(float W, float H) {
     engine::Sprite* background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(W / 2, H / 2);
@@ -66,7 +79,11 @@ bool Main::init() {
     engine::Sprite* menuBg =
         engine::Sprite::create(FielManagementPath(PackDescription::Picture::kMenuBackground));
     menuWidth = menuBg ? static_cast<int>(menuBg->getContentSize().width) : 0;
+}
 
+// The bar and its menu button.
+void Main::buildNavigationBar() {
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     // One Java call decides the bar picture and its offsets.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
     engine::Sprite* navBar =
@@ -91,7 +108,10 @@ bool Main::init() {
             navBar->addChild(navMenu, 3);
         }
     }
+}
 
+// The story grid (which holds the carousel) and the side menu.
+void Main::buildContent(float W) {
     // The story grid; it holds the featured carousel.
     DisplayAreaLayer* displayAreaLayer = DisplayAreaLayer::createLayer();
     if (displayAreaLayer) {
@@ -104,10 +124,10 @@ bool Main::init() {
         sidePulllLayer->setPosition(-W, 0);
         addChild(sidePulllLayer, 15);
     }
+}
 
-    scheduleOnce([this](float dt) { disPlayRateUsPopup(dt); }, "disPlayRateUsPopup", 1.0f);
-
-    engine::EventDispatcher* dispatcher = director->getEventDispatcher();
+void Main::listenToInput() {
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     // Not swallowed: the grid and the carousel see the same touch.
     engine::EventListenerTouchOneByOne* touchListener = engine::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(false);
@@ -121,10 +141,10 @@ bool Main::init() {
         onKeyReleased(keyCode, event);
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keyListener, this);
+}
 
-    schedule([this](float dt) { backFromProvicyPolicy(dt); }, "backFromProvicyPolicy", 0.1f,
-             engine::Node::REPEAT_FOREVER, 0.1f);
-
+// The debug button, shown when the configuration's isDebug says so.
+void Main::buildDebugButton(float W, float H) {
     engine::MenuItemImage* debugItem =
         engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kDebug),
                                       FielManagementPath(PackDescription::Picture::kDebug),
@@ -138,9 +158,6 @@ bool Main::init() {
     debugMenu->setPosition(0, 0);
     addChild(debugMenu, 100);
     debugMenu->setVisible(ManagementCenter::GetInstance()->getIsDebug());
-    schedule([this](float) { followScreens(); }, "followScreens", 0.f, engine::Node::REPEAT_FOREVER, 0.f);
-
-    return true;
 }
 
 void Main::followScreens() {

@@ -54,6 +54,12 @@ protected:
     Main() = default;
 
 private:
+    // The steps of init(), in order.
+    void buildBackground(float W, float H);
+    void buildNavigationBar();
+    void buildContent(float W);
+    void listenToInput();
+    void buildDebugButton(float W, float H);
     // The decision itself, once no other prompt is up over the home.
     void decideRateUsPopup();
     void closeSidePulllLayer();

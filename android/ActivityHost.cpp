@@ -7,9 +7,6 @@
 #include <cmath>
 
 #include "HubApplication.h"
-#include "SceneDump.h"
-#include "SceneQuery.h"
-#include "VirtualStamps.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -21,6 +18,9 @@
 #include "engine/UserDefault.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "scene/SceneDump.h"
+#include "scene/SceneQuery.h"
+#include "scene/VirtualStamps.h"
 
 namespace phone {
 

@@ -101,7 +101,7 @@ public:
     // --- for tests on the desktop ---------------------------------------
     // The current state drawn whole and written as a PNG; "" or why not.
     std::string screenshot(const std::string& path);
-    // The scene dump (desktop/SceneDump.h); "" or why not.
+    // The scene dump (desktop/scene/SceneDump.h); "" or why not.
     std::string dumpScene(const std::string& path);
     // The window pixel whose design point is `design` (a touch there lands
     // on that point, or within a rounding of a float pixel where pixels are

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ActivityHost.h"
-#include "SceneQuery.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
+#include "scene/SceneQuery.h"
 
 namespace {
 

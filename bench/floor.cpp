@@ -33,7 +33,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
 
-#include "JvmHost.h"
+#include "jvm/JvmHost.h"
 
 namespace {
 

@@ -51,8 +51,6 @@
 #include <string>
 #include <vector>
 
-#include "AppFactory.h"
-#include "FrameDriver.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -61,8 +59,10 @@
 #include "engine/Texture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "session/AppFactory.h"
+#include "session/FrameDriver.h"
 
-#include "JvmHost.h"
+#include "jvm/JvmHost.h"
 
 namespace {
 

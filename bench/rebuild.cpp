@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "FrameDriver.h"
-#include "HostSession.h"
-#include "Options.h"
-#include "ScriptRunner.h"
+#include "cli/Options.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "script/ScriptRunner.h"
+#include "session/FrameDriver.h"
+#include "session/HostSession.h"
 
 namespace {
 

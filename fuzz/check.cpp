@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "CatalogueCheck.h"
 #include "Config/PackDescription.h"
 #include "FuzzSupport.h"
 #include "engine/FileUtils.h"
 #include "engine/render/GLRenderer.h"
+#include "pack/CatalogueCheck.h"
 
 namespace {
 std::string s_pack;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FrameDriver.h"
 #include "FuzzSupport.h"
-#include "ScriptRunner.h"
+#include "script/ScriptRunner.h"
+#include "session/FrameDriver.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLog();

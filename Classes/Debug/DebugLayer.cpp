@@ -5,8 +5,8 @@
 #include "Config/ManagementCenter.h"
 #include "Config/PackDescription.h"
 #include "Config/ResourcePath.h"
-#include "Debug/DebugMessage.h"
 #include "Dialogs/ScreenStack.h"
+#include "Storage/DebugMessage.h"
 #include "engine/Director.h"
 
 engine::Layer* f_scrollLayer = nullptr;

@@ -10,10 +10,10 @@
 #include "Config/PlayBackgurounMusic.h"
 #include "Config/ResourcePath.h"
 #include "Dialogs/DialogSlot.h"
+#include "Dialogs/NavigationBar.h"
 #include "Dialogs/PopupLayer.h"
 #include "Dialogs/ScreenStack.h"
 #include "Dialogs/SharePopupLayer.h"
-#include "Home/NavigationBar.h"
 #include "Platform/AndroidThirdPartyManager.h"
 #include "Platform/InterfaceAndroidForRateUs.h"
 #include "Platform/Utf8Text.h"
@@ -83,6 +83,25 @@ void IntroduceLayer::slideIn() {
     ScreenStack::slide(this, engine::Vec2(0, 0), kSlideSeconds, ScreenStack::State::kOpening);
 }
 
+// The page's measures while init() builds it: the window, the layout, the
+// status bar, and the vertical chain from the bar down (each value truncated
+// once computed).
+struct IntroduceLayer::PageLayout {
+    double W = 0;
+    double H = 0;
+    bool isPad = false;
+    double statusOffset = 0;
+    double navH = 0;
+    int introTop = 0;
+    double introHeight = 0;
+    int iconY = 0;
+    double iconHeight = 0;
+    double textX = 0;
+    int nameTop = 0;
+    double nameHeight = 0;
+    engine::Size starSize;
+};
+
 bool IntroduceLayer::init() {
     if (!engine::Layer::init()) {
         return false;
@@ -95,20 +114,31 @@ bool IntroduceLayer::init() {
 
     const CatalogueRules::Rating cached =
         CatalogueRules::splitCachedRating(storage->getRateData(field(appData, "appid")));
-    const std::string rateValue = cached.value;
-    const std::string rateCount = cached.count;
 
     isSharePopupOpen = false;
+    PageLayout layout;
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
-    const double W = winSize.width;
-    const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
+    layout.W = winSize.width;
+    layout.H = winSize.height;
+    layout.isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     // Only measured: the sheet slides up by its own height.
     engine::Sprite* shareMeasure =
         engine::Sprite::create(FielManagementPath(PackDescription::Picture::kSharePopup));
     sharePopupHeight = shareMeasure ? static_cast<int>(shareMeasure->getContentSize().height) : 0;
 
+    buildBackground(layout);
+    buildNavigationBar(layout);
+    buildPictureAndName(layout);
+    buildRatingAndDescription(layout, cached.value, cached.count);
+    buildGetIt(layout);
+    listenToKeys();
+    return true;
+}
+
+void IntroduceLayer::buildBackground(const PageLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
     engine::Sprite* background = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kWhite));
     if (background) {
         background->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
@@ -121,105 +151,121 @@ bool IntroduceLayer::init() {
         toumingSprite->setVisible(false);
         addChild(toumingSprite, 20);
     }
+}
 
+// The bar with back, like and share; sets the layout's bar height and status offset.
+void IntroduceLayer::buildNavigationBar(PageLayout& layout) {
+    const double H = layout.H;
+    const bool isPad = layout.isPad;
     AndroidThirdPartyManager* thirdParty = AndroidThirdPartyManager::GetInstance();
     const bool androidVesion = thirdParty->getAndroidVesion();
     const double barFactor = androidVesion ? 3.5 : 5.0;
-    const double statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
+    layout.statusOffset = androidVesion ? 0.0 : H * thirdParty->getstatusBarHeightInHome();
 
-    double navH = 0;
     engine::Sprite* navBar =
         NavigationBar::build(this, 3,
                              FielManagementPath(androidVesion ? PackDescription::Picture::kNav
                                                               : PackDescription::Picture::kAndroidNav),
                              androidVesion);
     bottomStatusHeight = static_cast<int>(H * thirdParty->getBottomStatusHeight());
-    if (navBar) {
-        const double navW = navBar->getContentSize().width;
-        navH = navBar->getContentSize().height;
+    if (!navBar) return;
+    const double navW = navBar->getContentSize().width;
+    const double navH = navBar->getContentSize().height;
+    layout.navH = navH;
 
-        const float itemY = static_cast<float>(navH * barFactor / 10);
-        engine::Menu* navMenu = engine::Menu::create();
-        backItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kBack),
-                                                 FielManagementPath(PackDescription::Picture::kBack),
-                                                 [this](engine::Ref* sender) { backCallback(sender); });
-        if (backItem) {
-            backItem->setPosition(static_cast<float>(navW * (isPad ? 0.045 : 0.06)), itemY);
-            navMenu->addChild(backItem);
-        }
-        const char* likePicture = storage->getLikeStatus(field(appData, "appid"))
-                                      ? PackDescription::Picture::kPinkStar
-                                      : PackDescription::Picture::kGray;
-        likeItem =
-            engine::MenuItemImage::create(FielManagementPath(likePicture), FielManagementPath(likePicture),
-                                          [this](engine::Ref* sender) { likeCallback(sender); });
-        if (likeItem) {
-            likeItem->setPosition(static_cast<float>(navW * (isPad ? 0.87 : 0.82)), itemY);
-            navMenu->addChild(likeItem);
-        }
-        shareItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kShare),
-                                                  FielManagementPath(PackDescription::Picture::kShare),
-                                                  [this](engine::Ref* sender) { shareCallback(sender); });
-        if (shareItem) {
-            shareItem->setPosition(static_cast<float>(navW * (isPad ? 0.95 : 0.94)), itemY);
-            navMenu->addChild(shareItem);
-        }
-        navMenu->setPosition(0, 0);
-        navBar->addChild(navMenu, 3);
+    const float itemY = static_cast<float>(navH * barFactor / 10);
+    engine::Menu* navMenu = engine::Menu::create();
+    backItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kBack),
+                                             FielManagementPath(PackDescription::Picture::kBack),
+                                             [this](engine::Ref* sender) { backCallback(sender); });
+    if (backItem) {
+        backItem->setPosition(static_cast<float>(navW * (isPad ? 0.045 : 0.06)), itemY);
+        navMenu->addChild(backItem);
     }
+    const char* likePicture = StorageCenter::GetInstance()->getLikeStatus(field(appData, "appid"))
+                                  ? PackDescription::Picture::kPinkStar
+                                  : PackDescription::Picture::kGray;
+    likeItem = engine::MenuItemImage::create(FielManagementPath(likePicture), FielManagementPath(likePicture),
+                                             [this](engine::Ref* sender) { likeCallback(sender); });
+    if (likeItem) {
+        likeItem->setPosition(static_cast<float>(navW * (isPad ? 0.87 : 0.82)), itemY);
+        navMenu->addChild(likeItem);
+    }
+    shareItem = engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kShare),
+                                              FielManagementPath(PackDescription::Picture::kShare),
+                                              [this](engine::Ref* sender) { shareCallback(sender); });
+    if (shareItem) {
+        shareItem->setPosition(static_cast<float>(navW * (isPad ? 0.95 : 0.94)), itemY);
+        navMenu->addChild(shareItem);
+    }
+    navMenu->setPosition(0, 0);
+    navBar->addChild(navMenu, 3);
+}
 
-    // The vertical chain: each value is truncated once computed.
-    const int introTop = static_cast<int>(H - navH + H * 0.003);
-    double introHeight = 0;
+// The story's picture, its icon and its name, down the vertical chain.
+void IntroduceLayer::buildPictureAndName(PageLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
+    const bool isPad = layout.isPad;
+    layout.introTop = static_cast<int>(H - layout.navH + H * 0.003);
     engine::Sprite* introPic =
         engine::Sprite::create(CatalogueRules::storyPicturePath("intro_pic", field(appData, "intro_pic")));
     if (introPic) {
-        introHeight = introPic->getContentSize().height;
+        layout.introHeight = introPic->getContentSize().height;
         introPic->setScaleY(0.95f);
         introPic->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        introPic->setPosition(static_cast<float>(W / 2), static_cast<float>(introTop));
+        introPic->setPosition(static_cast<float>(W / 2), static_cast<float>(layout.introTop));
         addChild(introPic, 3);
     }
 
-    const int iconY = static_cast<int>(H * 0.57);
+    layout.iconY = static_cast<int>(H * 0.57);
     engine::Sprite* icon =
         engine::Sprite::create(CatalogueRules::storyPicturePath("icon", field(appData, "icon")));
-    const double iconHeight = icon ? icon->getContentSize().height : 0;
+    layout.iconHeight = icon ? icon->getContentSize().height : 0;
     if (icon) {
         icon->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(iconY));
+        icon->setPosition(static_cast<float>(W * (isPad ? 0.075 : 0.045)), static_cast<float>(layout.iconY));
         addChild(icon, 3);
     }
 
     const engine::Color4B black(0, 0, 0, 255);
-    const double textX = W * (isPad ? 0.345 : 0.385);
-    const int nameTop = static_cast<int>(introTop - introHeight - H * 0.03 - statusOffset * 0.3);
-    double nameHeight = 0;
+    layout.textX = W * (isPad ? 0.345 : 0.385);
+    layout.nameTop =
+        static_cast<int>(layout.introTop - layout.introHeight - H * 0.03 - layout.statusOffset * 0.3);
     // The star row's pictures set the room the name has.
     engine::Sprite* yellowMeasure =
         engine::Sprite::create(FielManagementPath(PackDescription::Picture::kYellowStar));
-    const engine::Size starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
+    layout.starSize = yellowMeasure ? yellowMeasure->getContentSize() : engine::Size();
     engine::Label* name =
         engine::Label::createWithTTF(field(appData, "name"), PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(W * 0.5)), engine::TextHAlignment::CENTER);
     if (name) {
-        name->setMaxLines(
-            nameLines(name->getLineHeight(), nameTop,
-                      iconY - iconHeight / 2 + starSize.height / 2 + H * 0.02 + statusOffset * 0.2));
+        name->setMaxLines(nameLines(name->getLineHeight(), layout.nameTop,
+                                    layout.iconY - layout.iconHeight / 2 + layout.starSize.height / 2 +
+                                        H * 0.02 + layout.statusOffset * 0.2));
         name->setTextColor(black);
         name->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        name->setPosition(static_cast<float>(textX), static_cast<float>(nameTop));
+        name->setPosition(static_cast<float>(layout.textX), static_cast<float>(layout.nameTop));
         addChild(name, 3);
-        nameHeight = name->getContentSize().height;
+        layout.nameHeight = name->getContentSize().height;
     }
+}
 
-    const int starRowY = static_cast<int>(nameTop - nameHeight - H * 0.02 - statusOffset * 0.2);
+// The star row under the name, then the description in its scrolling box.
+void IntroduceLayer::buildRatingAndDescription(const PageLayout& layout, const std::string& rateValue,
+                                               const std::string& rateCount) {
+    const double W = layout.W;
+    const double H = layout.H;
+    const bool isPad = layout.isPad;
+    const engine::Color4B black(0, 0, 0, 255);
+    const int starRowY =
+        static_cast<int>(layout.nameTop - layout.nameHeight - H * 0.02 - layout.statusOffset * 0.2);
     // The star picture sets the row's pitch and the gap to the description.
-    buildStarRow(textX, static_cast<float>(starRowY), static_cast<int>(starSize.width * 1.1), rateValue,
-                 rateCount);
+    buildStarRow(layout.textX, static_cast<float>(starRowY), static_cast<int>(layout.starSize.width * 1.1),
+                 rateValue, rateCount);
 
-    const double starHeight = starSize.height;
-    const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - statusOffset * 0.2);
+    const double starHeight = layout.starSize.height;
+    const int descTop = static_cast<int>(starRowY - starHeight - H * 0.04 - layout.statusOffset * 0.2);
     engine::Label* description = engine::Label::createWithTTF(
         field(appData, "description"), PackDescription::Font::kText, isPad ? 46 : 28,
         float(static_cast<int>(W * (isPad ? 0.84 : 0.9))), engine::TextHAlignment::LEFT);
@@ -229,7 +275,9 @@ bool IntroduceLayer::init() {
         addDescriptionBox(description, W * (isPad ? 0.08 : 0.05), descTop,
                           static_cast<int>(H * (kGetItTop + kDescriptionGap)));
     }
+}
 
+void IntroduceLayer::buildGetIt(const PageLayout& layout) {
     engine::MenuItemImage* getItItem =
         engine::MenuItemImage::create(FielManagementPath(PackDescription::Picture::kGetIt),
                                       FielManagementPath(PackDescription::Picture::kGetIt),
@@ -237,19 +285,20 @@ bool IntroduceLayer::init() {
     engine::Menu* getItMenu = engine::Menu::create();
     if (getItItem) {
         getItItem->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        getItItem->setPosition(static_cast<float>(W * 0.5), static_cast<float>(H * kGetItTop));
+        getItItem->setPosition(static_cast<float>(layout.W * 0.5), static_cast<float>(layout.H * kGetItTop));
         getItMenu->addChild(getItItem);
     }
     getItMenu->setPosition(0, 0);
     addChild(getItMenu, 3);
+}
 
+void IntroduceLayer::listenToKeys() {
     engine::EventListenerKeyboard* keyListener = engine::EventListenerKeyboard::create();
     keyListener->onKeyReleased = [this](engine::KeyCode keyCode, engine::Event* event) {
         onKeyReleased(keyCode, event);
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener,
                                                                                                   this);
-    return true;
 }
 
 void IntroduceLayer::addDescriptionBox(engine::Label* description, double left, double top, double bottom) {

@@ -78,6 +78,17 @@ protected:
     IntroduceLayer() = default;
 
 private:
+    // The steps of init(), in order; the layout carries the measures one step
+    // hands the next.
+    struct PageLayout;
+    void buildBackground(const PageLayout& layout);
+    void buildNavigationBar(PageLayout& layout);
+    void buildPictureAndName(PageLayout& layout);
+    void buildRatingAndDescription(const PageLayout& layout, const std::string& rateValue,
+                                   const std::string& rateCount);
+    void buildGetIt(const PageLayout& layout);
+    void listenToKeys();
+
     // Puts the description in its scrolling box, whose top-left corner is at
     // (left, top) and bottom edge at `bottom` (page coordinates).
     void addDescriptionBox(engine::Label* description, double left, double top, double bottom);

@@ -71,10 +71,25 @@ bool PopupLayer::init() {
     PlayBackgurounMusic::GetInstance()->playSoundEffects(PackDescription::Sound::kPopupOpen);
 
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
-    const float W = winSize.width;
-    const float H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
+    buildPanel(winSize.width, winSize.height);
 
+    StorageCenter* storage = StorageCenter::GetInstance();
+    currentPopupType = storage->getPopupType();
+    const PopupTexts texts = textsFor(currentPopupType);
+    if (texts.dimmer && toumingSprite) {
+        toumingSprite->setVisible(true);
+    }
+
+    if (!popupBg) {
+        return true;
+    }
+    buildTexts(texts.title, texts.message);
+    buildButtons(texts.yesPicture, texts.noPicture);
+    return true;
+}
+
+// The dimmer (hidden unless the prompt's type wants it) and the panel, which pops up.
+void PopupLayer::buildPanel(float W, float H) {
     toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(W / 2, H / 2);
@@ -91,23 +106,16 @@ bool PopupLayer::init() {
         engine::FiniteTimeAction* shrink = static_cast<engine::FiniteTimeAction*>(grow->reverse());
         popupBg->runAction(engine::Sequence::create({grow, shrink}));
     }
+}
 
-    StorageCenter* storage = StorageCenter::GetInstance();
-    currentPopupType = storage->getPopupType();
-    const PopupTexts texts = textsFor(currentPopupType);
-    if (texts.dimmer && toumingSprite) {
-        toumingSprite->setVisible(true);
-    }
-
-    if (!popupBg) {
-        return true;
-    }
+void PopupLayer::buildTexts(const char* titleText, const char* messageText) {
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     const double popW = popupBg->getContentSize().width;
     const double popH = popupBg->getContentSize().height;
     const engine::Color4B black(0, 0, 0, 255);
 
     engine::Label* title =
-        engine::Label::createWithTTF(texts.title, PackDescription::Font::kText, isPad ? 50 : 34,
+        engine::Label::createWithTTF(titleText, PackDescription::Font::kText, isPad ? 50 : 34,
                                      float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (title) {
         title->setTextColor(black);
@@ -116,25 +124,27 @@ bool PopupLayer::init() {
     }
 
     engine::Label* message =
-        engine::Label::createWithTTF(texts.message, PackDescription::Font::kText, isPad ? 46 : 28,
+        engine::Label::createWithTTF(messageText, PackDescription::Font::kText, isPad ? 46 : 28,
                                      float(static_cast<int>(popW * 0.8)), engine::TextHAlignment::CENTER);
     if (message) {
         message->setTextColor(black);
         message->setPosition(static_cast<float>(popW * 0.5), static_cast<float>(popH * 0.51));
         popupBg->addChild(message, 3);
     }
+}
 
+// Yes on the panel's bottom right, no on its bottom left.
+void PopupLayer::buildButtons(const char* yesPicture, const char* noPicture) {
+    const double popW = popupBg->getContentSize().width;
     engine::Menu* menu = engine::Menu::create();
-    yesItem = engine::MenuItemImage::create(FielManagementPath(texts.yesPicture),
-                                            FielManagementPath(texts.yesPicture),
+    yesItem = engine::MenuItemImage::create(FielManagementPath(yesPicture), FielManagementPath(yesPicture),
                                             [this](engine::Ref* sender) { sureCallback(sender); });
     if (yesItem) {
         yesItem->setAnchorPoint(engine::Vec2(1.0f, 0.0f));
         yesItem->setPosition(static_cast<float>(popW), 0.0f);
         menu->addChild(yesItem);
     }
-    noItem = engine::MenuItemImage::create(FielManagementPath(texts.noPicture),
-                                           FielManagementPath(texts.noPicture),
+    noItem = engine::MenuItemImage::create(FielManagementPath(noPicture), FielManagementPath(noPicture),
                                            [this](engine::Ref* sender) { noCallback(sender); });
     if (noItem) {
         noItem->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
@@ -143,7 +153,6 @@ bool PopupLayer::init() {
     }
     menu->setPosition(0, 0);
     popupBg->addChild(menu, 3);
-    return true;
 }
 
 void PopupLayer::onEnter() {

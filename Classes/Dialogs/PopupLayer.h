@@ -50,6 +50,10 @@ protected:
     PopupLayer() = default;
 
 private:
+    // The steps of init(), in order.
+    void buildPanel(float W, float H);
+    void buildTexts(const char* titleText, const char* messageText);
+    void buildButtons(const char* yesPicture, const char* noPicture);
     // The part both buttons share once their own action is done.
     void closePopup();
     // Clears the flag of the screen that opened this prompt.

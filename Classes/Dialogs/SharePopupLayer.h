@@ -62,6 +62,10 @@ protected:
     SharePopupLayer() = default;
 
 private:
+    // The steps of init(), in order.
+    void buildSheet(double W);
+    void buildLinkCopied(double W, double H);
+    void listenToKeys();
     // Hands the story page back: it slides the sheet down on its next poll.
     void releasePage();
     // Every 0.1 s once closed: leaves the page when slid back down.

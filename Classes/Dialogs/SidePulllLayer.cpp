@@ -50,7 +50,6 @@ bool SidePulllLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const int B = static_cast<int>(H * AndroidThirdPartyManager::GetInstance()->getBottomStatusHeight());
     // The open panel takes every touch on it; parked off-screen it covers nothing.
     setModal(true);
 
@@ -60,12 +59,18 @@ bool SidePulllLayer::init() {
         addChild(white, 0);
     }
 
+    const double w = measureMenuWidth(this);
+    buildEntries(W, H);
+    buildLogoAndVersion(W, H, w);
+    buildDimmer(W, H, w);
+    return true;
+}
+
+// The four entries, a column hanging from the layer's right edge.
+void SidePulllLayer::buildEntries(double W, double H) {
     const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     const float entryFontSize = isPad ? 46.f : 30.f;
-    const float versionFontSize = isPad ? 25.f : 16.f;
     const double k = 7.1;
-
-    const double w = measureMenuWidth(this);
 
     const std::string normal = FielManagementPath(PackDescription::Picture::kMenuBackground);
     const std::string pressed = FielManagementPath(PackDescription::Picture::kMenuClick);
@@ -101,7 +106,13 @@ bool SidePulllLayer::init() {
     }
     menu->setPosition(0, 0);
     addChild(menu, 3);
+}
 
+// The publisher's logo over the entries, the app's version at the bottom.
+void SidePulllLayer::buildLogoAndVersion(double W, double H, double w) {
+    const int B = static_cast<int>(H * AndroidThirdPartyManager::GetInstance()->getBottomStatusHeight());
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
+    const float versionFontSize = isPad ? 25.f : 16.f;
     engine::Sprite* logo = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kLogo));
     if (logo) {
         logo->setPosition(static_cast<float>(W - w / 2), static_cast<float>(H * 8.8 / 10));
@@ -116,15 +127,16 @@ bool SidePulllLayer::init() {
         version->setPosition(static_cast<float>(W - w / 2), static_cast<float>(H * 0.5 / 10 + B));
         addChild(version, 3);
     }
+}
 
-    // Centred on the window once the menu is open, above the entries.
+// Centred on the window once the menu is open, above the entries.
+void SidePulllLayer::buildDimmer(double W, double H, double w) {
     toumingSprite = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kDim));
     if (toumingSprite) {
         toumingSprite->setPosition(static_cast<float>(W * 3 / 2 - w), static_cast<float>(H / 2));
         addChild(toumingSprite, 5);
         toumingSprite->setVisible(false);
     }
-    return true;
 }
 
 void SidePulllLayer::addEntryContent(engine::MenuItemImage* item, const std::string& icon,

@@ -59,6 +59,10 @@ protected:
     SidePulllLayer() = default;
 
 private:
+    // The steps of init(), in order; `w` is the panel's width.
+    void buildEntries(double W, double H);
+    void buildLogoAndVersion(double W, double H, double w);
+    void buildDimmer(double W, double H, double w);
     // The guard every entry handler starts with.
     bool entriesBlocked() const;
     // Shows the pressed picture on the entry in both states.

@@ -48,7 +48,6 @@ bool VorlWebViewLayer::init() {
     const engine::Size winSize = engine::Director::getInstance()->getWinSize();
     const double W = winSize.width;
     const double H = winSize.height;
-    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
 
     engine::Sprite* bg = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kBackground));
     if (bg) {
@@ -61,7 +60,15 @@ bool VorlWebViewLayer::init() {
         addChild(white, 0);
     }
 
-    // Covers the window below the title bar; shown once a load has finished.
+    buildWebView(W, H);
+    buildTitleBar(W, H);
+    buildSpinner(W, H);
+    scheduleOnce([this](float dt) { tanchuan(dt); }, "tanchuan", kTimeOut);
+    return true;
+}
+
+// Covers the window below the title bar; shown once a load has finished.
+void VorlWebViewLayer::buildWebView(double W, double H) {
     webView = engine::WebView::create();
     if (webView) {
         webView->setPosition(0, 0);
@@ -81,7 +88,11 @@ bool VorlWebViewLayer::init() {
         addChild(webView, 0);
         webView->setVisible(false);
     }
+}
 
+// The close button and the "Info" title across the top.
+void VorlWebViewLayer::buildTitleBar(double W, double H) {
+    const bool isPad = ManagementCenter::GetInstance()->isTabletLayout();
     const std::string closePicture = enFielManagementPath(PackDescription::Picture::kClose);
     engine::MenuItemImage* closeItem = engine::MenuItemImage::create(
         closePicture, closePicture, [this](engine::Ref* sender) { closeCallback(sender); });
@@ -102,16 +113,16 @@ bool VorlWebViewLayer::init() {
         title->setTextColor(engine::Color4B(255, 255, 255, 255));
         addChild(title, 4);
     }
+}
 
+// Turns in the middle of the window until a load finishes or fails.
+void VorlWebViewLayer::buildSpinner(double W, double H) {
     loadingSprite = engine::Sprite::create(enFielManagementPath(PackDescription::Picture::kLoading));
     if (loadingSprite) {
         loadingSprite->setPosition(static_cast<float>(W / 2), static_cast<float>(H / 2));
         addChild(loadingSprite, 20);
         loadingSprite->runAction(engine::RepeatForever::create(engine::RotateTo::create(3.0f, 1000.0f)));
     }
-
-    scheduleOnce([this](float dt) { tanchuan(dt); }, "tanchuan", kTimeOut);
-    return true;
 }
 
 void VorlWebViewLayer::onEnter() {

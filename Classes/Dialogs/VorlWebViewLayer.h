@@ -51,6 +51,10 @@ protected:
     VorlWebViewLayer() = default;
 
 private:
+    // The steps of init(), after the backgrounds, in order.
+    void buildWebView(double W, double H);
+    void buildTitleBar(double W, double H);
+    void buildSpinner(double W, double H);
     // The retry after a failed load.
     void reloadWebView(float dt);
 

@@ -55,27 +55,68 @@ std::string DisplayAreaLayer::FielManagementCommonUIPath(const std::string& name
 
 bool DisplayAreaLayer::isPad() const { return ManagementCenter::GetInstance()->isTabletLayout(); }
 
+// The grid's measures while init() builds it: the window, the layout, the
+// margins (T top, B bottom, S the status bar), and where the content rests.
+struct DisplayAreaLayer::GridLayout {
+    double W = 0;
+    double H = 0;
+    bool pad = false;
+    float S = 0;
+    double T = 0;
+    double B = 0;
+    double rollH = 0;
+    // The content's height above the carousel: the rows, the base, the padding.
+    double R = 0;
+    double restY = 0;
+};
+
 bool DisplayAreaLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
     lastSampledOffset = 10000;
-    const bool pad = isPad();
-    columns = pad ? 4 : 3;
-    const double sx = pad ? 1.0 : 0.646;
-    const double sy = pad ? 1.0 : 0.66;
+    GridLayout layout;
+    layout.pad = isPad();
+    columns = layout.pad ? 4 : 3;
 
     const engine::Size win = windowSize();
-    const double W = win.width;
-    const double H = win.height;
+    layout.W = win.width;
+    layout.H = win.height;
 
     AndroidThirdPartyManager* bridge = AndroidThirdPartyManager::GetInstance();
-    headerMargin = static_cast<int>(H * 0.12);
-    bottomInset = static_cast<int>(H * bridge->getBottomStatusHeight());
-    const float S =
-        bridge->getAndroidVesion() ? 0.f : static_cast<float>(H * bridge->getstatusBarHeightInHome());
-    const double T = headerMargin;
-    const double B = bottomInset;
+    headerMargin = static_cast<int>(layout.H * 0.12);
+    bottomInset = static_cast<int>(layout.H * bridge->getBottomStatusHeight());
+    layout.S =
+        bridge->getAndroidVesion() ? 0.f : static_cast<float>(layout.H * bridge->getstatusBarHeightInHome());
+    layout.T = headerMargin;
+    layout.B = bottomInset;
+
+    measureCells(layout);
+    if (!buildScrollView(layout)) return false;
+    buildCarousel(layout);
+    buildHeader(layout);
+    addGridCells(layout.H, layout.S);
+    listenToTouches();
+
+    schedule([this](float dt) { initPointsPic(dt); }, "initPointsPic", 0.04f, engine::Node::REPEAT_FOREVER,
+             0.01f);
+    schedule([this](float dt) { holdStillWhileCovered(dt); }, "holdStillWhileCovered", 0.f,
+             engine::Node::REPEAT_FOREVER, 0.f);
+    schedule([this](float) { showCellsNearTheScreen(); }, "showCellsNearTheScreen", 0.f,
+             engine::Node::REPEAT_FOREVER, 0.f);
+    return true;
+}
+
+// The bar's room, the cells' size and spacing from the first cover, and the
+// offset the content rests at.
+void DisplayAreaLayer::measureCells(GridLayout& layout) {
+    const bool pad = layout.pad;
+    const double sx = pad ? 1.0 : 0.646;
+    const double sy = pad ? 1.0 : 0.66;
+    const double W = layout.W;
+    const double H = layout.H;
+    const double T = layout.T;
+    const double B = layout.B;
 
     // Only measured: the grid leaves room for the home scene's bar.
     engine::Sprite* nav = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kNav));
@@ -110,6 +151,7 @@ bool DisplayAreaLayer::init() {
     gap = static_cast<int>((W - columns * static_cast<double>(cellWidth)) / (columns + 1));
     const double E = base;
     const double rollH = rollSize.height;
+    layout.rollH = rollH;
     // The resting offset of the formula puts the carousel under the bar for
     // any number of rows, but it is only reachable while it is no higher than
     // -T, the bottom margin's spring target: a short catalogue's content sits
@@ -122,14 +164,23 @@ bool DisplayAreaLayer::init() {
         restPadding = restY + T;
         restY = -T;
     }
-    const double R = gridR + restPadding;
+    layout.restY = restY;
+    layout.R = gridR + restPadding;
+}
 
+// The container of the grid and the carousel in its vertical scroll view,
+// at the resting offset.
+bool DisplayAreaLayer::buildScrollView(const GridLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
+    const double T = layout.T;
+    const double B = layout.B;
     engine::Layer* container = engine::Layer::create();
     if (!container) {
         return false;
     }
     disScrollLayer = container;
-    const double containerH = rollH * 1.1 + R + 2 * T + B;
+    const double containerH = layout.rollH * 1.1 + layout.R + 2 * T + B;
     container->setContentSize(engine::Size(static_cast<float>(W), static_cast<float>(containerH)));
     container->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     container->setPosition(static_cast<float>(W / 2), static_cast<float>(containerH));
@@ -146,19 +197,37 @@ bool DisplayAreaLayer::init() {
     scrollView->setPosition(0, 0);
     addChild(scrollView, 30);
 
-    scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(restY)), false);
-    topOffset = static_cast<int>(restY);
-    restOffset = restY;
+    scrollView->setContentOffset(engine::Vec2(0, static_cast<float>(layout.restY)), false);
+    topOffset = static_cast<int>(layout.restY);
+    restOffset = layout.restY;
+    return true;
+}
 
+void DisplayAreaLayer::buildCarousel(const GridLayout& layout) {
     featuredLayer = FeaturedLayer::createLayer();
-    if (featuredLayer) {
-        featuredLayer->setFeatureDelegare(this);
-        featuredLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        const double featuredY = pad ? R - H * 0.595 + T + B : R - H * 0.663 + rollH * 0.1 + T + B;
-        featuredLayer->setPosition(0, static_cast<float>(featuredY));
-        container->addChild(featuredLayer);
-    }
+    if (!featuredLayer) return;
+    const double H = layout.H;
+    const double R = layout.R;
+    const double T = layout.T;
+    const double B = layout.B;
+    featuredLayer->setFeatureDelegare(this);
+    featuredLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    const double featuredY = layout.pad ? R - H * 0.595 + T + B : R - H * 0.663 + layout.rollH * 0.1 + T + B;
+    featuredLayer->setPosition(0, static_cast<float>(featuredY));
+    disScrollLayer->addChild(featuredLayer);
+}
 
+// Between the carousel and the grid: the page indicator, the line, the
+// block and the "STORIES" title.
+void DisplayAreaLayer::buildHeader(const GridLayout& layout) {
+    const bool pad = layout.pad;
+    const double W = layout.W;
+    const double H = layout.H;
+    const double R = layout.R;
+    const double T = layout.T;
+    const double B = layout.B;
+    const float S = layout.S;
+    engine::Node* container = disScrollLayer;
     pageIndicator = engine::Sprite::create(FielManagementPath(PackDescription::Picture::kPoint1));
     if (pageIndicator) {
         pageIndicator->setPosition(static_cast<float>(W / 2),
@@ -200,10 +269,10 @@ bool DisplayAreaLayer::init() {
         }
         container->addChild(title, 30);
     }
+}
 
-    addGridCells(H, S);
-
-    // Not swallowed: the scroll view and the carousel see the same touches.
+// Not swallowed: the scroll view and the carousel see the same touches.
+void DisplayAreaLayer::listenToTouches() {
     engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
@@ -212,14 +281,6 @@ bool DisplayAreaLayer::init() {
     listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                   this);
-
-    schedule([this](float dt) { initPointsPic(dt); }, "initPointsPic", 0.04f, engine::Node::REPEAT_FOREVER,
-             0.01f);
-    schedule([this](float dt) { holdStillWhileCovered(dt); }, "holdStillWhileCovered", 0.f,
-             engine::Node::REPEAT_FOREVER, 0.f);
-    schedule([this](float) { showCellsNearTheScreen(); }, "showCellsNearTheScreen", 0.f,
-             engine::Node::REPEAT_FOREVER, 0.f);
-    return true;
 }
 
 void DisplayAreaLayer::addGridCells(double H, double S) {

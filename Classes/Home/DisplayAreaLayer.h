@@ -99,7 +99,15 @@ private:
     };
 
     bool isPad() const;
+    // The steps of init(), in order; the layout carries the measures one step
+    // hands the next.
+    struct GridLayout;
+    void measureCells(GridLayout& layout);
+    bool buildScrollView(const GridLayout& layout);
+    void buildCarousel(const GridLayout& layout);
+    void buildHeader(const GridLayout& layout);
     void addGridCells(double H, double S);
+    void listenToTouches();
     // Every frame, and whenever the layer moves the grid: gives the covers
     // near the screen their cells, in cover order, and takes the others'.
     void showCellsNearTheScreen();

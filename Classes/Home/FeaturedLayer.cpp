@@ -46,6 +46,20 @@ void FeaturedLayer::featureEnd() {}
 
 void FeaturedLayer::setFeatureDelegare(DisplayAreaLayer* delegate) { featureDelegate = delegate; }
 
+// The carousel's measures while init() builds it: the window, the layout,
+// the featured stories, the gap between pages (G), the margin (M) and the
+// height of the scroll band (CH).
+struct FeaturedLayer::CarouselLayout {
+    double W = 0;
+    double H = 0;
+    bool pad = false;
+    std::vector<std::string> pictures;
+    AppList featured;
+    int G = 0;
+    int M = 0;
+    int CH = 0;
+};
+
 bool FeaturedLayer::init() {
     if (!engine::Layer::init()) {
         return false;
@@ -57,11 +71,26 @@ bool FeaturedLayer::init() {
     held = false;
     touchOutside = false;
 
+    CarouselLayout layout;
     const engine::Size win = windowSize();
-    const double W = win.width;
-    const double H = win.height;
-    const bool pad = isPad();
+    layout.W = win.width;
+    layout.H = win.height;
+    layout.pad = isPad();
 
+    measurePages(layout);
+    if (!buildScrollView(layout)) return false;
+    buildPages(layout);
+    listenToTouches();
+
+    schedule([this](float dt) { slideBySelf(dt); }, "slideBySelf", 1.0f, engine::Node::REPEAT_FOREVER, 1.0f);
+    return true;
+}
+
+// The bar's room, the pages' width from the first featured picture, their
+// pitch and the band they scroll in.
+void FeaturedLayer::measurePages(CarouselLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
     // Only measured, for the carousel's place under the bar and its touch band.
     const bool androidVesion = AndroidThirdPartyManager::GetInstance()->getAndroidVesion();
     engine::Sprite* nav = engine::Sprite::create(FielManagementPath(
@@ -72,8 +101,9 @@ bool FeaturedLayer::init() {
         navSize = nav->getContentSize();
     }
 
-    const std::vector<std::string> pictures = FileManagement::GetInstance()->getFeaturedPicSource();
-    const AppList featured = FileManagement::GetInstance()->getFeaturedSource();
+    layout.pictures = FileManagement::GetInstance()->getFeaturedPicSource();
+    layout.featured = FileManagement::GetInstance()->getFeaturedSource();
+    const std::vector<std::string>& pictures = layout.pictures;
     pageCount = static_cast<int>(pictures.size());
     // Without featured stories there is no page to measure.
     if (pageCount > 0) {
@@ -88,11 +118,19 @@ bool FeaturedLayer::init() {
     if (shadow) {
         shadowHeight = static_cast<int>(shadow->getContentSize().height);
     }
-    const int G = pictureWidth / 15;
-    pagePitch = pictureWidth + G;
-    const int M = static_cast<int>((W - pictureWidth - 2.0 * G) / 2);
-    const int CH = static_cast<int>(shadowHeight * 1.06);
+    layout.G = pictureWidth / 15;
+    pagePitch = pictureWidth + layout.G;
+    layout.M = static_cast<int>((W - pictureWidth - 2.0 * layout.G) / 2);
+    layout.CH = static_cast<int>(shadowHeight * 1.06);
+}
 
+// The pages' container in its horizontal scroll view, on the first real page.
+bool FeaturedLayer::buildScrollView(const CarouselLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
+    const int G = layout.G;
+    const int M = layout.M;
+    const int CH = layout.CH;
     engine::Layer* container = engine::Layer::create();
     if (!container) {
         return false;
@@ -116,6 +154,17 @@ bool FeaturedLayer::init() {
     addChild(scrollView, 30);
     scrollView->setContentOffset(engine::Vec2(static_cast<float>(-2 * pagePitch), 0), false);
 
+    return true;
+}
+
+// Each page's shadow, picture and badge, the wrap-around copies included.
+void FeaturedLayer::buildPages(const CarouselLayout& layout) {
+    const double W = layout.W;
+    const double H = layout.H;
+    const bool pad = layout.pad;
+    const std::vector<std::string>& pictures = layout.pictures;
+    const AppList& featured = layout.featured;
+    engine::Layer* container = scrollLayer;
     const int n = static_cast<int>(featured.size());
     pagePictures.assign(static_cast<size_t>(pageCount), nullptr);
     for (int i = 0; i < pageCount; ++i) {
@@ -157,8 +206,10 @@ bool FeaturedLayer::init() {
             picture->addChild(badge);
         }
     }
+}
 
-    // Not swallowed: the grid sees the same touches.
+// Not swallowed: the grid sees the same touches.
+void FeaturedLayer::listenToTouches() {
     engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
@@ -167,9 +218,6 @@ bool FeaturedLayer::init() {
     listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                   this);
-
-    schedule([this](float dt) { slideBySelf(dt); }, "slideBySelf", 1.0f, engine::Node::REPEAT_FOREVER, 1.0f);
-    return true;
 }
 
 void FeaturedLayer::setFeatureHuaDongXukeFalse() {

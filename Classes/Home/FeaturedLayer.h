@@ -80,6 +80,13 @@ protected:
 
 private:
     bool isPad() const;
+    // The steps of init(), in order; the layout carries the measures one step
+    // hands the next.
+    struct CarouselLayout;
+    void measurePages(CarouselLayout& layout);
+    bool buildScrollView(const CarouselLayout& layout);
+    void buildPages(const CarouselLayout& layout);
+    void listenToTouches();
     // The grid's offset from its resting offset, as it is drawn now.
     int gridOffset() const;
     // Ends what a touch switched off: the carousel's own scroll view after a

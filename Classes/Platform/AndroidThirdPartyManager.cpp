@@ -4,9 +4,9 @@
 
 #include "Config/CatalogueRules.h"
 #include "Config/ManagementCenter.h"
-#include "Debug/DebugMessage.h"
 #include "Platform/JavaClasses.h"
 #include "Platform/Utf8Text.h"
+#include "Storage/DebugMessage.h"
 #include "Storage/StorageCenter.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"

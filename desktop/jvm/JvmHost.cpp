@@ -1,4 +1,4 @@
-#include "JvmHost.h"
+#include "jvm/JvmHost.h"
 
 #include <jni.h>
 #include <pthread.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "InstallLayout.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
+#include "install/InstallLayout.h"
 
 using engine::JniHelper;
 

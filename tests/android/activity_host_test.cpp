@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ActivityHost.h"
-#include "SceneQuery.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Surface.h"
+#include "scene/SceneQuery.h"
 #include "support/ReadFile.h"
 
 namespace {

@@ -1,13 +1,18 @@
-// The README's account of hub agrees with hub: its option table and synopsis
-// with the parser's options, its monkey example with what a run prints.
+// docs/hub.md's account of hub agrees with hub: its option table and synopsis
+// with the parser's options, its examples with what a run does and prints.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Options.h"
+#include "cli/Options.h"
 #include "support/HubProcess.h"
 #include "support/ReadFile.h"
 #include "support/TempDir.h"
@@ -21,9 +26,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The README's lines from `heading` to the next heading of its level or above.
+// docs/hub.md's lines from `heading` to the next heading of its level or above.
 std::vector<std::string> section(const std::string& heading) {
-    const std::vector<std::string> all = linesOf(readFile(STORYHUB_SOURCE_DIR "/README.md"));
+    const std::vector<std::string> all = linesOf(readFile(STORYHUB_SOURCE_DIR "/docs/hub.md"));
     const size_t level = heading.find(' ');
     std::vector<std::string> lines;
     bool in = false;
@@ -32,7 +37,7 @@ std::vector<std::string> section(const std::string& heading) {
         if (line == heading) in = true;
         if (in) lines.push_back(line);
     }
-    EXPECT_FALSE(lines.empty()) << "no section " << heading << " in README.md";
+    EXPECT_FALSE(lines.empty()) << "no section " << heading << " in docs/hub.md";
     return lines;
 }
 
@@ -56,7 +61,7 @@ std::vector<std::string> fencedBlock(const std::vector<std::string>& lines, cons
     return block;
 }
 
-// An option as the help and the README's table write it: "--window WxH", "-h, --help".
+// An option as the help and the docs' table write it: "--window WxH", "-h, --help".
 std::string heading(const desktop::cli::Option& o) {
     std::string text = o.shortName ? std::string("-") + o.shortName + ", " : "";
     text += "--" + o.name;
@@ -65,7 +70,7 @@ std::string heading(const desktop::cli::Option& o) {
 }
 
 TEST(HubDocs, TheCommandLineTableAndSynopsisNameEveryOption) {
-    const std::vector<std::string> lines = section("### Command line");
+    const std::vector<std::string> lines = section("## Command line");
     // The first cell of every row, without its backticks.
     std::vector<std::string> rows;
     for (const std::string& line : lines) {
@@ -130,7 +135,7 @@ std::vector<std::string> indentedBlock(const std::vector<std::string>& lines, co
 // The scenario scripts' example plays to its end and leaves what it says:
 // the story page's picture and scene.
 TEST(HubDocs, TheExampleScriptRunsAsWritten) {
-    const std::vector<std::string> script = indentedBlock(section("### Scenario scripts"), "Example:");
+    const std::vector<std::string> script = indentedBlock(section("## Scenario scripts"), "Example:");
     TempDir dir;
     std::string text;
     for (const std::string& line : script) text += line + "\n";
@@ -145,10 +150,43 @@ TEST(HubDocs, TheExampleScriptRunsAsWritten) {
     EXPECT_NE(readFile(dir.file("story-page.json")).find("\"class\": \"IntroduceLayer\""), std::string::npos);
 }
 
+// hub check's example is the report of the sample pack with the three faults
+// the text names put in (but for the folder on its first line).
+TEST(HubDocs, TheCheckExampleIsWhatHubCheckPrints) {
+    const std::vector<std::string> shown =
+        indentedBlock(section("## Checking a catalogue: `hub check`"),
+                      "story 6's tablet introduction picture taken away), gives:");
+    ASSERT_GT(shown.size(), 2u);
+
+    TempDir dir;
+    const std::string pack = dir.linkTree("pack", STORYHUB_ASSETS_DIR);
+    const std::string content = pack + "/kiv/Source.json";
+    rapidjson::Document stories;
+    stories.Parse(readFile(content).c_str());
+    ASSERT_TRUE(stories.IsArray() && stories.Size() >= 6);
+    stories[1]["order_normal"].SetString("02");
+    stories[4].FindMember("Content Typle")->name.SetString("Content Type", stories.GetAllocator());
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    stories.Accept(writer);
+    // The tree's files are links to the sample pack's: replace, never write through.
+    ASSERT_EQ(std::remove(content.c_str()), 0);
+    dir.writeText("pack/kiv/Source.json", text.GetString());
+    ASSERT_EQ(std::remove((pack + "/kiv/res/common/ui_pad/jadepala_intro.png").c_str()), 0);
+
+    const HubProcess run =
+        HubProcess::run(dir.path(), {"check", "--assets", "pack"}, 120, STORYHUB_HUB_BINARY);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> printed = linesOf(run.out);
+    ASSERT_EQ(printed.size(), shown.size()) << run.out;
+    EXPECT_EQ(printed[0].rfind("checking ", 0), 0u) << printed[0];
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(printed[i], shown[i]);
+}
+
 // The command of the monkey's section, run as written, prints the summary
 // the section shows (but for its real time).
-TEST(HubDocs, TheMonkeyExamplePrintsWhatTheReadmeShows) {
-    const std::vector<std::string> lines = section("### The monkey: `hub --monkey N --seed S`");
+TEST(HubDocs, TheMonkeyExamplePrintsWhatTheDocsShow) {
+    const std::vector<std::string> lines = section("## The monkey: `hub --monkey N --seed S`");
     const std::vector<std::string> commands = fencedBlock(lines, "");
     ASSERT_FALSE(commands.empty());
     std::istringstream words(commands[0].substr(0, commands[0].find('#')));
@@ -158,7 +196,7 @@ TEST(HubDocs, TheMonkeyExamplePrintsWhatTheReadmeShows) {
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
 
-    const std::vector<std::string> shown = fencedBlock(lines, "#### The output");
+    const std::vector<std::string> shown = fencedBlock(lines, "### The output");
     ASSERT_GT(shown.size(), 5u);
 
     // The example is of every check, as a run without MONKEY_CHECKS has them.

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "JvmHost.h"
-#include "Options.h"
 #include "XvfbServer.h"
+#include "cli/Options.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
+#include "jvm/JvmHost.h"
 #include "support/HubProcess.h"
 #include "support/TempDir.h"
 

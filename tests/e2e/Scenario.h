@@ -2,7 +2,7 @@
 // writable folder.
 //
 // A launch plays a script of scripts/ in one hub process on the virtual
-// clock; hub aims `tap @getit_btn.png` and `tap @"Rate Us"` itself (README,
+// clock; hub aims `tap @getit_btn.png` and `tap @"Rate Us"` itself (docs/hub.md,
 // scenario scripts). Files a script writes (dump, screenshot) land in dir();
 // the launch's console log and Java call log are kept per launch.
 #pragma once

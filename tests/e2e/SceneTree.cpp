@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "SceneQuery.h"
+#include "scene/SceneQuery.h"
 #include "support/HubProcess.h"
 
 namespace {

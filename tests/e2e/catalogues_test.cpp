@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "GeneratedCatalogue.h"
 #include "e2e/Scenario.h"
 #include "e2e/Screens.h"
+#include "pack/GeneratedCatalogue.h"
 
 using ::testing::ElementsAre;
 

@@ -221,17 +221,23 @@ private:
 };
 
 // Finishes two-phase creation: `T* T::create() { return
-// engine::initOrRelease(new (std::nothrow) T()); }`. Runs init(); on success
-// the node is autoreleased and returned, on a failed allocation or init it is
+// engine::initOrRelease(new (std::nothrow) T()); }`. Runs init(), or the
+// `init(node)` given (an initWith...() with arguments); on success the node
+// is autoreleased and returned, on a failed allocation or init it is
 // released and null is returned.
-template <class T>
-T* initOrRelease(T* node) {
-    if (node && static_cast<Node*>(node)->init()) {
+template <class T, class Init>
+T* initOrRelease(T* node, Init&& init) {
+    if (node && init(node)) {
         node->autorelease();
         return node;
     }
     if (node) node->release();
     return nullptr;
+}
+
+template <class T>
+T* initOrRelease(T* node) {
+    return initOrRelease(node, [](T* n) { return static_cast<Node*>(n)->init(); });
 }
 
 }  // namespace engine

@@ -9,15 +9,7 @@
 
 namespace engine {
 
-Layer* Layer::create() {
-    Layer* l = new (std::nothrow) Layer();
-    if (l && l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
-}
+Layer* Layer::create() { return initOrRelease(new (std::nothrow) Layer()); }
 
 bool Layer::init() {
     if (!Node::init()) return false;

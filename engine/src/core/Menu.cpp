@@ -146,14 +146,10 @@ Menu* Menu::create(std::initializer_list<MenuItem*> items) {
 }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    Menu* m = new (std::nothrow) Menu();
-    if (!m || !m->init()) {
-        delete m;
-        return nullptr;
-    }
+    Menu* m = initOrRelease(new (std::nothrow) Menu());
+    if (!m) return nullptr;
     for (MenuItem* item : items)
         if (item) m->addChild(item);
-    m->autorelease();
     return m;
 }
 

@@ -40,15 +40,7 @@ Node::~Node() {
     }
 }
 
-Node* Node::create() {
-    Node* n = new (std::nothrow) Node();
-    if (n && n->init()) {
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
-}
+Node* Node::create() { return initOrRelease(new (std::nothrow) Node()); }
 
 bool Node::init() { return true; }
 

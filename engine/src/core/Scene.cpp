@@ -7,15 +7,7 @@
 
 namespace engine {
 
-Scene* Scene::create() {
-    Scene* s = new (std::nothrow) Scene();
-    if (s && s->init()) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
+Scene* Scene::create() { return initOrRelease(new (std::nothrow) Scene()); }
 
 bool Scene::init() {
     if (!Node::init()) return false;

@@ -50,13 +50,8 @@ ScrollView::~ScrollView() {
 }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    ScrollView* v = new (std::nothrow) ScrollView();
-    if (v && v->initWithViewSize(viewSize, container)) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return initOrRelease(new (std::nothrow) ScrollView(),
+                         [&](ScrollView* v) { return v->initWithViewSize(viewSize, container); });
 }
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {

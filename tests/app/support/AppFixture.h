@@ -23,7 +23,7 @@
 #include "Config/FileManagement.h"
 #include "Config/ManagementCenter.h"
 #include "Config/PlayBackgurounMusic.h"
-#include "Debug/DebugMessage.h"
+#include "Storage/DebugMessage.h"
 #include "Storage/StorageCenter.h"
 #include "TestReset.h"
 #include "engine/AudioEngine.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "GeneratedCatalogue.h"
 #include "app/support/GridFixture.h"
 #include "engine/FileUtils.h"
+#include "pack/GeneratedCatalogue.h"
 #include "support/TempDir.h"
 
 namespace cataloguetest {

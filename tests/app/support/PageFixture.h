@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "Config/FileManagement.h"
-#include "Debug/DebugMessage.h"
 #include "Dialogs/IntroduceLayer.h"
 #include "Dialogs/PopupLayer.h"
+#include "Storage/DebugMessage.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
 #include "engine/Action.h"

@@ -29,7 +29,6 @@
 
 #include "Dialogs/IntroduceLayer.h"
 #include "HubApplication.h"
-#include "JvmHost.h"
 #include "app/support/AppFixture.h"
 #include "app/support/JavaCallLog.h"
 #include "app/support/Layouts.h"
@@ -41,6 +40,7 @@
 #include "engine/Menu.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "jvm/JvmHost.h"
 
 namespace screentest {
 

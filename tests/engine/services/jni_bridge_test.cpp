@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "JvmHost.h"
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
+#include "jvm/JvmHost.h"
 #include "support/TempDir.h"
 
 using engine::JniHelper;

@@ -35,6 +35,10 @@ constexpr int kMaxImageSide = 4096;
 // picture takes stored without compression.
 constexpr size_t kMaxImageFileBytes = size_t(128) << 20;
 
+// Whether a picture of w x h pixels may be decoded: neither side 0 nor over
+// kMaxImageSide. False with the reason in `error`.
+bool sizeAcceptable(unsigned long w, unsigned long h, std::string& error);
+
 // Signature, size and structure of a PNG (every chunk present up to IEND,
 // critical chunks' CRCs right) or JPEG (a complete header up to the first
 // scan). False with a short reason in `error` (no log line: the caller names

@@ -11,7 +11,7 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * Plays hub's scenario scripts (the README's language) through the activity
+ * Plays hub's scenario scripts (docs/hub.md's language) through the activity
  * as a person's hands would: touches in window pixels with a pointer id, keys
  * as Android key codes, background and foreground as the activity's pause
  * and resume. Each command runs the frames hub runs for it (a tap: press, a
