@@ -153,7 +153,7 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
             std::vector<Texture2D*> pictures;
             detail::collectPictures(scene, AffineTransform::identity(),
                                     Rect(0, 0, design.width, design.height), pictures);
-            state_->decodeAhead(pictures);
+            state_->textures().decodeAhead(pictures);
         }
         walker.plan(scene);
         if (fade) walker.veil(fade);
@@ -180,7 +180,7 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
         const PixelBox damage = damageSinceLast(record, items, w, h);
         if (onlyIfChanged) {
             if (damage.empty()) {
-                state_->releaseDecoded();
+                state_->textures().releaseDecoded();
                 return false;
             }
             // A target drawn n frames ago also misses the damage of the
@@ -220,9 +220,9 @@ bool GLRenderer::draw(Scene* scene, const GLView& view, bool onlyIfChanged, int 
     stats_.drawCalls = state_->drawCalls;
     stats_.quads = state_->quads;
     stats_.triangles = state_->triangleCount;
-    stats_.uploads = state_->uploads;
+    stats_.uploads = state_->textures().uploads;
     stats_.area = area;
-    state_->labelTileUse(stats_.textTiles, stats_.textTileBytes);
+    state_->textures().labelTileUse(stats_.textTiles, stats_.textTileBytes);
     ++framesDrawn_;
     return true;
 }

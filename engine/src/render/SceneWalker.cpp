@@ -212,7 +212,7 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     const PictureFacts* picture = nullptr;
     int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
     if (!stencil && !q.unseen && clipDepth_ == 0 && axisAligned && colour.a == 255)
-        picture = white ? &kWhitePicture : texture ? s_.pictureFacts(texture) : nullptr;
+        picture = white ? &kWhitePicture : texture ? s_.textures().pictureFacts(texture) : nullptr;
     if (picture && picture->opaque) {
         q.ox0 = int(std::ceil(minX - 0.5f + kMargin));
         q.ox1 = int(std::floor(maxX - 0.5f - kMargin));
@@ -661,13 +661,13 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         // Picture rows are top-down: v = 0 is the top edge.
         const float u0 = sprite->isFlippedX() ? 1.f : 0.f;
         if (planning_) {
-            note(kPicture, s_.uploaded(t), u0, 0.f, t, t->generation);
+            note(kPicture, s_.textures().uploaded(t), u0, 0.f, t, t->generation);
             uFlipped_ = sprite->isFlippedX();
         }
         if (!emit(corners, 4, t, false, c, stencil)) return;
-        GLuint tex = s_.textureFor(t);
+        GLuint tex = s_.textures().textureFor(t);
         if (!tex) return;
-        const PictureFacts* facts = stencil || c.a != 255 ? nullptr : s_.knownFacts(t);
+        const PictureFacts* facts = stencil || c.a != 255 ? nullptr : s_.textures().knownFacts(t);
         paintQuad(tex, corners, u0, 1.f, 1.f - u0, 0.f, c, facts && facts->opaque);
         return;
     }
@@ -712,7 +712,7 @@ void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float op
     const int r0 = std::max(0, int(std::floor(top - seen.getMaxY())));
     const int r1 = std::min(h, int(std::ceil(top - seen.getMinY())));
     if (x0 >= x1 || r0 >= r1) return;
-    const int columns = s_.labelTileColumns(w), rows = GLDrawState::kLabelTileRows;
+    const int columns = s_.textures().labelTileColumns(w), rows = GLTextureCache::kLabelTileRows;
     for (int band = r0 / rows; band <= (r1 - 1) / rows; ++band) {
         for (int column = x0 / columns; column <= (x1 - 1) / columns; ++column) {
             const float left = float(column * columns), right = float(std::min(w, (column + 1) * columns));
@@ -722,7 +722,7 @@ void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float op
                                      world.apply(Vec2(right, top - float(rowTop))),
                                      world.apply(Vec2(left, top - float(rowTop)))};
             if (planning_) {
-                const GLDrawState::LabelTile* held = s_.uploadedTile(label, column, band);
+                const GLTextureCache::LabelTile* held = s_.textures().uploadedTile(label, column, band);
                 note(kText, held ? held->texture : 0, float(column), float(band), label,
                      label->getBitmapGeneration());
                 // Where the uploaded tile has ink: the rest of the quad
@@ -739,7 +739,7 @@ void SceneWalker::drawLabel(Label* label, const AffineTransform& world, float op
                 }
             }
             if (!emit(corners, 4, nullptr, false, c, stencil)) continue;
-            const GLDrawState::LabelTile* tile = s_.labelTile(label, column, band, w, h);
+            const GLTextureCache::LabelTile* tile = s_.textures().labelTile(label, column, band, w, h);
             if (!tile) continue;
             // The tile's texels within the texture, which has a border.
             const float tw = float(tile->w), th = float(tile->h);

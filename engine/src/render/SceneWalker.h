@@ -146,7 +146,7 @@ private:
     std::vector<GLRenderer::PixelBox> around(const GLRenderer::PixelBox& box,
                                              const std::vector<GLRenderer::PixelBox>& own,
                                              const std::vector<const Planned*>& covers) const;
-    // A label's picture, tile by tile (GLDrawState::labelTile).
+    // A label's picture, tile by tile (GLTextureCache::labelTile).
     void drawLabel(Label* label, const AffineTransform& world, float opacity, bool stencil);
     // Every quad and shape passes here, in the same order in both passes. In
     // the plan pass it is measured and false comes back; in the draw pass,
