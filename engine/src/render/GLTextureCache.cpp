@@ -52,6 +52,54 @@ void opaqueCore(const uint8_t* px, int w, int h, PictureFacts& f) {
     }
 }
 
+// Where a see-through picture has any alpha, in bands of rows each with its
+// own columns: a ribbon across a corner, or a few bars of an icon, is drawn
+// only where it shows. Each run of rows with ink is split into bands of about
+// kInkBandRows rows (at most kInkBandsPerRun); past kInkBands in all, the
+// picture's ink is one box.
+constexpr int kInkBandRows = 16, kInkBandsPerRun = 4;
+constexpr size_t kInkBands = 8;
+
+void pictureInk(const uint8_t* px, int w, int h, PictureFacts& f) {
+    // Each row's columns with alpha, widened to the rows and columns a
+    // filtered sample of them may reach (a texel each way).
+    std::vector<std::pair<int, int>> reach(size_t(h), {w, 0});
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+        int first = 0;
+        while (first < w && row[size_t(first) * 4 + 3] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[size_t(last) * 4 + 3] == 0) --last;
+        const int x0 = std::max(0, first - 1), x1 = std::min(w, last + 2);
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r)
+            reach[size_t(r)] = {std::min(reach[size_t(r)].first, x0), std::max(reach[size_t(r)].second, x1)};
+    }
+    f.ink.clear();
+    int box0 = w, box1 = 0, top = h, bottom = 0;
+    for (int y = 0; y < h;) {
+        if (reach[size_t(y)].first >= reach[size_t(y)].second) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < h && reach[size_t(end)].first < reach[size_t(end)].second) ++end;
+        const int bands = std::clamp((end - y + kInkBandRows / 2) / kInkBandRows, 1, kInkBandsPerRun);
+        for (int k = 0; k < bands; ++k) {
+            const int y0 = y + (end - y) * k / bands, y1 = y + (end - y) * (k + 1) / bands;
+            PictureFacts::Ink band{w, y0, 0, y1};
+            for (int r = y0; r < y1; ++r)
+                band.x0 = std::min(band.x0, reach[size_t(r)].first),
+                band.x1 = std::max(band.x1, reach[size_t(r)].second);
+            box0 = std::min(box0, band.x0), box1 = std::max(box1, band.x1);
+            f.ink.push_back(band);
+        }
+        top = std::min(top, y), bottom = end;
+        y = end;
+    }
+    if (f.ink.size() > kInkBands) f.ink.assign(1, PictureFacts::Ink{box0, top, box1, bottom});
+}
+
 }  // namespace
 
 GLTextureCache::GLTextureCache(std::function<void()> beforeBind) : beforeBind_(std::move(beforeBind)) {}
@@ -394,6 +442,7 @@ void GLTextureCache::learnFacts(Texture2D* t, const std::vector<uint8_t>& px) {
         f.coreX1 = w, f.coreY1 = h;
     } else {
         opaqueCore(px.data(), w, h, f);
+        pictureInk(px.data(), w, h, f);
     }
     facts_[t] = Facts{RefPtr<Texture2D>(t), t->generation, frame_, f};
 }

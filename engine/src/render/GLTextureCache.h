@@ -39,6 +39,14 @@ struct PictureFacts {
     // x0 >= x1): the whole picture when opaque, else, say, a picture with
     // rounded corners without its top and bottom rows of corners.
     int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
+    // A see-through picture: the rectangles of texels outside which sampling
+    // gives nothing (rows y0 to y1 from the top, columns x0 to x1, exclusive
+    // ends, a texel beyond the texels with any alpha each way for filtering).
+    // Empty: the picture is blank. Opaque pictures have none.
+    struct Ink {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Ink> ink;
 };
 
 class GLTextureCache {

@@ -25,9 +25,10 @@ constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
 // A quad is drawn around the part a later opaque quad covers, or apart over
 // its opaque core, only when that part is at least this share of the frame
-// (1/64: 32,400 pixels of a phone's): each scissored draw costs the software
-// rasteriser about what filling a few thousand pixels does.
-constexpr long kCutShare = 64;
+// (1/512: 4,050 pixels of a phone's): a draw split off under a scissor costs
+// the software rasteriser about what blending a thousand pixels does
+// (measured: a phone's home with each draw split in two, 6.5 us a draw).
+constexpr long kCutShare = 512;
 
 // Tags of the frame record (SceneWalker::record).
 enum : uint32_t {
@@ -114,7 +115,7 @@ void SceneWalker::stablePlan(std::vector<uint32_t>& out) const {
 
 namespace {
 
-const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255)};
+const PictureFacts kWhitePicture{true, true, Color4B(255, 255, 255, 255), false, 0, 0, 0, 0, {}};
 
 // The texels of a picture's opaque core that sample opaquely (columns x0 to
 // x1, rows y0 to y1 from the top, as edges of texels): a texel in from each
@@ -193,15 +194,31 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
     if (inkKnown_) {
         // The quad paints only where it has ink (in its own parts).
         q.partsBegin = uint32_t(parts_.size());
+        bool apart = true;
         for (const Rect& r : ink_) {
-            const GLRenderer::PixelBox b{std::max(q.x0, int(std::ceil(r.getMinX() * sx_ - 0.5f - kMargin))),
-                                         std::max(q.y0, int(std::ceil(r.getMinY() * sy_ - 0.5f - kMargin))),
-                                         std::min(q.x1, int(std::floor(r.getMaxX() * sx_ - 0.5f + kMargin))),
-                                         std::min(q.y1, int(std::floor(r.getMaxY() * sy_ - 0.5f + kMargin)))};
+            GLRenderer::PixelBox b{std::max(q.x0, int(std::ceil(r.getMinX() * sx_ - 0.5f - kMargin))),
+                                   std::max(q.y0, int(std::ceil(r.getMinY() * sy_ - 0.5f - kMargin))),
+                                   std::min(q.x1, int(std::floor(r.getMaxX() * sx_ - 0.5f + kMargin))),
+                                   std::min(q.y1, int(std::floor(r.getMaxY() * sy_ - 0.5f + kMargin)))};
+            // Bands that meet may share their edge's row of pixels, which
+            // must be drawn once: the band before keeps it (its columns
+            // reach the next band's first texels too). Parts that overlap
+            // more than that: the quad is drawn whole.
+            for (size_t k = q.partsBegin; k < parts_.size() && !b.empty(); ++k) {
+                const GLRenderer::PixelBox& o = parts_[k];
+                if (b.x0 > o.x1 || o.x0 > b.x1 || b.y0 > o.y1 || o.y0 > b.y1) continue;
+                if (b.y0 >= o.y0 && b.y1 > o.y1)
+                    b.y0 = o.y1 + 1;
+                else if (b.y1 <= o.y1 && b.y0 < o.y0)
+                    b.y1 = o.y0 - 1;
+                else
+                    apart = false;
+            }
             if (!b.empty()) parts_.push_back(b);
         }
+        if (!apart) parts_.resize(q.partsBegin);
         q.partsEnd = uint32_t(parts_.size());
-        q.unseen = q.unseen || (q.partsBegin == q.partsEnd && !stencil);
+        q.unseen = q.unseen || (apart && q.partsBegin == q.partsEnd && !stencil);
         inkKnown_ = false;
         ink_.clear();
     }
@@ -251,6 +268,13 @@ bool SceneWalker::emit(const Vec2* pts, size_t n, Texture2D* texture, bool white
             q.ox1 = std::min(q.ox1, r.x + r.w - 1), q.oy1 = std::min(q.oy1, r.y + r.h - 1);
         }
     }
+    if (inkOfPicture_ && q.core && q.ox0 <= q.ox1 && q.oy0 <= q.oy1 &&
+        (long(q.ox1) - q.ox0 + 1) * (long(q.oy1) - q.oy0 + 1) >= cutMin_) {
+        // Drawn apart over its large opaque core instead (paintQuad).
+        parts_.resize(q.partsBegin);
+        q.partsEnd = q.partsBegin;
+    }
+    inkOfPicture_ = false;
     if (picture && picture->opaque) {
         q.clears = scissors_.empty() && picture->uniform && colour.r == 255 && colour.g == 255 &&
                    colour.b == 255 && q.ox0 == 0 && q.oy0 == 0 && q.ox1 == vpW_ - 1 && q.oy1 == vpH_ - 1;
@@ -421,8 +445,8 @@ constexpr size_t kCoversWeighed = 8;
 std::vector<Box> SceneWalker::around(const Box& box, const std::vector<Box>& own,
                                      const std::vector<const Planned*>& covers) const {
     // Parts are taken when the pixels they save outweigh their draws: each
-    // draw under a scissor costs what 1/256 of the frame does, so a quad
-    // drawn in four parts instead of whole must save 1/64 of the frame.
+    // draw under a scissor costs what 1/2048 of the frame does, so a quad
+    // drawn in four parts instead of whole must save 1/512 of the frame.
     const std::vector<Box> whole{box};
     auto draws = [&whole](const std::vector<Box>& parts) {
         return parts.size() == 1 && parts[0].x0 == whole[0].x0 && parts[0].y0 == whole[0].y0 &&
@@ -663,6 +687,21 @@ void SceneWalker::drawSelf(Node* node, const AffineTransform& world, float opaci
         if (planning_) {
             note(kPicture, s_.textures().uploaded(t), u0, 0.f, t, t->generation);
             uFlipped_ = sprite->isFlippedX();
+            // A see-through picture paints only where it has some alpha:
+            // the rest of the quad blends nothing over what is under it.
+            const PictureFacts* facts = stencil ? nullptr : s_.textures().knownFacts(t);
+            if (facts && !facts->opaque && world.b == 0.f && world.c == 0.f) {
+                const float kx = cs.width / float(t->getPixelsWide()),
+                            ky = cs.height / float(t->getPixelsHigh());
+                for (const PictureFacts::Ink& band : facts->ink) {
+                    const float x0 =
+                        sprite->isFlippedX() ? cs.width - float(band.x1) * kx : float(band.x0) * kx;
+                    ink_.push_back(world.applyToRect(Rect(x0, cs.height - float(band.y1) * ky,
+                                                          float(band.x1 - band.x0) * kx,
+                                                          float(band.y1 - band.y0) * ky)));
+                }
+                inkKnown_ = inkOfPicture_ = true;
+            }
         }
         if (!emit(corners, 4, t, false, c, stencil)) return;
         GLuint tex = s_.textures().textureFor(t);

@@ -209,6 +209,8 @@ private:
     // For the quad about to be emitted: whether what of it may paint is
     // known, and where (design rectangles; none: nothing).
     bool inkKnown_ = false;
+    // The ink is a see-through picture's (PictureFacts::ink), not a label's.
+    bool inkOfPicture_ = false;
     std::vector<Rect> ink_;
     // Where the notes of the quad being planned begin; whether its texture
     // is uploaded.

@@ -481,6 +481,20 @@ Texture2D* patternTexture(int w, int h) {
     return Texture2D::createWithPixels(std::move(px), w, h, "test-pattern");
 }
 
+// A see-through picture with a ribbon of colour across its top-left corner
+// (`alpha` there, none elsewhere), as a badge.
+Texture2D* ribbonTexture(int size, uint8_t alpha) {
+    std::vector<uint8_t> px(size_t(size) * size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool inked =
+                std::abs(x + y - size * 5 / 8) < size / 8 && x < size * 3 / 4 && y < size * 3 / 4;
+            uint8_t* p = &px[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = 200, p[1] = uint8_t(x * 3), p[2] = uint8_t(y * 3), p[3] = inked ? alpha : 0;
+        }
+    return Texture2D::createWithPixels(std::move(px), size, size, "test-ribbon");
+}
+
 struct CullCase {
     const char* name;
     std::function<void(Scene*)> build;
@@ -661,12 +675,41 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
         sideCase("a picture whose opaque part is its top", ClearSides{0, 9, 0, 0}),
         sideCase("a picture whose opaque part is its bottom", ClearSides{0, 0, 0, 9}, 13.5f),
         sideCase("a picture whose opaque part is its left", ClearSides{0, 0, 9, 0}),
-        {"a picture with see-through corners over a corner of another",
+        {"a picture with see-through corners over a few pixels of another's corner",
          [](Scene* s) {
-             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 78, 73));
              s->addChild(placed(Sprite::createWithTexture(edgedTexture(60, 60, kBlue, 4)), 20, 20));
          },
          0, false, 0},
+        // Its bands of rows meet on a pixel's centre (y 10.5 + 48 rows * 1.5),
+        // so that a row drawn by both would blend twice.
+        {"a ribbon across a see-through picture's corner, over a pattern: drawn in bands where it shows",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 37)), 0, 0));
+             s->getChildren().back()->setScale(3.3f, 2.8f);
+             Sprite* badge = placed(Sprite::createWithTexture(ribbonTexture(64, 180)), 3.3f, 10.5f);
+             badge->setScale(1.5f);
+             s->addChild(badge);
+         },
+         0, false, 1},
+        {"the same flipped, half faded",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 37)), 0, 0));
+             s->getChildren().back()->setScale(3.3f, 2.8f);
+             Sprite* badge = placed(Sprite::createWithTexture(ribbonTexture(64, 255)), 7.1f, 3.6f);
+             badge->setScale(1.37f, 1.42f);
+             badge->setFlippedX(true);
+             badge->setOpacity(128);
+             s->addChild(badge);
+         },
+         0, false, 1},
+        {"a picture with no alpha anywhere",
+         [](Scene* s) {
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(31, 37)), 0, 0));
+             s->getChildren().back()->setScale(3.3f, 2.8f);
+             s->addChild(placed(Sprite::createWithTexture(ribbonTexture(64, 0)), 20, 20));
+         },
+         1, false},
         {"a tinted full-screen background is drawn but covers",
          [](Scene* s) {
              s->addChild(placed(solidSprite(20, 20, kRed), 30, 30));
