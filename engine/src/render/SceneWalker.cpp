@@ -25,10 +25,15 @@ constexpr Color4F kPanelBorder{0.62f, 0.62f, 0.62f, 1.f};
 constexpr float kPanelBorderWidth = 2.f;
 // A quad is drawn around the part a later opaque quad covers, or apart over
 // its opaque core, only when that part is at least this share of the frame
-// (1/512: 4,050 pixels of a phone's): a draw split off under a scissor costs
-// the software rasteriser about what blending a thousand pixels does
-// (measured: a phone's home with each draw split in two, 6.5 us a draw).
-constexpr long kCutShare = 512;
+// (1/64: 32,400 pixels of a phone's): each scissored draw costs the software
+// rasteriser about what filling a few thousand pixels does.
+constexpr long kCutShare = 64;
+// A quad is drawn in the bands where it has ink (a label's lines, a badge's
+// ribbon) when they leave out at least this share of the frame a band (1/2048:
+// 1,000 pixels of a phone's): a thin band split off under a scissor costs
+// about what blending a thousand pixels does (measured on a phone's home with
+// each draw split in two: 6.5 us a draw).
+constexpr long kBandShare = 2048;
 
 // Tags of the frame record (SceneWalker::record).
 enum : uint32_t {
@@ -47,7 +52,11 @@ enum : uint32_t {
 }  // namespace
 
 SceneWalker::SceneWalker(GLDrawState& s, int vpW, int vpH, const Size& design)
-    : s_(s), vpW_(vpW), vpH_(vpH), cutMin_(std::max(1L, long(vpW) * long(vpH) / kCutShare)) {
+    : s_(s),
+      vpW_(vpW),
+      vpH_(vpH),
+      cutMin_(std::max(1L, long(vpW) * long(vpH) / kCutShare)),
+      bandMin_(std::max(1L, long(vpW) * long(vpH) / kBandShare)) {
     sx_ = design.width > 0 ? float(vpW) / design.width : 1.f;
     sy_ = design.height > 0 ? float(vpH) / design.height : 1.f;
     design_ = design;
@@ -445,8 +454,9 @@ constexpr size_t kCoversWeighed = 8;
 std::vector<Box> SceneWalker::around(const Box& box, const std::vector<Box>& own,
                                      const std::vector<const Planned*>& covers) const {
     // Parts are taken when the pixels they save outweigh their draws: each
-    // draw under a scissor costs what 1/2048 of the frame does, so a quad
-    // drawn in four parts instead of whole must save 1/512 of the frame.
+    // draw under a scissor costs what 1/256 of the frame does, so a quad
+    // drawn in four parts instead of whole must save 1/64 of the frame; its
+    // own bands, each what 1/2048 of it does.
     const std::vector<Box> whole{box};
     auto draws = [&whole](const std::vector<Box>& parts) {
         return parts.size() == 1 && parts[0].x0 == whole[0].x0 && parts[0].y0 == whole[0].y0 &&
@@ -454,12 +464,13 @@ std::vector<Box> SceneWalker::around(const Box& box, const std::vector<Box>& own
                    ? 0L
                    : long(parts.size());
     };
-    auto pays = [&](const std::vector<Box>& from, const std::vector<Box>& to) {
+    // `perDraw4`: four times what a draw costs, in pixels.
+    auto pays = [&](const std::vector<Box>& from, const std::vector<Box>& to, long perDraw4) {
         const long saved = boxArea(from) - boxArea(to);
-        return saved > 0 && saved * 4 >= cutMin_ * (draws(to) - draws(from));
+        return saved > 0 && saved * 4 >= perDraw4 * (draws(to) - draws(from));
     };
     std::vector<Box> parts = whole, trial;
-    if (!own.empty() && pays(parts, own)) parts = own;
+    if (!own.empty() && pays(parts, own, 4 * bandMin_)) parts = own;
     struct Over {
         const Planned* cover;
         long area;
@@ -477,7 +488,7 @@ std::vector<Box> SceneWalker::around(const Box& box, const std::vector<Box>& own
         trial.clear();
         for (const Box& p : parts) subtract(p, c, trial);
         join(trial);
-        if (pays(parts, trial)) parts.swap(trial);
+        if (pays(parts, trial, cutMin_)) parts.swap(trial);
         if (parts.empty()) break;
     }
     return parts;

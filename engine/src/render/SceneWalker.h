@@ -166,7 +166,7 @@ private:
 
     GLDrawState& s_;
     int vpW_, vpH_;
-    long cutMin_;
+    long cutMin_, bandMin_;
     float sx_ = 1.f, sy_ = 1.f;
     Size design_;
     bool planning_ = false;

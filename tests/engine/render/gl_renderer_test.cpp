@@ -675,9 +675,9 @@ TEST_F(RenderTest, WhatCannotBeSeenIsLeftOutAndThePixelsStayTheSame) {
         sideCase("a picture whose opaque part is its top", ClearSides{0, 9, 0, 0}),
         sideCase("a picture whose opaque part is its bottom", ClearSides{0, 0, 0, 9}, 13.5f),
         sideCase("a picture whose opaque part is its left", ClearSides{0, 0, 9, 0}),
-        {"a picture with see-through corners over a few pixels of another's corner",
+        {"a picture with see-through corners over a corner of another",
          [](Scene* s) {
-             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 78, 73));
+             s->addChild(placed(Sprite::createWithTexture(patternTexture(23, 29)), 75, 70));
              s->addChild(placed(Sprite::createWithTexture(edgedTexture(60, 60, kBlue, 4)), 20, 20));
          },
          0, false, 0},
