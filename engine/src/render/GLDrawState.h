@@ -1,5 +1,6 @@
-// GLDrawState: the GL side of the renderer — program, batch, textures,
-// stencil and scissor stacks. GLRenderer walks the scene and feeds it.
+// GLDrawState: the GL side of the renderer: program, batch, stencil and
+// scissor stacks, the copy of the target, and the textures (GLTextureCache,
+// reached through textures()). SceneWalker walks the scene and feeds it.
 //
 // Geometry arrives in world design points with premultiplied colours; it is
 // batched until the texture or a GL state changes (alpha test, stencil,
@@ -9,19 +10,10 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
-#include "engine/Ref.h"
-#include "engine/Texture.h"
+#include "GLTextureCache.h"
 #include "engine/Types.h"
-
-namespace engine {
-class Texture2D;
-class Label;
-}  // namespace engine
 
 namespace engine::detail {
 
@@ -32,21 +24,6 @@ struct Vertex {
 
 // Premultiplied colour of (r, g, b) in 0..1 at alpha 0..1.
 Color4B premultiplied(float r, float g, float b, float a);
-
-// What a picture's pixels allow a renderer to assume.
-struct PictureFacts {
-    bool opaque = false;   // every texel has alpha 255
-    bool uniform = false;  // opaque, and every texel is `colour`
-    Color4B colour;
-    // Every texel the same, alpha included (a veil of one colour): one texel
-    // samples exactly as the whole picture does.
-    bool same = false;
-    // A large rectangle of texels that all have alpha 255 (columns x0 to x1,
-    // rows y0 to y1 counted from the top, exclusive ends; empty when
-    // x0 >= x1): the whole picture when opaque, else, say, a picture with
-    // rounded corners without its top and bottom rows of corners.
-    int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
-};
 
 // Pixels, origin at the bottom left, as GL counts them.
 struct PixelRect {
@@ -79,53 +56,9 @@ public:
                     const PixelRect* area = nullptr, bool clearColour = true, bool clearStencil = true);
     void endFrame();
 
-    // GL texture for the picture, uploaded when new or changed; 0 when there
-    // is nothing to draw.
-    GLuint textureFor(Texture2D* texture);
-
-    // A label's picture is drawn in tiles: bands of kLabelTileRows rows,
-    // split into columns where it is wider than GL allows. Each tile is
-    // rasterised and uploaded when first drawn, with a border of one texel
-    // from its neighbours so that filtering across a seam samples what one
-    // picture would; a tile left undrawn in a frame is dropped at its end
-    // (a label of one tile is kept like a picture), so a label costs memory
-    // for what is shown, however long.
-    static constexpr int kLabelTileRows = 1024;
-    // Columns of a tile: the picture's width, or what GL can hold.
-    int labelTileColumns(int pictureWidth) const;
-    struct LabelTile {
-        GLuint texture;
-        int x, y, w, h;  // the picture's texels the texture holds
-        // Where sampling it may give more than nothing: the columns inkX0 to
-        // inkX1 and the bands of rows in inkRows (picture texels, exclusive
-        // ends), a texel beyond the glyphs' coverage each way for filtering.
-        // No bands: the tile is blank.
-        int inkX0 = 0, inkX1 = 0;
-        std::vector<std::pair<int, int>> inkRows;
-    };
-    // Tile (column, band) of the label's picture (pictureW x pictureH),
-    // uploaded when missing; null when it cannot be.
-    const LabelTile* labelTile(Label* label, int column, int band, int pictureW, int pictureH);
+    // The pictures' and labels' textures.
+    GLTextureCache& textures() { return textures_; }
     GLuint whiteTexture() const { return white_; }
-    // Facts of the picture's pixels, learnt once per picture and generation;
-    // null while its pixels are not at hand.
-    const PictureFacts* pictureFacts(Texture2D* texture);
-    // The facts already learnt (at an upload or by pictureFacts), without
-    // decoding anything; null when none are known for this generation.
-    const PictureFacts* knownFacts(Texture2D* texture);
-    // Decodes, on a few threads at once, the pictures among these that are
-    // not uploaded yet, for pictureFacts and the uploads of this frame to
-    // take.
-    void decodeAhead(const std::vector<Texture2D*>& pictures);
-    // Lets go of what decodeAhead decoded that no quad drew (endFrame does
-    // it too), and remembers not to decode those ahead again.
-    void releaseDecoded();
-    // The GL texture already holding the picture's / bitmap's current
-    // pixels, or 0 when drawing it would upload.
-    GLuint uploaded(Texture2D* texture);
-    const LabelTile* uploadedTile(Label* label, int column, int band);
-    // Label tiles held, and the bytes of their texels.
-    void labelTileUse(unsigned& tiles, size_t& bytes) const;
 
     // A quad: corners bottom-left, bottom-right, top-right, top-left; uv of
     // the bottom-left and top-right corners. `opaque`: every fragment it
@@ -168,34 +101,17 @@ public:
     // Frees the copy's texture (the context must be current).
     void dropTargetCopy();
 
-    unsigned drawCalls = 0, quads = 0, triangleCount = 0, uploads = 0;
+    unsigned drawCalls = 0, quads = 0, triangleCount = 0;
 
 private:
-    struct Upload {
-        const void* owner;
-        uint32_t generation;
-        unsigned long lastUsed;
-    };
     struct Clip {
         bool inverted;
     };
     GLuint link(const char* fragmentShader);
-    GLuint upload(const void* owner, uint32_t generation, GLuint existing, GLenum format, int w, int h,
-                  const uint8_t* data);
-    // The GL side of an upload: into `existing` when given, else a new
-    // texture; 0 (logged) when GL refuses it.
-    GLuint createTexture(GLuint existing, GLenum format, int w, int h, const uint8_t* data);
-    // Where the tile's coverage (coverage_, just rasterised) has ink.
-    void inkOf(LabelTile& tile) const;
-    // Frees the tiles of labels that this frame did not draw.
-    void dropUnusedTiles();
-    GLuint lookup(const void* owner, uint32_t handle, uint32_t generation);
     void setTexture(GLuint tex);
     void setBlending(bool on);
     void setPlain(bool plain);
-    void learnFacts(Texture2D* texture, const std::vector<uint8_t>& straightPixels);
     void reserve(size_t vertices);
-    void collectUnused();
     void applyScissor();
 
     GLuint copy_ = 0;
@@ -222,33 +138,11 @@ private:
     PixelRect area_{0, 0, 0, 0};
     bool partial_ = false;
     bool blending_ = true;
-    std::unordered_map<GLuint, Upload> uploads_;
-    unsigned long frame_ = 0;
-    std::vector<uint8_t> scratch_;
-    // Straight pixels decoded for a picture's facts, waiting for its upload
-    // in the same frame.
-    std::unordered_map<const Texture2D*, std::vector<uint8_t>> decoded_;
-    // Pictures decoded ahead that no quad then drew: not decoded ahead again.
-    std::unordered_set<const Texture2D*> unused_;
-    struct Facts {
-        RefPtr<Texture2D> hold;  // the key stays this picture's while it is here
-        uint32_t generation;
-        unsigned long lastUsed;
-        PictureFacts facts;
-    };
-    std::unordered_map<const Texture2D*, Facts> facts_;
-    struct Tiles {
-        uint32_t generation = 0;
-        bool single = true;  // the picture is one tile
-        struct Entry {
-            LabelTile tile;
-            unsigned long lastUsed;
-        };
-        std::unordered_map<uint64_t, Entry> byKey;  // band << 32 | column
-    };
-    std::unordered_map<const Label*, Tiles> labelTiles_;
-    std::vector<uint8_t> coverage_;
-    int maxTextureSize_ = 2048;
+    // An upload binds its own texture: what is batched is drawn first.
+    GLTextureCache textures_{[this] {
+        flush();
+        currentTex_ = 0;
+    }};
 };
 
 }  // namespace engine::detail

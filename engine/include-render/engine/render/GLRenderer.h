@@ -19,7 +19,7 @@
 //  - Textures are uploaded lazily at their first draw and again when their
 //    generation changes; the renderer's handle is stored in the texture's
 //    `backendHandle`. Uploads unused for a few seconds are freed. Labels are
-//    drawn in tiles, only those that may be seen (see GLDrawState::labelTile).
+//    drawn in tiles, only those that may be seen (see GLTextureCache::labelTile).
 //  - When the context goes (a phone destroys it in the background), call
 //    dropGLObjects(); the first draw in the next context makes everything again.
 //    The copy of the target is one of those objects (a texture of the frame's
