@@ -132,6 +132,10 @@ std::vector<cli::Option> hubOptions(Options& o) {
                "the monkey renders off-screen and loses its GL context on every trip to the background "
                "(docs/hub.md)",
                o.loseContext),
+        toggle("check-frames", 0,
+               "the monkey renders off-screen every frame as a window does and checks each event's frame "
+               "against the scene drawn whole (docs/hub.md)",
+               o.checkFrames),
         toggle("help", 'h', "this text", o.help),
         toggle("version", 0, "print hub's version", o.version),
     };

@@ -28,6 +28,7 @@ struct Options {
     long monkeyEvents = 0;              // > 0: hub --monkey N, the random-input exerciser
     unsigned long long monkeySeed = 1;  // --seed S
     bool loseContext = false;           // --lose-context: the monkey renders and loses its GL context
+    bool checkFrames = false;           // --check-frames: the monkey checks the frames a window draws
 };
 
 // `hub check`'s options.

@@ -71,14 +71,15 @@ bool Monkey::launch() {
     if (catalogue_ < settings_.catalogues.size())
         engine::FileUtils::getInstance()->setAssetRoot(settings_.catalogues[catalogue_]);
     HostSession::Launch how;
-    how.surface =
-        settings_.loseContext ? HostSession::SurfaceKind::OFFSCREEN : HostSession::SurfaceKind::NONE;
+    how.surface = settings_.loseContext || settings_.checkFrames ? HostSession::SurfaceKind::OFFSCREEN
+                                                                 : HostSession::SurfaceKind::NONE;
     how.window = settings_.window;
     std::string error;
     if (!session_->launch(how, error) || !engine::Director::getInstance()->getRunningScene()) {
         engine::log("MONKEY: the app does not launch");
         return false;
     }
+    session_->driver().drawEveryFrame(settings_.checkFrames);
     return true;
 }
 
@@ -179,6 +180,71 @@ std::string Monkey::loseContext(double seconds) {
     if (drawnFrame(*session_) != before)
         return "the frame after the GL context was made again differs from the frame before the app went to "
                "the background";
+    return {};
+}
+
+namespace {
+
+// "" when the two frames are the same pixels, else how they differ.
+std::string frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    if (a == b) return {};
+    if (a.size() != b.size() || a.size() != size_t(w) * size_t(h) * 4) return "another size";
+    long differing = 0;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const long at = (long(y) * w + x) * 4;
+            if (std::equal(a.begin() + at, a.begin() + at + 4, b.begin() + at)) continue;
+            ++differing;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%ld pixels, within (%d, %d)-(%d, %d) from the top left", differing, x0,
+                  y0, x1, y1);
+    return buf;
+}
+
+}  // namespace
+
+std::string Monkey::checkFrame() {
+    engine::Director* d = engine::Director::getInstance();
+    engine::GLRenderer* renderer = session_->renderer();
+    engine::Surface* surface = session_->surface();
+    engine::Scene* scene = d->getRunningScene();
+    // No frame is shown in the background or once the app has ended.
+    if (!renderer || !surface || !surface->hasContext() || !scene || !d->getOpenGLView() || !d->isAnimating())
+        return {};
+    if (!surface->makeCurrent()) return "the GL context cannot be made current to check the frame";
+    // What the window would show now (the event's last frame drew it, unless
+    // input came after it).
+    renderer->drawSceneIfChanged(scene, *d->getOpenGLView(), surface->bufferAge());
+    std::vector<uint8_t> shown, whole;
+    int w = 0, h = 0;
+    if (!renderer->readPixels(shown, w, h)) return "the frame cannot be read back";
+    // Drawn whole the same renderer remembers it as its last frame, so the
+    // next frames are drawn where they change over it, as before.
+    renderer->drawScene(scene, *d->getOpenGLView());
+    if (!renderer->readPixels(whole, w, h)) return "the whole frame cannot be read back";
+    ++summary_.framesChecked;
+    std::string why = frameDifference(shown, whole, w, h);
+    if (!why.empty())
+        return "the frame drawn as a window draws it (only where it changed) differs from the scene drawn "
+               "whole: " +
+               why;
+    if (summary_.framesChecked % kEveryQuadEvery != 0) return {};
+    // Now and then every quad drawn, none left out, cut or taken from a copy
+    // (the next frame is then drawn whole).
+    std::vector<uint8_t> everything;
+    renderer->setCulling(false);
+    renderer->drawScene(scene, *d->getOpenGLView());
+    renderer->setCulling(true);
+    if (!renderer->readPixels(everything, w, h)) return "the frame of every quad cannot be read back";
+    ++summary_.framesWithEveryQuad;
+    why = frameDifference(whole, everything, w, h);
+    if (!why.empty()) return "the scene drawn whole differs from the scene drawn with every quad: " + why;
     return {};
 }
 
@@ -440,6 +506,7 @@ bool Monkey::run() {
         }
         if (why.empty()) why = checkInvariants();
         if (why.empty()) why = oracle_.afterEvent();
+        if (why.empty() && settings_.checkFrames) why = checkFrame();
         if (why.empty() && extraCheck_) why = extraCheck_(i);
         if (why.empty() && (i % settings_.recoveryEvery == 0 || i == settings_.events)) {
             ++summary_.recoveries;
@@ -519,6 +586,13 @@ std::string Monkey::report() const {
     if (settings_.loseContext) {
         std::snprintf(buf, sizeof buf, "  GL contexts lost and made again: %ld (frames compared %ld)\n",
                       s.contextLosses, s.framesCompared);
+        out += buf;
+    }
+    if (settings_.checkFrames) {
+        std::snprintf(
+            buf, sizeof buf,
+            "  frames drawn where they changed, checked against whole ones: %ld (with every quad: %ld)\n",
+            s.framesChecked, s.framesWithEveryQuad);
         out += buf;
     }
     if (s.failed) {

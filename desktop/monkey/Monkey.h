@@ -55,6 +55,9 @@ public:
     static constexpr double kRecoveryWait = 0.5;
     // Events kept for the failure report.
     static constexpr size_t kHistory = 12;
+    // --check-frames: every this many checked frames are also drawn with no
+    // quad left out (which makes the next frame a whole one).
+    static constexpr long kEveryQuadEvery = 8;
 
     struct Settings {
         long events = 0;
@@ -75,6 +78,12 @@ public:
         // the return must be the frame before it, unless the return itself
         // changed what is drawn.
         bool loseContext = false;
+        // Renders off-screen every frame as a window does (only where the
+        // frame changed, over the one before: damage, cuts, copies of the
+        // target) and, after every event, compares the frame with the same
+        // scene drawn whole, now and then also with no quad left out
+        // (--check-frames).
+        bool checkFrames = false;
     };
 
     struct Summary {
@@ -91,7 +100,9 @@ public:
         long recoverySteps = 0;
         long restarts = 0;  // the app ended by the user, launched again
         long contextLosses = 0;
-        long framesCompared = 0;  // frames before and after a lost context, compared
+        long framesCompared = 0;       // frames before and after a lost context, compared
+        long framesChecked = 0;        // frames drawn as a window does, compared with whole ones
+        long framesWithEveryQuad = 0;  // of those, also compared with every quad drawn
         double virtualSeconds = 0;
         bool failed = false;
         long failedAt = 0;  // 1-based event index
@@ -145,6 +156,8 @@ private:
     void play(const MonkeyEvent& e);
     // A trip to the background with the GL context lost; "" or a failure.
     std::string loseContext(double seconds);
+    // The frame the target holds against the scene drawn whole; "" or a failure.
+    std::string checkFrame();
     engine::Vec2 point(const engine::Vec2& fraction) const;
     // Scans the running scene: node count, screens, prompts. "" or a failure.
     std::string checkInvariants();

@@ -38,6 +38,7 @@ Monkey::Settings settingsFor(const Options& o, const CataloguePacks& packs) {
     settings.window = engine::Size(float(o.width), float(o.height));
     if (const char* checks = std::getenv("MONKEY_CHECKS")) settings.checks = checks;
     settings.loseContext = o.loseContext;
+    settings.checkFrames = o.checkFrames;
     settings.replayOptions = replayOptions(o);
     settings.catalogues = packs.folders();
     settings.catalogueNames = packs.kinds();
@@ -75,6 +76,7 @@ std::string replayOptions(const Options& o) {
     if (!o.javaClasspath.empty()) words += " --java-classpath " + shellWord(o.javaClasspath);
     for (const auto& p : o.javaProps) words += " --java-prop " + shellWord(p.first + "=" + p.second);
     if (o.loseContext) words += " --lose-context";
+    if (o.checkFrames) words += " --check-frames";
     return words;
 }
 

@@ -24,8 +24,13 @@ void FrameDriver::step() {
     // Waits briefly for HTTP answers, and times requests out in virtual time.
     engine::HttpClient::getInstance()->awaitVirtualFrame();
     // Nobody sees these frames: they are drawn only when a screenshot looks
-    // at one, which shows the same pixels as drawing every frame would.
-    engine::Director::getInstance()->update(kFrameSeconds);
+    // at one, which shows the same pixels as drawing every frame would (or
+    // when a check of the window's way of drawing wants each one).
+    engine::Director* d = engine::Director::getInstance();
+    d->update(kFrameSeconds);
+    if (drawEveryFrame_ && renderer_ && d->isAnimating() && d->getRunningScene() && d->getOpenGLView() &&
+        surface_->hasContext() && surface_->makeCurrent())
+        renderer_->drawSceneIfChanged(d->getRunningScene(), *d->getOpenGLView(), surface_->bufferAge());
 }
 
 void FrameDriver::stepFrames(long frames) {

@@ -1,6 +1,7 @@
 // FrameDriver: steps the app in frames of virtual time (scripts, headless runs
-// and tests) and takes screenshots. Frames are not drawn (nobody sees them);
-// a screenshot draws the current state, the same pixels a frame would show.
+// and tests) and takes screenshots. Frames are not drawn (nobody sees them;
+// the monkey's frame check has them drawn); a screenshot draws the current
+// state, the same pixels a frame would show.
 #pragma once
 
 #include <string>
@@ -29,6 +30,10 @@ public:
     void step();
     void stepFrames(long frames);
     bool canRender() const { return renderer_ != nullptr; }
+    // Draws every frame as a window does (only where it changed, over the
+    // frame the target holds), while the app is animating and has a GL
+    // context: for checks of those frames against whole ones.
+    void drawEveryFrame(bool on) { drawEveryFrame_ = on; }
     // The app goes to the background, and then its GL context and drawable
     // are destroyed with every GL object in them, as a phone does; no time
     // passes. foreground() makes a new context first (pictures and labels
@@ -45,6 +50,7 @@ public:
 private:
     engine::Surface* surface_ = nullptr;
     engine::GLRenderer* renderer_ = nullptr;
+    bool drawEveryFrame_ = false;
 };
 
 }  // namespace desktop

@@ -26,7 +26,7 @@ TEST(HubOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(d.width, 1080);
     EXPECT_EQ(d.height, 1920);
     EXPECT_TRUE(d.assets.empty() && d.writable.empty() && d.script.empty());
-    EXPECT_FALSE(d.headless || d.noRender || d.help || d.loseContext);
+    EXPECT_FALSE(d.headless || d.noRender || d.help || d.loseContext || d.checkFrames);
 
     Options o = parsed({"--window",
                         "1536x2048",
@@ -50,6 +50,7 @@ TEST(HubOptions, DefaultsAndEveryOption) {
                         "/x.jar:/y.jar",
                         "--record=session.txt",
                         "--lose-context",
+                        "--check-frames",
                         "--help"});
     EXPECT_EQ(o.width, 1536);
     EXPECT_EQ(o.height, 2048);
@@ -57,7 +58,7 @@ TEST(HubOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.writable, "/tmp/w");
     EXPECT_EQ(o.script, "s.txt");
     EXPECT_EQ(o.record, "session.txt");
-    EXPECT_TRUE(o.headless && o.noRender && o.help && o.loseContext);
+    EXPECT_TRUE(o.headless && o.noRender && o.help && o.loseContext && o.checkFrames);
     EXPECT_EQ(o.logFile, "hub.log");
     EXPECT_EQ(o.javaLog, "calls.jsonl");
     const std::vector<std::pair<std::string, std::string>> props = {

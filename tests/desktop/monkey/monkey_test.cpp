@@ -1,5 +1,6 @@
 // The random-input exerciser: its numbers, its event stream, its checks and
 // its report, against the real app on the sample pack.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -298,6 +299,61 @@ TEST_F(MonkeyRun, WithTheContextLostEveryTripToTheBackgroundComparesTheFramesAro
         << monkey.report();
 }
 
+TEST_F(MonkeyRun, FramesDrawnWhereTheyChangedAreCheckedAgainstWholeOnes) {
+    // A seed's events as a window draws them: damage, cuts and copies agree
+    // with a frame that leaves nothing out, in and out of the background.
+    Monkey::Settings s = settings(300, 4, "abcd");
+    s.checkFrames = true;
+    s.window = engine::Size(270, 480);
+    Monkey monkey(s);
+    long backgrounds = 0;
+    monkey.setEventObserver(
+        [&](long, const MonkeyEvent& e) { backgrounds += e.kind == MonkeyKind::BACKGROUND; });
+    ASSERT_TRUE(monkey.run());
+    EXPECT_FALSE(monkey.summary().failed) << monkey.report();
+    EXPECT_GT(backgrounds, 0);
+    EXPECT_EQ(monkey.summary().framesChecked, 300);
+    EXPECT_EQ(monkey.summary().framesWithEveryQuad, 300 / Monkey::kEveryQuadEvery);
+    EXPECT_NE(
+        monkey.report().find("  frames drawn where they changed, checked against whole ones: 300 (with every "
+                             "quad: 37)\n"),
+        std::string::npos)
+        << monkey.report();
+}
+
+TEST_F(MonkeyRun, ATargetThatLostPixelsTheRendererCountsOnFailsTheFrameCheck) {
+    // Pixels of the bar's corner, which no frame redraws while the home
+    // waits, overwritten behind the renderer's back: a window would show
+    // them, so the next check must see them.
+    Monkey::Settings s = settings(20, 1, "abcd");
+    s.checkFrames = true;
+    s.window = engine::Size(270, 480);
+    Monkey monkey(s);
+    monkey.setEventSource([](long) {
+        MonkeyEvent e;
+        e.kind = MonkeyKind::WAIT;
+        e.seconds = 0.1;
+        return e;
+    });
+    monkey.setExtraCheck([](long i) {
+        if (i == 5) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 478, 3, 2);
+            glClearColor(1.f, 0.f, 1.f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(monkey.run());
+    const Monkey::Summary& sum = monkey.summary();
+    ASSERT_TRUE(sum.failed) << monkey.report();
+    EXPECT_EQ(sum.failedAt, 6);
+    EXPECT_NE(sum.failure.find("differs from the scene drawn whole: 6 pixels, within (0, 0)-(2, 1)"),
+              std::string::npos)
+        << sum.failure;
+}
+
 TEST(MonkeyOptions, TakesACountAndASeed) {
     desktop::Options o;
     std::string error;
@@ -330,9 +386,10 @@ TEST(MonkeyOptions, TheReplayCommandRepeatsWhatChangesTheRun) {
     o.javaProps = {{"androidVersion", "0"}, {"deviceType", "it's a phone"}};
     o.writable = "/w";  // a new folder is the replay's own
     o.javaLog = "calls.jsonl";
+    o.loseContext = o.checkFrames = true;
     EXPECT_EQ(desktop::replayOptions(o),
               " --assets '/packs/my pack' --java-classpath /j/a.jar:/j/b.jar --java-prop androidVersion=0"
-              " --java-prop 'deviceType=it'\\''s a phone'");
+              " --java-prop 'deviceType=it'\\''s a phone' --lose-context --check-frames");
 }
 
 // hub itself: the summary on stdout, nothing of the Java side's chatter.
