@@ -11,7 +11,12 @@
 // its memory stays reachable and every report stays named.
 extern "C" {
 
-const char* __asan_default_options() { return "handle_segv=0"; }
+// The runtime's own record of the thread-local blocks of libraries loaded
+// later (the GL driver, fonts) tells glibc's blocks apart by their address,
+// which now and then it misreads: the leak check's tracer then crashes at
+// exit, after a test passed. Without that record those blocks go unscanned;
+// stacks, static thread-locals and the heap are scanned as before.
+const char* __asan_default_options() { return "handle_segv=0:intercept_tls_get_addr=0"; }
 
 // The list of suppressions used is noise in every test's output.
 const char* __lsan_default_options() { return "print_suppressions=0"; }
