@@ -18,6 +18,7 @@
 #include "Main.h"
 #include "Storage/StorageCenter.h"
 #include "app/support/ScreenFixture.h"
+#include "desktop/monkey/ScriptedMonkey.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -31,66 +32,10 @@ using desktop::Monkey;
 using desktop::MonkeyEvent;
 using desktop::MonkeyKind;
 
-const double kFrame = 1.0 / 60.0;
+using namespace scriptedmonkey;
 
-// Events in the phone layout's design points.
-MonkeyEvent tapAt(engine::Vec2 p, int settle = 2) {
-    MonkeyEvent e;
-    e.kind = MonkeyKind::TAP;
-    e.from = engine::Vec2(p.x / screentest::kPhoneDesign.width, p.y / screentest::kPhoneDesign.height);
-    e.settleFrames = settle;
-    return e;
-}
-MonkeyEvent swipe(engine::Vec2 from, engine::Vec2 to, double seconds, int settle = 1) {
-    MonkeyEvent e = tapAt(from, settle);
-    e.kind = MonkeyKind::SWIPE;
-    e.to = engine::Vec2(to.x / screentest::kPhoneDesign.width, to.y / screentest::kPhoneDesign.height);
-    e.seconds = seconds;
-    return e;
-}
-MonkeyEvent backKey(int settle = 2) {
-    MonkeyEvent e;
-    e.kind = MonkeyKind::BACK;
-    e.key = engine::KeyCode::BACK;
-    e.settleFrames = settle;
-    return e;
-}
-MonkeyEvent wait(double seconds) {
-    MonkeyEvent e;
-    e.seconds = seconds;
-    return e;
-}
-MonkeyEvent waitFrames(int n) { return wait(n * kFrame); }
-
-engine::Vec2 centre(const engine::Node* n) {
-    const engine::Rect box = n->getWorldBoundingBox();
-    return engine::Vec2(box.getMidX(), box.getMidY());
-}
-
-class MonkeyOracleRun : public screentest::ScreenFixture {
+class MonkeyOracleRun : public ScriptedMonkeyRun {
 protected:
-    desktop::OfflineNetwork offline_;
-
-    // Plays the events (each made when it is due, so it may use what a hook
-    // found) with only `checks` failing the run; `hook` runs after each
-    // event's checks.
-    void play(const std::vector<std::function<MonkeyEvent()>>& events, const std::string& checks,
-              const std::function<void(long)>& hook = {}) {
-        Monkey::Settings s;
-        s.events = static_cast<long>(events.size());
-        s.checks = checks;
-        monkey_ = std::make_unique<Monkey>(s);
-        monkey_->setEventSource([events](long i) { return events[static_cast<size_t>(i - 1)](); });
-        monkey_->setExtraCheck([hook](long i) {
-            if (hook) hook(i);
-            return std::string();
-        });
-        ASSERT_TRUE(monkey_->run());
-    }
-    static std::function<MonkeyEvent()> at(MonkeyEvent e) {
-        return [e] { return e; };
-    }
-    const Monkey::Summary& summary() const { return monkey_->summary(); }
     const desktop::MonkeyOracle::Figures& figures() const { return monkey_->oracle().figures(); }
 
     DisplayAreaLayer* grid() { return findFirst<DisplayAreaLayer>("DisplayAreaLayer"); }
@@ -111,8 +56,6 @@ protected:
         ASSERT_NE(prompt, nullptr);
         parent->addChild(prompt, 30);
     }
-
-    std::unique_ptr<Monkey> monkey_;
 };
 
 // --- (a) one dialog per screen -----------------------------------------------

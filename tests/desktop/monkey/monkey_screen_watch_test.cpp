@@ -15,6 +15,7 @@
 #include "Home/DisplayAreaLayer.h"
 #include "Main.h"
 #include "app/support/ScreenFixture.h"
+#include "desktop/monkey/ScriptedMonkey.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -31,27 +32,8 @@ using desktop::Monkey;
 using desktop::MonkeyEvent;
 using desktop::MonkeyKind;
 
-const double kFrame = 1.0 / 60.0;
+using namespace scriptedmonkey;
 
-MonkeyEvent tapAt(engine::Vec2 p, int settle = 2) {
-    MonkeyEvent e;
-    e.kind = MonkeyKind::TAP;
-    e.from = engine::Vec2(p.x / screentest::kPhoneDesign.width, p.y / screentest::kPhoneDesign.height);
-    e.settleFrames = settle;
-    return e;
-}
-MonkeyEvent backKey(int settle = 2) {
-    MonkeyEvent e;
-    e.kind = MonkeyKind::BACK;
-    e.key = engine::KeyCode::BACK;
-    e.settleFrames = settle;
-    return e;
-}
-MonkeyEvent wait(double seconds) {
-    MonkeyEvent e;
-    e.seconds = seconds;
-    return e;
-}
 // A double tap on the pressable button showing `picture`, two frames apart.
 MonkeyEvent doubleTapOn(const std::string& picture) {
     MonkeyEvent e;
@@ -65,38 +47,14 @@ MonkeyEvent doubleTapOn(const std::string& picture) {
     return e;
 }
 
-engine::Vec2 centre(const engine::Node* n) {
-    const engine::Rect box = n->getWorldBoundingBox();
-    return engine::Vec2(box.getMidX(), box.getMidY());
-}
-
-class MonkeyScreenWatchRun : public screentest::ScreenFixture {
+class MonkeyScreenWatchRun : public ScriptedMonkeyRun {
 protected:
-    desktop::OfflineNetwork offline_;
-
-    void play(const std::vector<std::function<MonkeyEvent()>>& events, const std::string& checks,
-              const std::function<void(long)>& hook = {}) {
-        Monkey::Settings s;
-        s.events = static_cast<long>(events.size());
-        s.checks = checks;
-        monkey_ = std::make_unique<Monkey>(s);
-        monkey_->setEventSource([events](long i) { return events[static_cast<size_t>(i - 1)](); });
-        monkey_->setExtraCheck([hook](long i) {
-            if (hook) hook(i);
-            return std::string();
-        });
-        ASSERT_TRUE(monkey_->run());
-    }
-    static std::function<MonkeyEvent()> at(MonkeyEvent e) {
-        return [e] { return e; };
-    }
     std::function<MonkeyEvent()> tapShownAt(const std::string& picture) {
         return [this, picture] { return tapAt(centre(shownItem(picture))); };
     }
     std::function<MonkeyEvent()> tapFirstCover() {
         return [this] { return tapAt(centre(byPicture("moonvows_cover.png").front())); };
     }
-    const Monkey::Summary& summary() const { return monkey_->summary(); }
     const desktop::MonkeyScreenWatch::Figures& figures() const { return monkey_->oracle().watch().figures(); }
     Main* home() { return findFirst<Main>("Main"); }
     IntroduceLayer* page() { return findFirst<IntroduceLayer>("IntroduceLayer"); }
@@ -105,8 +63,6 @@ protected:
         EXPECT_EQ(summary().failedAt, at) << monkey_->report();
         EXPECT_NE(summary().failure.find(text), std::string::npos) << summary().failure;
     }
-
-    std::unique_ptr<Monkey> monkey_;
 };
 
 // --- (f) a dimmer shows only over a covering screen ----------------------------
